@@ -1,0 +1,24 @@
+// The program: command line, and the loop that runs the game.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace contrail {
+
+struct AppOptions {
+    bool headless = false;
+    double seconds = 0;  // 0: until the game quits
+    std::optional<std::uint64_t> seed;
+    std::string scene;
+    std::string dataDir;
+};
+
+// Parses the command line. Returns the exit code when the program should stop here (--help
+// gives 0, a bad flag or value prints the usage and gives 2).
+std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& out);
+
+int runApp(const AppOptions& options);
+
+}  // namespace contrail

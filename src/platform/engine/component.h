@@ -1,0 +1,129 @@
+// `Component`: a behaviour attached to a scene object, with the engine's hooks, timed calls and
+// waiting sequences. Game components derive from `Behaviour<Self>`, which makes them copyable
+// by `instantiate`.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/log.h"
+#include "platform/engine/names.h"
+#include "platform/engine/object.h"
+#include "platform/engine/sequence.h"
+
+namespace contrail {
+
+class SceneObject;
+class Transform;
+class Scene;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+  public:
+    Component() = default;
+    // A copy keeps the fields and the enabled flag; it is not attached, woken or started.
+    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    SceneObject& gameObject() const;
+    Transform& transform() const;
+    Scene& scene() const;
+    const std::string& name() const;
+    bool compareTag(std::string_view tag) const;
+    bool attached() const { return object_ != nullptr; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, on an object that is active in the hierarchy, and woken.
+    bool isActiveAndEnabled() const { return activeAndEnabled_; }
+
+    template <class T>
+    Ref<T> getComponent() const;
+
+    // Hooks, called by the engine in the order written down in engine.h.
+    virtual void wake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onTriggerStay(Collider& /*other*/) {}
+    virtual void onTriggerExit(Collider& /*other*/) {}
+    virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onDestroy() {}
+
+    // Timed calls, in game time, keyed by this component and `name`.
+    void callLater(std::string_view name, float delay, std::function<void()> fn);
+    void callRepeating(std::string_view name, float delay, float rate, std::function<void()> fn);
+    void cancelCalls(std::string_view name);
+    void cancelAllCalls();
+    bool isCallPending(std::string_view name) const;
+
+    // Waiting sequences, started and stopped by name. A sequence runs at once up to its first
+    // wait. On an object that is not active in the hierarchy it does not start.
+    void startSequence(std::string_view name, Sequence seq);
+    void stopSequence(std::string_view name);
+    void stopAllSequences();
+    bool isSequenceRunning(std::string_view name) const;
+
+    virtual std::unique_ptr<Component> clone() const = 0;
+    // The class name, for logs.
+    std::string typeName() const { return demangle(typeid(*this).name()); }
+
+  private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class Scheduler;
+
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool woken_ = false;
+    bool activeAndEnabled_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool wakeQueued_ = false;
+    bool destroyRequested_ = false;
+    bool runnable_ = false;  // started, active and enabled, not being destroyed
+    void refreshRunnable() { runnable_ = started_ && activeAndEnabled_ && !destroyRequested_; }
+    mutable int scheduled_ = 0;   // live timed calls and sequences
+    std::size_t sceneIndex_ = 0;  // place in the scene's creation-order list
+};
+
+// Base for concrete components: supplies the copy used by `instantiate`.
+template <class Self, class Base = Component>
+class Behaviour : public Base {
+  public:
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+};
+
+// Logs an exception escaping a hook, timed call or sequence step: object, component, hook.
+void reportHookFailure(const Component* c, std::string_view hook, NameId name, const char* what);
+constexpr NameId kNoName = static_cast<NameId>(-1);
+
+// Every hook, timed call and sequence step runs under this guard: an exception ends that
+// hook at that step, is logged, and the frame goes on.
+template <class F>
+bool runGuarded(const Component* c, std::string_view hook, NameId name, F&& f) noexcept {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        reportHookFailure(c, hook, name, e.what());
+    } catch (...) {
+        reportHookFailure(c, hook, name, "unknown exception");
+    }
+    return false;
+}
+template <class F>
+bool runGuarded(const Component* c, std::string_view hook, F&& f) noexcept {
+    return runGuarded(c, hook, kNoName, std::forward<F>(f));
+}
+
+}  // namespace contrail

@@ -1,0 +1,195 @@
+// The engine: one scene, its clock, timed calls and sequences, scene loading, and the systems
+// (input, physics, preferences) that plug into the frame.
+//
+// The frame, in order (Engine::step):
+//   1. game time advances by the time scale; systems sample the frame's input (frameBegin);
+//   2. components added since the last frame wake and enable; pending `start` hooks run;
+//   3. physics steps (not while delta time is 0): bodies move, contacts are found, trigger and
+//      collision hooks run;
+//   4. `update` hooks, in creation order;
+//   5. due timed calls run, then waiting sequences whose wait is over resume (each at most
+//      once a frame);
+//   6. `lateUpdate` hooks;
+//   7. deferred destroys; a requested scene load replaces the scene; the scene-loaded event
+//      fires; systems finish the frame (frameEnd: the preference store commits);
+//   8. windowed mode draws the frame (outside the engine).
+//
+// Hooks, timed calls and sequence steps run under one guard (component.h): an exception ends
+// that hook, is logged naming object, component and hook, and the frame goes on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/scene.h"
+#include "platform/engine/scheduler.h"
+#include "platform/engine/time.h"
+
+namespace contrail {
+
+// A part of the platform that takes part in every frame.
+class EngineSystem {
+  public:
+    virtual ~EngineSystem() = default;
+    virtual void frameBegin() {}
+    virtual void physicsStep(float /*deltaTime*/) {}
+    virtual void frameEnd() {}
+    // The engine is going away: last chance to commit (objects are already gone).
+    virtual void shutdown() {}
+};
+
+struct SceneEntry {
+    std::string name;
+    int buildIndex = -1;
+    std::function<void(Scene&)> build;
+};
+
+class SceneRegistry {
+  public:
+    void add(std::string name, int buildIndex, std::function<void(Scene&)> build);
+    const SceneEntry* find(std::string_view name) const;
+    const SceneEntry* find(int buildIndex) const;
+    const std::vector<SceneEntry>& entries() const { return entries_; }
+
+  private:
+    std::vector<SceneEntry> entries_;
+};
+
+// A background scene load: progress goes from 0 to 1 over some frames, then the scene
+// replaces the current one at the end of that frame.
+struct AsyncLoad {
+    std::string sceneName;
+    float progress = 0;
+    bool isDone = false;
+};
+
+struct EngineOptions {
+    std::optional<std::uint64_t> seed;  // none: seeded from the clock
+    int asyncLoadFrames = 10;
+};
+
+class Engine {
+  public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The running engine. Throws std::logic_error when there is none.
+    static Engine& current();
+    static Engine* currentOrNull() { return current_; }
+
+    Scene& scene() { return *scene_; }
+    const GameClock& clock() const { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    SceneRegistry& registry() { return registry_; }
+    std::uint64_t seed() const { return seed_; }
+    bool inFrame() const { return inFrame_; }
+
+    void setTimeScale(float scale);
+    void step();
+    void stepFrames(int frames) {
+        for (int i = 0; i < frames; ++i) step();
+    }
+
+    // Scene loads by name or build index take effect at the end of the frame. An unknown
+    // scene is logged as an error and nothing changes (false).
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    // Loads at once (program start, tests). Not from inside a frame.
+    bool loadSceneNow(std::string_view name);
+
+    using SceneLoadedHandler = std::function<void(const Scene&)>;
+    int addSceneLoadedHandler(SceneLoadedHandler handler);
+    void removeSceneLoadedHandler(int id);
+
+    template <class T>
+    T& addSystem(std::unique_ptr<T> system) {
+        T& ref = *system;
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    template <class T>
+    T* system() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Unloads every object (with hooks) and lets the systems finish. Safe to call twice.
+    void shutdown();
+
+  private:
+    void finishLoads();
+    void performLoad(const SceneEntry& entry);
+
+    static inline Engine* current_ = nullptr;
+    Engine* previous_ = nullptr;
+    std::uint64_t seed_ = 0;
+    int asyncLoadFrames_ = 10;
+    GameClock clock_;
+    Scheduler scheduler_{clock_};
+    SceneRegistry registry_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unique_ptr<Scene> scene_;
+    const SceneEntry* pendingLoad_ = nullptr;
+    std::shared_ptr<AsyncLoad> asyncLoad_;
+    const SceneEntry* asyncEntry_ = nullptr;
+    std::vector<std::pair<int, SceneLoadedHandler>> sceneLoaded_;
+    int nextHandlerId_ = 1;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+};
+
+// Shortcuts to the running engine's scene, for behaviours.
+inline Scene& activeScene() {
+    return Engine::current().scene();
+}
+inline SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr) {
+    return activeScene().instantiate(original, parent);
+}
+inline SceneObject& instantiate(const SceneObject& original, Vec3 position, Quat rotation) {
+    return activeScene().instantiate(original, position, rotation);
+}
+inline void destroy(SceneObject& object) {
+    activeScene().destroy(object);
+}
+inline void destroy(Component& component) {
+    activeScene().destroy(component);
+}
+inline void dontDestroyOnLoad(SceneObject& object) {
+    activeScene().keepAcrossLoads(object);
+}
+inline Ref<SceneObject> findWithTag(std::string_view tag) {
+    return activeScene().findWithTag(tag);
+}
+inline std::vector<SceneObject*> findAllWithTag(std::string_view tag) {
+    return activeScene().findAllWithTag(tag);
+}
+
+// Scene loading, for behaviours.
+class SceneManager {
+  public:
+    static bool loadScene(std::string_view name) { return Engine::current().loadScene(name); }
+    static bool loadScene(int buildIndex) { return Engine::current().loadScene(buildIndex); }
+    static std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name) {
+        return Engine::current().loadSceneAsync(name);
+    }
+    static std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex) {
+        return Engine::current().loadSceneAsync(buildIndex);
+    }
+    static const std::string& activeSceneName() { return activeScene().name(); }
+};
+
+}  // namespace contrail

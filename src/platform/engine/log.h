@@ -1,0 +1,52 @@
+// The game's log: information, warnings and errors to stderr, and a capture that tests read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace contrail {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+  public:
+    static void info(std::string_view text) { write(LogLevel::Info, text); }
+    static void warning(std::string_view text) { write(LogLevel::Warning, text); }
+    static void error(std::string_view text) { write(LogLevel::Error, text); }
+    static void write(LogLevel level, std::string_view text);
+
+    // Echo to stderr (on by default; the test world turns it off and reads the capture).
+    static void setEcho(bool on);
+    static bool echo();
+};
+
+// Collects every line written while it lives. Captures nest; each sees all lines.
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogEntry>& entries() const { return entries_; }
+    // Lines of that level containing `needle`.
+    int count(LogLevel level, std::string_view needle = {}) const;
+    bool contains(std::string_view needle) const;
+    // Index of the first entry at or after `from` containing `needle`, or -1.
+    int find(std::string_view needle, int from = 0) const;
+    void clear() { entries_.clear(); }
+
+  private:
+    friend class Log;
+    std::vector<LogEntry> entries_;
+};
+
+const char* toString(LogLevel level);
+
+}  // namespace contrail

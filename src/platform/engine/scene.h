@@ -1,0 +1,128 @@
+// `Scene`: the objects of the loaded scene, in creation order, and the machinery that wakes,
+// enables, starts, updates and destroys their components.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/scene_object.h"
+
+namespace contrail {
+
+class Engine;
+
+class Scene {
+  public:
+    explicit Scene(Engine& engine);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    // A copy of `original`, its descendants and their components. References inside the copied
+    // hierarchy that point into the original are re-pointed at the copies. The copy wakes at
+    // once; it starts in the next frame.
+    SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    SceneObject& instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
+    // Takes effect at the end of the frame. Timed calls and sequences end at once.
+    void destroy(SceneObject& object);
+    void destroy(Component& component);
+    // The object (made a root) survives scene loads.
+    void keepAcrossLoads(SceneObject& object);
+
+    // The first object with that tag that is active in the hierarchy; empty when none.
+    Ref<SceneObject> findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    Ref<SceneObject> find(std::string_view name) const;
+    template <class T>
+    Ref<T> findObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_) {
+            if (!o || o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy_))
+                continue;
+            if (auto r = o->getComponent<T>()) return r;
+        }
+        return {};
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (!o || o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy_))
+                continue;
+            for (T* t : o->getComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    std::vector<SceneObject*> roots() const;
+    std::size_t objectCount() const;
+    template <class F>
+    void forEachObject(F&& f) const {
+        for (auto& o : objects_)
+            if (o) f(*o);
+    }
+
+    // Objects whose transform changed since the last call, each once (physics refreshes only
+    // these and their descendants).
+    template <class F>
+    void consumeMoved(F&& f) {
+        for (std::size_t i = 0; i < moved_.size(); ++i) {
+            moved_[i]->movedQueued_ = false;
+            f(*moved_[i]);
+        }
+        moved_.clear();
+    }
+
+    // Frame steps, called by the engine.
+    void flushPending();  // wake and enable components added since the last flush
+    void runStarts();
+    void runUpdates();
+    void runLateUpdates();
+    void processDestroys();
+    // Scene loads: everything not kept across loads goes (with its hooks), then `build` runs
+    // with wakes deferred until it is done.
+    void unloadForLoad();
+    void unloadAll();
+    void build(const std::string& name, int buildIndex, const std::function<void(Scene&)>& fn);
+
+  private:
+    friend class SceneObject;
+    friend class Component;
+
+    void componentAttached(Component& c);
+    void activityChanged(SceneObject& o);
+    void activate(Component& c);
+    void deactivate(Component& c);
+    void requestDestroy(SceneObject& o);
+    void destroyNow(SceneObject& o);
+    void destroyComponentNow(Component& c);
+    void forget(Component& c);
+    void noteMoved(SceneObject& o) { moved_.push_back(&o); }
+    SceneObject& cloneTree(const SceneObject& src, SceneObject* parent, RefRemap& remap,
+                           std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs);
+    void compact();
+
+    Engine* engine_;
+    std::string name_;
+    int buildIndex_ = -1;
+    int building_ = 0;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> components_;
+    std::vector<Component*> pendingWake_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Ref<SceneObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<Ref<SceneObject>> destroyBatch_;
+    std::vector<Ref<Component>> componentDestroyBatch_;
+    std::vector<SceneObject*> moved_;
+    bool dirty_ = false;
+};
+
+}  // namespace contrail

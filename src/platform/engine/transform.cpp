@@ -1,0 +1,109 @@
+// World and local poses through the parent chain.
+#include "platform/engine/transform.h"
+
+#include "platform/engine/scene_object.h"
+
+namespace contrail {
+
+const Object* RefTraits<Transform>::owner(const Transform* t) {
+    return &t->gameObject();
+}
+Transform* RefTraits<Transform>::fromOwner(Object* o) {
+    auto* so = dynamic_cast<SceneObject*>(o);
+    return so ? &so->transform() : nullptr;
+}
+
+void Transform::changed() {
+    owner_->markMoved();
+}
+
+Transform* Transform::parent() const {
+    SceneObject* p = owner_->parent();
+    return p ? &p->transform() : nullptr;
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    owner_->setParent(parent ? &parent->gameObject() : nullptr, worldPositionStays);
+}
+
+int Transform::childCount() const {
+    return owner_->childCount();
+}
+Transform& Transform::child(int i) const {
+    return owner_->child(i).transform();
+}
+
+Vec3 Transform::transformPoint(Vec3 local) const {
+    return position() + rotation() * scale(lossyScale(), local);
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+    Vec3 s = lossyScale();
+    Vec3 d = rotation().inverse() * (world - position());
+    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
+}
+
+Vec3 Transform::position() const {
+    const Transform* p = parent();
+    return p ? p->transformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(Vec3 world) {
+    const Transform* p = parent();
+    localPosition_ = p ? p->inverseTransformPoint(world) : world;
+    changed();
+}
+
+void Transform::setLocalPosition(Vec3 local) {
+    localPosition_ = local;
+    changed();
+}
+
+Quat Transform::rotation() const {
+    const Transform* p = parent();
+    return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void Transform::setRotation(Quat world) {
+    const Transform* p = parent();
+    world = world.normalized();
+    localRotation_ = p ? (p->rotation().inverse() * world).normalized() : world;
+    changed();
+}
+
+void Transform::setLocalRotation(Quat local) {
+    localRotation_ = local.normalized();
+    changed();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    changed();
+}
+
+Vec3 Transform::lossyScale() const {
+    const Transform* p = parent();
+    return p ? contrail::scale(p->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::translate(Vec3 d, Space space) {
+    setPosition(position() + (space == Space::Self ? rotation() * d : d));
+}
+
+void Transform::rotate(Vec3 eulerDeg, Space space) {
+    Quat r = Quat::euler(eulerDeg);
+    if (space == Space::Self) {
+        setLocalRotation(localRotation_ * r);
+    } else {
+        setRotation(r * rotation());
+    }
+}
+
+void Transform::lookAt(Vec3 worldTarget, Vec3 worldUp) {
+    Vec3 d = worldTarget - position();
+    if (d.sqrLength() < 1e-12f || !d.isFinite()) return;  // keep the current rotation
+    setRotation(Quat::lookRotation(d, worldUp));
+}
+
+}  // namespace contrail

@@ -1,0 +1,85 @@
+// Position, rotation and scale of a scene object, relative to its parent.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+
+namespace contrail {
+
+class SceneObject;
+
+enum class Space { Self, World };
+
+class Transform {
+  public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& gameObject() const { return *owner_; }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 local);
+
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat local);
+
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::euler(deg)); }
+
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
+    Vec3 lossyScale() const;
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+
+    // Moves by `d`, read in this object's own axes (Self) or in world axes.
+    void translate(Vec3 d, Space space = Space::Self);
+    // Turns by Euler angles in degrees, about own axes (Self) or world axes.
+    void rotate(Vec3 eulerDeg, Space space = Space::Self);
+    // Turns the forward axis towards a world point. A point at the object's own position
+    // leaves the rotation as it is.
+    void lookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::up());
+    void lookAt(const Transform& target, Vec3 worldUp = Vec3::up()) {
+        lookAt(target.position(), worldUp);
+    }
+
+    Transform* parent() const;
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const;
+    // Throws std::out_of_range when there is no child `i`.
+    Transform& child(int i) const;
+
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+
+  private:
+    friend class SceneObject;
+    friend class Scene;
+    void changed();
+
+    SceneObject* owner_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::one();
+};
+
+// A transform lives and dies with its scene object.
+template <>
+struct RefTraits<Transform> {
+    static const Object* owner(const Transform* t);
+    static Transform* fromOwner(Object* o);
+};
+
+}  // namespace contrail

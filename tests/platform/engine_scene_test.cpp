@@ -1,0 +1,180 @@
+// Scene loading, objects kept across loads, shared state, and transforms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/engine/random.h"
+#include "platform/engine/shared_state.h"
+#include "support/test_world.h"
+
+namespace contrail {
+namespace {
+
+using test::TestWorld;
+
+class Manager : public Behaviour<Manager> {
+  public:
+    static inline Ref<Manager> Instance;
+    static inline bool flag = false;
+    static inline SharedState::Reset resetShared{[] {
+        Instance = {};
+        flag = false;
+    }};
+    int wakes = 0;
+    void wake() override {
+        Instance = *this;
+        ++wakes;
+    }
+};
+
+TEST(EngineScene, AReloadKeepsPersistentObjectsAndSharedFlagsAndBuildsFreshOthers) {
+    TestWorld world;
+    int builds = 0;
+    world.engine().registry().add("GamePlay", 4, [&](Scene& s) {
+        ++builds;
+        s.create("manager").addComponent<Manager>();
+    });
+    std::vector<std::string> loaded;
+    world.engine().addSceneLoadedHandler([&](const Scene& s) { loaded.push_back(s.name()); });
+    world.engine().loadSceneNow("GamePlay");
+    auto& keeper = world.create("ads");
+    dontDestroyOnLoad(keeper);
+    Ref<Manager> first = Manager::Instance;
+    ASSERT_TRUE(first);
+    Manager::flag = true;
+
+    EXPECT_TRUE(SceneManager::loadScene(4));
+    EXPECT_TRUE(first);  // the load happens at the end of the frame
+    world.step();
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(Manager::Instance);
+    EXPECT_NE(Manager::Instance.get(), first.get());
+    EXPECT_EQ(Manager::Instance->wakes, 1);
+    EXPECT_TRUE(Manager::flag);
+    EXPECT_TRUE(world.scene().find("ads"));
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"GamePlay", "GamePlay"}));
+    EXPECT_EQ(world.scene().buildIndex(), 4);
+
+    EXPECT_FALSE(SceneManager::loadScene("Nowhere"));
+    EXPECT_EQ(world.log().count(LogLevel::Error, "Nowhere"), 1);
+}
+
+TEST(EngineScene, SharedStateIsResetAsAProgramStartWouldHaveIt) {
+    {
+        TestWorld world;
+        Manager::flag = true;
+    }
+    TestWorld world;
+    EXPECT_FALSE(Manager::flag);
+    EXPECT_FALSE(Manager::Instance);
+}
+
+TEST(EngineScene, ABackgroundLoadReportsProgressOverSeveralFrames) {
+    TestWorld world;
+    world.engine().registry().add("Menu", 1, [](Scene& s) { s.create("menu"); });
+    auto op = SceneManager::loadSceneAsync(1);
+    ASSERT_TRUE(op);
+    std::vector<float> progress;
+    while (!op->isDone) {
+        world.step();
+        progress.push_back(op->progress);
+        ASSERT_LT(progress.size(), 100u);
+    }
+    EXPECT_GT(progress.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    EXPECT_EQ(world.scene().name(), "Menu");
+}
+
+TEST(EngineScene, TheSeedRepeatsARun) {
+    auto draw = [](std::uint64_t seed) {
+        TestWorld world(seed);
+        std::vector<int> v;
+        for (int i = 0; i < 8; ++i) v.push_back(Random::range(0, 1000));
+        return v;
+    };
+    EXPECT_EQ(draw(42), draw(42));
+    EXPECT_NE(draw(42), draw(43));
+    TestWorld world;
+    for (int i = 0; i < 1000; ++i) {
+        int r = Random::range(2, 5);
+        ASSERT_TRUE(r >= 2 && r < 5);
+    }
+}
+
+void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(EngineTransform, WorldAndLocalThroughAParent) {
+    TestWorld world;
+    auto& parent = world.create("plane");
+    auto& body = world.create("body", &parent);
+    parent.transform().setPosition({10, 0, 0});
+    parent.transform().setEulerAngles({0, 90, 0});
+    body.transform().setLocalPosition({0, 0, 2});
+    expectNear(body.transform().position(), {12, 0, 0});
+    expectNear(body.transform().forward(), {1, 0, 0});
+    body.transform().setPosition({10, 5, 0});
+    expectNear(body.transform().localPosition(), {0, 5, 0});
+    // Reparenting keeps the world pose by default.
+    body.setParent(nullptr);
+    expectNear(body.transform().position(), {10, 5, 0});
+    expectNear(body.transform().forward(), {1, 0, 0});
+    EXPECT_THROW(parent.setParent(&parent), std::invalid_argument);
+}
+
+TEST(EngineTransform, TranslateInOwnOrWorldAxes) {
+    TestWorld world;
+    auto& o = world.create("o");
+    o.transform().setEulerAngles({0, 90, 0});
+    o.transform().translate({0, 0, 1});
+    expectNear(o.transform().position(), {1, 0, 0});
+    o.transform().translate({0, 0, 1}, Space::World);
+    expectNear(o.transform().position(), {1, 0, 1});
+}
+
+TEST(EngineTransform, EulerAnglesRoundTrip) {
+    const Vec3 cases[] = {{0, 0, 15}, {10, 20, 30}, {350, 90, 0}, {45, 270, 180}, {0, 0, 0}};
+    for (Vec3 e : cases) {
+        Quat q = Quat::euler(e);
+        Quat back = Quat::euler(q.eulerAngles());
+        EXPECT_LT(angleBetween(q, back), 0.01f) << e;
+    }
+    // Roll about the forward axis only.
+    Vec3 e = Quat::euler(0, 0, 15).eulerAngles();
+    EXPECT_NEAR(e.z, 15, 1e-3);
+    EXPECT_NEAR(e.x, 0, 1e-3);
+}
+
+TEST(EngineTransform, LookAtItsOwnPositionKeepsTheRotation) {
+    TestWorld world;
+    auto& o = world.create("enemy");
+    o.transform().setPosition({1, 2, 3});
+    o.transform().setEulerAngles({0, 45, 0});
+    Quat before = o.transform().rotation();
+    o.transform().lookAt(Vec3{1, 2, 3});
+    EXPECT_EQ(o.transform().rotation(), before);
+    o.transform().lookAt(Vec3{1, 2, 13});
+    expectNear(o.transform().forward(), {0, 0, 1});
+    // Straight up: no NaN either.
+    o.transform().lookAt(Vec3{1, 12, 3});
+    expectNear(o.transform().forward(), {0, 1, 0});
+    EXPECT_TRUE(o.transform().up().isFinite());
+}
+
+TEST(EngineMath, SmoothDampAngleTakesTheShortWayAndNeverDividesByZero) {
+    float v = 0;
+    float a = mathf::smoothDampAngle(350, 10, v, 0.3f, kFrameSeconds);
+    EXPECT_GT(a, 350);  // towards 370, not down through 180
+    v = 0;
+    float b = mathf::smoothDamp(0, 5, v, 0, kFrameSeconds);
+    EXPECT_TRUE(std::isfinite(b));
+    EXPECT_NEAR(b, 5, 1e-3);
+}
+
+}  // namespace
+}  // namespace contrail
