@@ -1,0 +1,64 @@
+// Upgrade tracks of every plane (speed, fuel, fever, shield): levels and values stored per
+// plane, prices on the four upgrade buttons, purchases, and applying the selected plane's values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/shared_state.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+namespace contrail {
+
+class PlayerUpgradeManager : public Behaviour<PlayerUpgradeManager> {
+public:
+    struct fullSpecs {
+        std::string upgradeName;
+        int upgradedLevel = 0;
+        std::vector<int> Amount;  // Amount[L]: price of the step from level L to L + 1
+        float Value = 0;
+        int increamentValue = 0;
+        int maxValue = 0;
+    };
+    struct PlaneSpecs {
+        std::string PlaneName;
+        Ref<SceneObject> planeObj;
+        std::vector<fullSpecs> specs;  // 0 speed, 1 fuel, 2 fever, 3 shield
+    };
+
+    static inline Ref<PlayerUpgradeManager> Instance;
+
+    std::vector<PlaneSpecs> planes;
+    Ref<Text> speedBtnText;
+    Ref<Text> fuelBtnText;
+    Ref<Text> feverBtnText;
+    Ref<Text> shieldBtnText;
+    Ref<Slider> speed;
+    Ref<Slider> fuel;
+    Ref<Slider> fever;
+    Ref<SceneObject> notEnughCash;
+    bool deletAllPrefs = false;
+    int planeIndex = 0;
+
+    void wake() override;
+    void start() override { SetPlane(); }
+
+    void GetCurrentPlane();
+    void UpragedeLevelValues();
+    void SetPlane();
+    void PurchaseUpgrade(int index);
+    void SetValuesForPlanes();
+
+private:
+    Ref<Text> labelAt(int index) const;  // 0 speed .. 3 shield
+    Ref<Text> labelNamed(const std::string& upgradeName) const;
+    static void setButtonInteractable(const Ref<Text>& label, bool on);
+
+    int upgradeIndex = 0;
+
+    static inline SharedState::Reset resetShared{[] { Instance = {}; }};
+};
+
+}  // namespace contrail

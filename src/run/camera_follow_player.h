@@ -1,0 +1,10 @@
+// The follow camera (built with the cameras); the run switches it on.
+#pragma once
+
+#include "platform/engine/component.h"
+
+namespace contrail {
+
+class CameraFollowPlayer : public Behaviour<CameraFollowPlayer> {};
+
+}  // namespace contrail

@@ -1,0 +1,196 @@
+// The run's per-frame bookkeeping.
+#include "run/game_logic.h"
+
+#include "contact/plane_detection.h"
+#include "contact/set_enemies_with_kilometers.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/time.h"
+#include "platform/physics/box_collider.h"
+#include "platform/services/input.h"
+#include "platform/services/particle_system.h"
+#include "progress/sounds_setting.h"
+#include "progress/stored_keys.h"
+#include "run/distance_format.h"
+#include "run/game_manager.h"
+#include "run/plane_controller.h"
+#include "weapons/bullet_pooling.h"
+
+namespace contrail {
+
+namespace {
+constexpr const char* kBlink = "BlinkFuelBar";
+}
+
+void GameLogic::start() {
+    booster = false;
+    // A run that ended in the giant-ship zone must not make the next one score at a quarter.
+    slowKilometer = false;
+    kilometerSlider->setValue(0);
+    player = findWithTag("Player");
+    float m = stored::MaxValue.get();
+    if (!(m > 0)) m = kilometerSlider->maxValue();
+    stored::MaxValue.set(m);
+    kilometerSlider->setMaxValue(m);
+    passedKM = stored::KilometersRecord.get();
+    indicatorSlider->setMaxValue(stored::MaxValue.get());
+    indicatorSlider->gameObject().setActive(stored::BestScore.get() > 0);
+    if (stored::BestScore.get() <= passedKM) stored::BestScore.set(passedKM);
+    indicatorSlider->setValue(stored::BestScore.get());
+    indicatorText->text = formatDistanceFlight(stored::BestScore.get()) + kDistanceSuffix;
+}
+
+void GameLogic::update() {
+    flightBookkeeping();
+    boosterDrain();
+    boosterRefill();
+    automaticFire();
+    fireKey();
+}
+
+void GameLogic::flightBookkeeping() {
+    if (GameManager::isDied || isFuelEmpty || !PlaneController::Instance->startMoving) return;
+    float dt = Time::deltaTime();
+    fuelSider->setValue(fuelSider->value() - dt);
+    // One blink at a time: it restarts itself until it is stopped by name.
+    if (fuelSider->value() <= 0.25f * fuelSider->maxValue() && !isSequenceRunning(kBlink))
+        startSequence(kBlink, BlinkFuelBar());
+    if (fuelSider->value() <= 0) {
+        GameManager::Instance->RevivePanel(1);
+        player->getComponent<PlaneController>()->startMoving = false;
+        GameManager::isDied = true;
+        fuelFill->color = Color::grey();
+        stopSequence(kBlink);
+    }
+    kilometerSlider->setValue(kilometerSlider->value() + (slowKilometer ? 0.25f * dt : dt));
+    float km = kilometerSlider->value();
+    if (!heavyEnemies && km >= 100) EnableHeavyEnemies();
+    kilometerText->text = formatDistanceFlight(km) + kDistanceSuffix;
+    stored::KilometersRecord.set(km);
+    passedKM = stored::KilometersRecord.get();
+    if (km == kilometerSlider->maxValue()) {
+        float newMax = kilometerSlider->maxValue() + 20;
+        stored::MaxValue.set(newMax);
+        kilometerSlider->setMaxValue(newMax);
+        indicatorSlider->setMaxValue(newMax);
+        indicatorSlider->setValue(stored::BestScore.get());
+        GameManager& gm = *GameManager::Instance;
+        gm.gamePlayCoins = addCoins(gm.gamePlayCoins, 500);
+        gm.CoinsCollectInGame->text = std::to_string(gm.gamePlayCoins);
+        stored::Coins.set(addCoins(stored::Coins.get(), 500));
+        gm.TotalCoinsCollect->text = std::to_string(stored::Coins.get());
+        if (GameManager::isDied && stored::KilometersRecord.get() > stored::BestScore.get()) {
+            if (SoundsSetting::soundOff) gm.bestScoreSound->play();
+            indicatorText->text = formatDistanceFlight(stored::BestScore.get()) + kDistanceSuffix;
+        }
+    }
+}
+
+void GameLogic::boosterDrain() {
+    if (!booster) return;
+    boosterSlider->gameObject().setActive(true);
+    boosterSlider->setValue(boosterSlider->value() - Time::deltaTime());
+    boosterBtn->interactable = false;
+    if (boosterSlider->value() <= 0) {
+        booster = false;
+        callLater("EnableBoosterButton", 1.0f, [this] { EnableBoosterButton(); });
+        StopBooster();
+    }
+}
+
+void GameLogic::boosterRefill() {
+    if (!enableButton) return;
+    boosterSlider->setValue(boosterSlider->value() + 0.5f * Time::deltaTime());
+    if (boosterSlider->value() >= boosterSlider->maxValue()) {
+        enableButton = false;
+        boosterBtn->interactable = true;
+        boosterSlider->gameObject().setActive(false);
+    }
+}
+
+void GameLogic::automaticFire() {
+    // Counted in frames; a paused game counts none, or held fire would pile up volleys that
+    // never fly.
+    if (booster || Time::timeScale() == 0) return;
+    if (isShooting && timeToShoot <= 0) {
+        timeToShoot = 2;
+        for (auto& gun : PlaneDetection::Instance->bulletPoolingObjects)
+            gun->getComponent<BulletPooling>()->Fire();
+    }
+    timeToShoot -= 0.15f;
+}
+
+void GameLogic::fireKey() {
+    if (Input::getKeyDown(KeyCode::P)) isShooting = true;
+    if (Input::getKeyUp(KeyCode::P)) isShooting = false;
+}
+
+void GameLogic::EnableHeavyEnemies() {
+    heavyEnemies = true;
+    for (auto& e : normalEnemies) e->setActive(false);
+    for (auto& e : HeavyEnemies) e->setActive(true);
+}
+
+void GameLogic::EnableBooster(bool val) {
+    // A second start before the first has run would double the speed twice, for good.
+    if (booster) return;
+    if (PlaneDetection::Instance->shield || !PlaneController::Instance->runwayCollider) return;
+    booster = val;
+    StartBooster();
+}
+
+void GameLogic::StartBooster() {
+    auto controller = player->getComponent<PlaneController>();
+    auto detection = player->getComponent<PlaneDetection>();
+    if (PlaneDetection::Instance->gaintShip) {
+        controller->beforeBooster = controller->beforeGaintShip;
+        shipArea = true;
+    } else {
+        controller->beforeBooster = controller->movingSpeed;
+        controller->movingSpeed *= 2;
+    }
+    detection->boosterParticle->setActive(true);
+    detection->boosterParticle->getComponent<ParticleSystem>()->play();
+    if (Ref<SceneObject> guns = PlaneDetection::Instance->boosterBullet) {
+        guns->setActive(true);
+        for (SceneObject* gun : guns->children()) gun->getComponent<BulletPooling>()->Fire();
+    }
+    if (SoundsSetting::soundOff) GameManager::Instance->boosterSOund->play();
+}
+
+void GameLogic::StopBooster() {
+    auto controller = player->getComponent<PlaneController>();
+    auto detection = player->getComponent<PlaneDetection>();
+    if (shipArea) {
+        controller->movingSpeed = 10;
+        shipArea = false;
+    } else {
+        controller->movingSpeed = controller->beforeBooster;
+    }
+    detection->boosterParticle->setActive(false);
+    detection->boosterParticle->getComponent<ParticleSystem>()->stop();
+    if (Ref<SceneObject> guns = PlaneDetection::Instance->boosterBullet) {
+        guns->setActive(false);
+        for (SceneObject* gun : guns->children()) gun->getComponent<BulletPooling>()->CancleFire();
+    }
+    player->getComponent<BoxCollider>()->setEnabled(true);
+    GameManager::Instance->boosterSOund->stop();
+}
+
+Sequence GameLogic::BlinkFuelBar() {
+    fuelFill->color = Color::green();
+    co_await wait(0.1f);
+    fuelFill->color = Color::red();
+    co_await wait(0.1f);
+    startSequence(kBlink, BlinkFuelBar());
+}
+
+void GameLogic::PlayerReset() {
+    slowKilometer = false;
+    PlaneDetection::Instance->gaintShip = false;
+    SetEnemiesWithKilometers::count = 0;
+    auto controller = player->getComponent<PlaneController>();
+    controller->movingSpeed = PlaneController::Instance->beforeGaintShip;
+    controller->storeSpeed = PlaneController::Instance->movingSpeed;
+}
+
+}  // namespace contrail

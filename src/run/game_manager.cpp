@@ -1,0 +1,220 @@
+// The run controller.
+#include "run/game_manager.h"
+
+#include <string>
+
+#include "contact/plane_detection.h"
+#include "contact/set_enemies_with_kilometers.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigid_body.h"
+#include "progress/player_upgrade_manager.h"
+#include "progress/sounds_setting.h"
+#include "progress/stored_keys.h"
+#include "run/camera_follow_player.h"
+#include "run/distance_format.h"
+#include "run/game_logic.h"
+#include "run/look_at.h"
+#include "run/plane_controller.h"
+#include "weapons/bullet_pooling.h"
+
+namespace contrail {
+
+void GameManager::wake() {
+    Instance = *this;
+    Time::setTimeScale(1);
+    int player = stored::Player.get();
+    // An index past the list throws here, before any plane is touched.
+    SceneObject& chosen = *players.at(player < 1 ? 0 : static_cast<std::size_t>(player));
+    chosen.setActive(true);
+    currentPlayer = chosen;
+}
+
+void GameManager::start() {
+    SetEnemiesWithKilometers::count = 0;
+    isDied = false;
+    TotalCoinsCollect->text = std::to_string(stored::Coins.get());
+    Time::setTimeScale(1);
+    showAdUnlessRemoved(AdsManager::Placements::banner);
+}
+
+void GameManager::showAd(AdsManager::Placements placement) {
+    try {
+        if (!AdsManager::instance) {
+            Log::warning("No ad manager: placement " + std::to_string(static_cast<int>(placement)) +
+                         " not shown");
+            return;
+        }
+        AdsManager::instance->ShowThisPlacementAds(placement);
+    } catch (const std::exception& e) {
+        Log::error(std::string("Ad placement failed: ") + e.what());
+    }
+}
+
+void GameManager::showAdUnlessRemoved(AdsManager::Placements placement) {
+    if (stored::RemoveAds.get() == 0) showAd(placement);
+}
+
+void GameManager::GameStart() {
+    showAdUnlessRemoved(AdsManager::Placements::mainmenu);
+    Time::setTimeScale(1);
+    PlayerUpgradeManager::Instance->SetPlane();
+    startSequence("StartCountDown", StartCountDown());
+    if (SoundsSetting::musicOff) {
+        gamePlay->play();
+        mainMenu->stop();
+    }
+    isGameStarted = true;
+    EnableScript();
+    isDied = false;
+}
+
+Sequence GameManager::StartCountDown() {
+    for (const char* step : {"3", "2", "1", "GO"}) {
+        countDownText->text = step;
+        if (SoundsSetting::soundOff) countDown->play();
+        co_await wait(1.0f);
+    }
+    countDownText->gameObject().setActive(false);
+    GO();
+    stopSequence("StartCountDown");
+}
+
+void GameManager::GO() { PlaneController::Instance->startMoving = true; }
+
+void GameManager::EnableScript() {
+    for (SceneObject* enemy : findAllWithTag("Enemy"))
+        if (auto look = enemy->getComponent<LookAt>()) look->setEnabled(true);
+    findWithTag("MainCamera")->getComponent<CameraFollowPlayer>()->setEnabled(true);
+}
+
+void GameManager::Pause() {
+    pausePanel->setActive(true);
+    Time::setTimeScale(0);
+}
+
+void GameManager::Resume() {
+    Time::setTimeScale(1);
+    pausePanel->setActive(false);
+    showAdUnlessRemoved(AdsManager::Placements::onpause);
+}
+
+void GameManager::RevivePanel(float delay) {
+    if (gamePlayCoins >= 1) {
+        coinCollectionParticles->gameObject().setActive(true);
+        coinCollectionParticles->play();
+        if (SoundsSetting::soundOff) endCoinsSound->play();
+    }
+    gameOverCoinText->text = std::to_string(gamePlayCoins);
+    // The best score only ever rises: a poor run must not lower it.
+    float run = GameLogic::Instance->passedKM;
+    if (run > stored::BestScore.get()) stored::BestScore.set(run);
+    BestScore->text = formatDistancePanel(stored::BestScore.get()) + kDistanceSuffix;
+    totalScore->text = formatDistancePanel(stored::KilometersRecord.get()) + kDistanceSuffix;
+    callLater("RevivePanel", delay, [this] { RevivePanel(); });
+}
+
+void GameManager::playGameOver() {
+    if (!SoundsSetting::soundOff) return;
+    for (auto& source : SoundsSetting::Instance->btnAudios) source->stop();
+    gameOverSound->play();
+}
+
+void GameManager::RevivePanel() {
+    gamePlay->stop();
+    restartPanel->setActive(true);
+    Time::setTimeScale(1);
+    playGameOver();
+    // Once a run, the revive offer opens over the run-over panel and its countdown runs.
+    if (!reviveOffered_) {
+        reviveOffered_ = true;
+        revivePanel->setActive(true);
+        reviveFillImage->setFillAmount(1);
+        revive = true;
+    }
+}
+
+void GameManager::update() {
+    if (!revive) return;
+    reviveFillImage->setFillAmount(reviveFillImage->fillAmount() - 0.25f * Time::deltaTime());
+    if (reviveFillImage->fillAmount() > 0) return;
+    revivePanel->setActive(false);
+    restartPanel->setActive(true);
+    gameOverCoinText->text = std::to_string(gamePlayCoins);
+    revive = false;
+    Time::setTimeScale(1);
+    playGameOver();
+}
+
+void GameManager::ReviveButton() {
+    // The run-over panel and a run-over call still pending give way to the revived run.
+    cancelCalls("RevivePanel");
+    restartPanel->setActive(false);
+
+    revivePanel->setActive(false);
+    revive = false;
+    isDied = false;
+    SceneObject& plane = *players.at(static_cast<std::size_t>(stored::Player.get()));
+    Vec3 p = plane.transform().position();
+    plane.transform().setPosition({p.x, p.y, p.z - 10});
+    plane.setActive(true);
+    auto controller = plane.getComponent<PlaneController>();
+    controller->movingSpeed = controller->storeSpeed;
+    plane.child(0).setActive(true);
+    plane.child(1).setActive(false);
+    plane.getComponent<BoxCollider>()->setEnabled(true);
+    for (auto& gun : PlaneDetection::Instance->bulletPoolingObjects)
+        gun->getComponent<BulletPooling>()->Fire();
+    reviveFillImage->setFillAmount(1);
+    GameLogic::Instance->fuelSider->setValue(GameLogic::Instance->fuelSider->maxValue());
+    GameLogic::Instance->fuelFill->color = Color::grey();
+    PlaneDetection::Instance->hurdleCollider = false;
+    EnableScript();
+    if (SoundsSetting::musicOff) {
+        gamePlay->play();
+        mainMenu->stop();
+    }
+
+    // Leave the plane as a finished respawn does, and let it fly: otherwise a watched video
+    // gives a plane that cannot move, is wrecked by the next hit or flies through enemies.
+    hits = 0;
+    PlaneDetection::Instance->enemyCollider = false;
+    if (auto body = plane.getComponent<RigidBody>()) body->setKinematic(false);
+    controller->stop = false;
+    GO();
+}
+
+void GameManager::Restart() {
+    showAdUnlessRemoved(AdsManager::Placements::gameplay);
+    pausePanel->setActive(false);
+    SceneManager::loadScene("GamePlay");
+    PlayerUpgradeManager::Instance->SetPlane();
+}
+
+void GameManager::SelectedCar() {
+    int player = stored::Player.get();
+    if (player >= 1) (void)players.at(static_cast<std::size_t>(player));  // out of range: nothing changes
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        bool shown = player < 1 ? i == 0 : static_cast<int>(i) == player;
+        players[i]->setActive(shown);
+    }
+    PlayerUpgradeManager::Instance->GetCurrentPlane();
+    PlayerUpgradeManager::Instance->SetPlane();
+    PlayerUpgradeManager::Instance->UpragedeLevelValues();
+}
+
+void GameManager::ShowMainMenuAd() {
+    if (SoundsSetting::musicOff) {
+        mainMenu->play();
+        playerSelectionSound->stop();
+    }
+    showAdUnlessRemoved(AdsManager::Placements::mainmenu);
+}
+
+void GameManager::CallPlaneSelectionAd() { showAdUnlessRemoved(AdsManager::Placements::onpause); }
+
+void GameManager::ShowRewardedVideo() { showAd(AdsManager::Placements::rewarded); }
+
+}  // namespace contrail

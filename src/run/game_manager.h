@@ -1,0 +1,109 @@
+// The run controller of the game-play scene: which plane is shown, start and countdown, pause,
+// the end of a run, the revive after a rewarded video, and restart.
+#pragma once
+
+#include <vector>
+
+#include "ads/ads_manager.h"
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/sequence.h"
+#include "platform/engine/shared_state.h"
+#include "platform/services/audio_source.h"
+#include "platform/services/particle_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+namespace contrail {
+
+class GameManager : public Behaviour<GameManager> {
+public:
+    static inline Ref<GameManager> Instance;
+
+    std::vector<Ref<SceneObject>> players;  // plane models, by the stored plane index
+    Ref<SceneObject> menuPanel;
+    Ref<SceneObject> playerSelectionPanel;
+    Ref<SceneObject> gameOverPanel;
+    Ref<SceneObject> revivePanel;
+    Ref<SceneObject> restartPanel;
+    Ref<SceneObject> pausePanel;
+    Ref<SceneObject> touchPad;
+    Ref<Text> CoinsCollectInGame;
+    Ref<Text> TotalCoinsCollect;
+    Ref<Text> countDownText;
+    Ref<Text> gameOverCoinText;
+    Ref<Text> BestScore;
+    Ref<Text> totalScore;
+    Color BlinkMaterial;  // a material is its colour here
+    Ref<Image> reviveFillImage;
+    Ref<Image> buzzerImage;
+    Ref<Image> buzzerLightImages;
+    Ref<Slider> boosterSlider;
+    Ref<ParticleSystem> enemyDestroy;
+    Ref<ParticleSystem> coinCollectionParticles;
+    Ref<AudioSource> countDown;
+    Ref<AudioSource> gamePlay;
+    Ref<AudioSource> mainMenu;
+    Ref<AudioSource> button;
+    Ref<AudioSource> shieldSound;
+    Ref<AudioSource> enemyShootSound;
+    Ref<AudioSource> playerDestroySound;
+    Ref<AudioSource> enemyDestroySound;
+    Ref<AudioSource> boosterSOund;
+    Ref<AudioSource> endCoinsSound;
+    Ref<AudioSource> ReviveSound;
+    Ref<AudioSource> fuelPickSound;
+    Ref<AudioSource> bestScoreSound;
+    Ref<AudioSource> shipSound;
+    Ref<AudioSource> gameOverSound;
+    Ref<AudioSource> playerSelectionSound;
+    Ref<AudioSource> buzzerSound;
+    std::vector<Ref<AudioSource>> explosionSounds;
+    std::vector<Ref<AudioSource>> shootSounds;
+    static inline bool isDied = false;
+    static inline bool enemyDied = false;
+    bool revive = false;
+    int hits = 0;
+    int gamePlayCoins = 0;
+    Ref<SceneObject> currentPlayer;
+    bool isGameStarted = false;
+
+    void wake() override;
+    void start() override;
+    void update() override;
+
+    void GameStart();
+    Sequence StartCountDown();
+    void GO();
+    void EnableScript();
+    void Pause();
+    void Resume();
+    void GameStartedBool(bool value) { isGameStarted = value; }
+    void RevivePanel(float delay);
+    void RevivePanel();
+    void ReviveButton();
+    void ReviveButtontesting() { ReviveButton(); }
+    void Restart();
+    void SelectedCar();
+    void ShowMainMenuAd();
+    void CallPlaneSelectionAd();
+    void ShowRewardedVideo();
+
+private:
+    // Asks the ad manager for a placement. An ad never stops the game: a missing manager or a
+    // failure inside it is logged and the caller goes on.
+    void showAd(AdsManager::Placements placement);
+    void showAdUnlessRemoved(AdsManager::Placements placement);
+    void playGameOver();
+
+    bool reviveOffered_ = false;  // the revive offer opens once per run
+
+    static inline SharedState::Reset resetShared{[] {
+        Instance = {};
+        isDied = false;
+        enemyDied = false;
+    }};
+};
+
+}  // namespace contrail

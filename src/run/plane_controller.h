@@ -1,0 +1,47 @@
+// Moves the player's plane: forward at its speed, sideways under the drag between two limits,
+// with the body rolling into the turn. Other behaviours write its speeds and flags.
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/shared_state.h"
+
+namespace contrail {
+
+class PlaneController : public Behaviour<PlaneController> {
+public:
+    static inline Ref<PlaneController> Instance;
+
+    float rotationSpeed = 0;
+    float rotatingObj = 0;
+    float movingSpeed = 0;
+    float storeSpeed = 0;
+    float afterBooster = 0;
+    float beforeBooster = 0;
+    float beforeGaintShip = 0;
+    float afterGaintShip = 0;
+    float transformSpeed = 0;
+    float minRotation = 0;
+    float maxRotation = 0;
+    float minPositionLimit = 0;
+    float maxpositionLimit = 0;
+    bool isRotate = false;
+    Ref<SceneObject> planeBody;
+    bool startMoving = false;
+    bool runwayCollider = false;
+    bool stop = false;
+    bool touchControl = false;
+
+    void wake() override { Instance = *this; }
+    void start() override;
+    void lateUpdate() override;
+    void RotateWithSwap();
+
+private:
+    Vec3 screenPoint;
+    Vec3 offset;
+
+    static inline SharedState::Reset resetShared{[] { Instance = {}; }};
+};
+
+}  // namespace contrail

@@ -1,0 +1,215 @@
+// Plane upgrades, the output switches, the scene utilities and the plane content's keys.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "content/plane_catalog.h"
+#include "platform/services/device.h"
+#include "platform/services/preferences.h"
+#include "progress/scene_utilities.h"
+#include "progress/stored_keys.h"
+#include "support/run_fixture.h"
+
+namespace contrail {
+namespace {
+
+using test::RunFixture;
+using test::TestWorld;
+
+struct UpgradeTest : ::testing::Test {
+    TestWorld world;
+    RunFixture run{world};
+    void SetUp() override { world.step(); }
+    PlayerUpgradeManager::fullSpecs& track(int i) { return run.upgrades->planes[0].specs[i]; }
+    Ref<Text> label(int i) {
+        Ref<Text> labels[] = {run.upgrades->speedBtnText, run.upgrades->fuelBtnText,
+                              run.upgrades->feverBtnText, run.upgrades->shieldBtnText};
+        return labels[i];
+    }
+    bool interactable(int i) {
+        return label(i)->gameObject().parent()->getComponent<Button>()->interactable;
+    }
+};
+
+TEST_F(UpgradeTest, AFreshStoreIsSeededFromTheScene) {
+    for (int i = 0; i < 4; ++i) {
+        const auto& t = track(i);
+        EXPECT_EQ(t.upgradedLevel, 0);
+        EXPECT_FLOAT_EQ(PlayerPrefs::getFloat(stored::upgradeValueKey("Sparrow", t.upgradeName)),
+                        t.Value);
+        EXPECT_FLOAT_EQ(PlayerPrefs::getFloat(stored::upgradeDefaultKey("Sparrow", t.upgradeName)),
+                        t.Value);
+        EXPECT_EQ(label(i)->text, std::to_string(t.Amount[0]));
+        EXPECT_TRUE(interactable(i));
+    }
+    // Applied before the first frame: speeds, a full tank and a full booster bar.
+    EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, track(0).Value);
+    EXPECT_FLOAT_EQ(run.plane().controller->transformSpeed, track(0).Value + 20);
+    EXPECT_FLOAT_EQ(run.logic->fuelSider->value(), track(1).Value);
+    EXPECT_FLOAT_EQ(run.logic->boosterSlider->maxValue(), track(2).Value);
+    EXPECT_FLOAT_EQ(run.plane().detection->shieldTime, track(3).Value);
+}
+
+TEST_F(UpgradeTest, PurchasesTable) {
+    const int price0 = track(0).Amount[0];
+    struct Step {
+        int coins;          // balance before the attempt
+        int index;          // track
+        int level;          // level after
+        bool bought;
+        bool interactable;  // button after
+    };
+    const float base = track(0).Value;
+    const int step = track(0).increamentValue;
+    const auto& amounts = track(0).Amount;
+    const Step steps[] = {
+        {price0, 0, 0, false, true},  // equal to the price is not enough
+        {amounts[0] + 1, 0, 1, true, true},
+        {amounts[1] + 1, 0, 2, true, true},
+        {amounts[2] + 1, 0, 3, true, false},
+        {1000000, 0, 3, false, false},  // already at the top
+    };
+    int bought = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.coins);
+        run.upgrades->notEnughCash->setActive(false);
+        stored::Coins.set(s.coins);
+        run.upgrades->PurchaseUpgrade(s.index);
+        bought += s.bought;
+        EXPECT_EQ(track(0).upgradedLevel, s.level);
+        EXPECT_EQ(PlayerPrefs::getInt(stored::upgradeLevelKey("Sparrow", "Speed")), s.level);
+        EXPECT_FLOAT_EQ(track(0).Value, base + static_cast<float>(step * s.level));
+        EXPECT_EQ(interactable(0), s.interactable);
+        EXPECT_EQ(run.upgrades->notEnughCash->activeSelf(), !s.bought && s.level < 3);
+        if (s.bought) {
+            int price = amounts[s.level - 1];
+            EXPECT_EQ(stored::Coins.get(), s.coins - price);
+            EXPECT_EQ(run.gm->TotalCoinsCollect->text, std::to_string(s.coins - price));
+            EXPECT_EQ(label(0)->text, std::to_string(amounts[std::min(s.level, 2)]));
+            // The bought speed takes effect at once, steering too.
+            EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, track(0).Value);
+            EXPECT_FLOAT_EQ(run.plane().controller->transformSpeed, track(0).Value + 20);
+        } else {
+            EXPECT_EQ(stored::Coins.get(), s.coins);
+        }
+    }
+    EXPECT_EQ(bought, 3);
+}
+
+TEST_F(UpgradeTest, AFuelPurchaseRefillsTheLargerTank) {
+    run.logic->fuelSider->setValue(3);
+    stored::Coins.set(10000);
+    run.upgrades->PurchaseUpgrade(1);
+    EXPECT_FLOAT_EQ(run.logic->fuelSider->maxValue(), track(1).Value);
+    EXPECT_FLOAT_EQ(run.logic->fuelSider->value(), run.logic->fuelSider->maxValue());
+}
+
+TEST_F(UpgradeTest, AMissingLabelNeverTakesTheCoinsForNothing) {
+    run.upgrades->speedBtnText = {};
+    stored::Coins.set(10000);
+    run.upgrades->PurchaseUpgrade(0);  // aborts at the label
+    EXPECT_EQ(stored::Coins.get(), 10000 - track(0).Amount[0]);
+    EXPECT_EQ(PlayerPrefs::getInt(stored::upgradeLevelKey("Sparrow", "Speed")), 1);
+    EXPECT_FLOAT_EQ(PlayerPrefs::getFloat(stored::upgradeValueKey("Sparrow", "Speed")),
+                    track(0).Value);
+}
+
+TEST_F(UpgradeTest, LevelsPersistPerPlaneAcrossAReload) {
+    stored::Coins.set(10000);
+    run.upgrades->PurchaseUpgrade(3);
+    run.gm->Restart();
+    world.step();
+    EXPECT_EQ(PlayerUpgradeManager::Instance->planes[0].specs[3].upgradedLevel, 1);
+    EXPECT_EQ(PlayerUpgradeManager::Instance->planes[1].specs[3].upgradedLevel, 0);
+}
+
+TEST(SoundsSettingTest, SwitchesActOnTheScenesAudioAndCarryAcrossScenes) {
+    TestWorld world;
+    EXPECT_TRUE(SoundsSetting::musicOff && SoundsSetting::soundOff && SoundsSetting::vibrationOff);
+    RunFixture run(world);
+    world.step();
+    EXPECT_EQ(Device::vibrationCount(), 1) << "vibration on at start vibrates once";
+    run.sounds->MusicBtn(false);
+    EXPECT_FALSE(SoundsSetting::musicOff);
+    EXPECT_FALSE(run.gm->gamePlay->gameObject().activeSelf());
+    run.gm->GameStart();
+    EXPECT_FALSE(run.gm->gamePlay->isPlaying());
+    run.sounds->MusicBtn(true);
+    EXPECT_TRUE(run.gm->gamePlay->gameObject().activeSelf());
+    run.sounds->VibrationBtn(false);
+    EXPECT_EQ(Device::vibrationCount(), 1);
+    run.sounds->SoundBtn(false);
+    run.gm->Restart();
+    world.step(2);
+    ASSERT_TRUE(SoundsSetting::Instance);
+    EXPECT_FALSE(SoundsSetting::Instance->btnAudios[0]->gameObject().activeSelf());
+    EXPECT_TRUE(SoundsSetting::Instance->audios[0]->gameObject().activeSelf());
+}
+
+TEST(SceneUtilitiesTest, TheLoaderOpensTheConsentSceneUntilConsentIsDealtWith) {
+    for (int result : {-1, 0, 1}) {
+        SCOPED_TRACE(result);
+        TestWorld world;
+        std::string opened;
+        for (const char* name : {"GDPR", "MainMenu"})
+            world.engine().registry().add(name, name[0] == 'G' ? 5 : 1,
+                                          [&opened, name](Scene&) { opened = name; });
+        if (result >= 0) stored::result_gdpr.set(result);
+        world.add<loading>("loader");
+        world.step();
+        EXPECT_EQ(opened, result == 1 ? "MainMenu" : "GDPR");
+    }
+}
+
+TEST(SceneUtilitiesTest, FillImageRaisesTheFillOnceAfterASecond) {
+    for (float start : {0.5f, 1.0f}) {
+        TestWorld world;
+        auto& obj = world.create("bar");
+        obj.addComponent<Image>().setFillAmount(start);
+        obj.addComponent<FillImage>();
+        world.stepSeconds(1.0);
+        EXPECT_FLOAT_EQ(obj.getComponent<Image>()->fillAmount(), start == 1 ? 1.0f : 0.75f);
+        world.stepSeconds(3.0);
+        EXPECT_FLOAT_EQ(obj.getComponent<Image>()->fillAmount(), start == 1 ? 1.0f : 0.75f);
+        EXPECT_EQ(world.log().count(LogLevel::Info, "FillImage Script"), 1);
+    }
+}
+
+TEST(SceneUtilitiesTest, LoadSceneStartsABackgroundLoadOfIndexTwo) {
+    TestWorld world;
+    world.engine().registry().add("LevelSelection", 2, [](Scene& s) { s.create("levels"); });
+    world.add<loadScene>("loader");
+    world.step(30);
+    EXPECT_EQ(world.scene().name(), "LevelSelection");
+}
+
+TEST(PlaneContent, EveryBuiltKeyIsUniqueAndNoFixedKey) {
+    auto planes = planeCatalog();
+    ASSERT_GE(planes.size(), 2u);
+    std::set<std::string> keys(stored::fixedKeys().begin(), stored::fixedKeys().end());
+    const std::size_t fixed = keys.size();
+    std::size_t built = 0;
+    for (const auto& plane : planes) {
+        ASSERT_EQ(plane.specs.size(), 4u);
+        const char* names[] = {"Speed", "Fuel", "Fever", "Shield"};
+        for (int i = 0; i < 4; ++i) {
+            const auto& t = plane.specs[i];
+            EXPECT_EQ(t.upgradeName, names[i]);
+            EXPECT_GE(t.Amount.size(), i == 3 ? 4u : 3u);
+            EXPECT_LT(t.Amount[0], 1000) << "two runs' distance bonuses buy the first step";
+            for (const std::string& k :
+                 {stored::upgradeLevelKey(plane.PlaneName, t.upgradeName),
+                  stored::upgradeValueKey(plane.PlaneName, t.upgradeName),
+                  stored::upgradeDefaultKey(plane.PlaneName, t.upgradeName)}) {
+                keys.insert(k);
+                ++built;
+            }
+        }
+        keys.insert(stored::planeNameKey(plane.PlaneName));
+        ++built;
+    }
+    EXPECT_EQ(keys.size(), fixed + built);
+}
+
+}  // namespace
+}  // namespace contrail

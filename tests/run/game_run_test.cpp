@@ -1,0 +1,430 @@
+// A run from the game manager's, the run logic's and the plane's side.
+#include <gtest/gtest.h>
+
+#include "progress/stored_keys.h"
+#include "support/run_fixture.h"
+
+namespace contrail {
+namespace {
+
+using test::RunFixture;
+using test::TestWorld;
+using P = AdsManager::Placements;
+
+TEST(GameManagerPlanes, TheStoredIndexChoosesThePlaneShown) {
+    struct Case {
+        int stored;
+        int shown;
+    };
+    for (Case c : {Case{-3, 0}, Case{0, 0}, Case{1, 1}}) {
+        SCOPED_TRACE(c.stored);
+        TestWorld world;
+        stored::Player.set(c.stored);
+        RunFixture run(world);
+        EXPECT_EQ(run.planes[c.shown].root->activeSelf(), true);
+        EXPECT_EQ(run.planes[1 - c.shown].root->activeSelf(), false);
+        EXPECT_EQ(run.gm->currentPlayer.get(), run.planes[c.shown].root);
+    }
+}
+
+TEST(GameManagerPlanes, AnIndexPastTheListAbortsBeforeAnyPlaneChanges) {
+    TestWorld world;
+    stored::Player.set(2);
+    RunFixture run(world);
+    EXPECT_FALSE(run.planes[0].root->activeSelf());
+    EXPECT_FALSE(run.planes[1].root->activeSelf());
+    EXPECT_GE(world.log().count(LogLevel::Error, "wake of GameManager"), 1);
+}
+
+struct RunTest : ::testing::Test {
+    TestWorld world;
+    RunFixture run{world};
+    void SetUp() override { world.step(); }
+};
+
+TEST_F(RunTest, CountdownThenFlightFourSecondsAfterGameStart) {
+    run.gm->GameStart();
+    std::vector<std::string> shown;
+    for (int f = 0; f < 4 * 60 + 1; ++f) {
+        if (shown.empty() || shown.back() != run.gm->countDownText->text)
+            shown.push_back(run.gm->countDownText->text);
+        EXPECT_EQ(run.plane().controller->startMoving, false) << "frame " << f;
+        if (f == 4 * 60 - 1) break;
+        world.step();
+        if (f % 60 == 58) EXPECT_EQ(run.gm->countDown->playCount(), f / 60 + 1);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO"}));
+    world.step();
+    EXPECT_TRUE(run.plane().controller->startMoving);
+    EXPECT_FALSE(run.gm->countDownText->gameObject().activeSelf());
+    EXPECT_TRUE(run.gm->isGameStarted);
+    EXPECT_TRUE(run.enemy->getComponent<LookAt>()->enabled());
+    EXPECT_TRUE(run.camera->getComponent<CameraFollowPlayer>()->enabled());
+    EXPECT_TRUE(run.gm->gamePlay->isPlaying());
+}
+
+TEST_F(RunTest, APauseDuringTheCountdownDelaysTheFlightByThePausedTime) {
+    run.gm->GameStart();
+    world.stepSeconds(2.0);
+    run.gm->Pause();
+    EXPECT_TRUE(run.gm->pausePanel->activeSelf());
+    world.stepSeconds(3.0);
+    run.gm->Resume();
+    EXPECT_FALSE(run.gm->pausePanel->activeSelf());
+    world.stepSeconds(2.0);
+    EXPECT_FALSE(run.plane().controller->startMoving);
+    world.step();
+    EXPECT_TRUE(run.plane().controller->startMoving);
+}
+
+TEST(GameManagerAds, RemoveAdsSuppressesEveryPlacementButTheRewardedVideo) {
+    for (int removeAds : {0, 1}) {
+        SCOPED_TRACE(removeAds);
+        TestWorld world;
+        stored::RemoveAds.set(removeAds);
+        RunFixture run(world);
+        world.step();
+        run.gm->GameStart();
+        run.gm->Pause();
+        run.gm->Resume();
+        run.gm->CallPlaneSelectionAd();
+        run.gm->ShowRewardedVideo();
+        run.gm->Restart();
+        auto expected = removeAds ? std::vector<P>{P::rewarded}
+                                  : std::vector<P>{P::banner, P::mainmenu, P::onpause,
+                                                   P::onpause, P::rewarded, P::gameplay};
+        EXPECT_EQ(run.ads(), expected);
+    }
+}
+
+TEST(GameManagerAds, AnAdFailureNeverStopsARun) {
+    TestWorld world;
+    RunFixture run(world);
+    world.step();
+    destroy(AdsManager::instance->gameObject());
+    world.step();
+    run.gm->GameStart();  // no ad manager at all: logged, and the run starts
+    world.stepSeconds(4.0);
+    EXPECT_TRUE(run.plane().controller->startMoving);
+    EXPECT_GE(world.log().count(LogLevel::Warning, "No ad manager"), 1);
+}
+
+TEST(GameManagerEnd, RunOverWithAndWithoutCoins) {
+    for (int coins : {0, 1}) {
+        SCOPED_TRACE(coins);
+        TestWorld world;
+        RunFixture run(world);
+        world.step();
+        run.gm->gamePlayCoins = coins;
+        run.gm->RevivePanel(1);
+        EXPECT_EQ(run.gm->gameOverCoinText->text, std::to_string(coins));
+        EXPECT_EQ(run.gm->coinCollectionParticles->isPlaying(), coins == 1);
+        EXPECT_EQ(run.gm->endCoinsSound->playCount(), coins);
+        world.stepSeconds(1.0);
+        EXPECT_TRUE(run.gm->restartPanel->activeSelf());
+        EXPECT_EQ(run.gm->gameOverSound->playCount(), 1);
+    }
+}
+
+TEST(GameManagerEnd, TheBestScoreOnlyRises) {
+    struct Case {
+        float before, run, after;
+    };
+    for (Case c : {Case{50, 12.34f, 50}, Case{3.0f, 12.34f, 12.34f}, Case{0, 3.06f, 3.06f}}) {
+        SCOPED_TRACE(c.before);
+        TestWorld world;
+        RunFixture run(world);
+        world.step();
+        stored::BestScore.set(c.before);
+        stored::KilometersRecord.set(c.run);
+        run.logic->passedKM = c.run;
+        run.gm->RevivePanel(1);
+        EXPECT_FLOAT_EQ(stored::BestScore.get(), c.after);
+        char best[32];
+        std::snprintf(best, sizeof best, "%04.1f km/h", std::round(c.after * 10) / 10);
+        EXPECT_EQ(run.gm->BestScore->text, best);
+        std::snprintf(best, sizeof best, "%04.1f km/h", std::round(c.run * 10) / 10);
+        EXPECT_EQ(run.gm->totalScore->text, best);
+    }
+}
+
+TEST_F(RunTest, TheReviveOfferCountsDownFourSeconds) {
+    run.gm->RevivePanel(1);
+    world.stepSeconds(1.0);
+    ASSERT_TRUE(run.gm->revive);
+    EXPECT_TRUE(run.gm->revivePanel->activeSelf());
+    world.stepSeconds(4.0);
+    EXPECT_FALSE(run.gm->revive);
+    EXPECT_FALSE(run.gm->revivePanel->activeSelf());
+    EXPECT_TRUE(run.gm->restartPanel->activeSelf());
+    EXPECT_LE(run.gm->reviveFillImage->fillAmount(), 0.0f);
+    // Once a run: a second end does not offer again.
+    run.gm->RevivePanel(1);
+    world.stepSeconds(1.0);
+    EXPECT_FALSE(run.gm->revive);
+}
+
+TEST_F(RunTest, ReviveTenUnitsBackWithFullFuelAndFlyingAgain) {
+    run.startRun();
+    Transform& t = run.plane().root->transform();
+    t.setPosition({1, 5, 250});
+    run.logic->fuelSider->setValue(0.01f);
+    world.step();  // fuel empty: the run ends
+    ASSERT_TRUE(GameManager::isDied);
+    EXPECT_FALSE(run.plane().controller->startMoving);
+    run.plane().controller->stop = true;
+    run.plane().detection->hurdleCollider = run.plane().detection->enemyCollider = true;
+    run.plane().root->getComponent<RigidBody>()->setKinematic(true);
+    run.gm->hits = 150;
+    float z = t.position().z;
+    int fired = run.volleys();
+    run.gm->ReviveButton();  // before the run-over panel came up
+    EXPECT_FLOAT_EQ(t.position().z, z - 10);
+    EXPECT_FLOAT_EQ(run.logic->fuelSider->value(), run.logic->fuelSider->maxValue());
+    EXPECT_EQ(run.logic->fuelFill->color, Color::grey());
+    EXPECT_EQ(run.volleys(), fired + 1);
+    EXPECT_FALSE(GameManager::isDied);
+    EXPECT_EQ(run.gm->hits, 0);
+    EXPECT_FALSE(run.plane().detection->hurdleCollider);
+    EXPECT_FALSE(run.plane().detection->enemyCollider);
+    EXPECT_FALSE(run.plane().root->getComponent<RigidBody>()->isKinematic);
+    world.stepSeconds(2.0);
+    EXPECT_FALSE(run.gm->restartPanel->activeSelf()) << "the pending run-over panel was cancelled";
+    EXPECT_GT(t.position().z, z - 10) << "the plane flies again";
+}
+
+TEST(GameManagerRestart, RestartWhilePausedStartsAtTimeScaleOne) {
+    TestWorld world;
+    RunFixture run(world);
+    world.step();
+    Ref<GameManager> before = GameManager::Instance;
+    run.gm->Pause();
+    run.gm->Restart();
+    world.step();
+    EXPECT_FALSE(before);
+    ASSERT_TRUE(GameManager::Instance);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(run.gm->pausePanel->activeSelf());
+}
+
+TEST_F(RunTest, Fuel40BlinksFromTenSecondsLeftAndEndsTheRunAt40Seconds) {
+    run.startRun();
+    ASSERT_FLOAT_EQ(run.logic->fuelSider->maxValue(), 40);
+    world.stepSeconds(29.9);
+    EXPECT_EQ(run.logic->fuelFill->color, Color::grey());
+    EXPECT_FALSE(run.logic->isSequenceRunning("BlinkFuelBar"));
+    world.stepSeconds(0.2);
+    EXPECT_TRUE(run.logic->isSequenceRunning("BlinkFuelBar"));
+    EXPECT_EQ(world.engine().scheduler().runningSequences(), 1u);
+    world.stepSeconds(9.8);
+    EXPECT_FALSE(GameManager::isDied);
+    world.stepSeconds(0.1);
+    EXPECT_TRUE(GameManager::isDied);
+    EXPECT_FALSE(run.logic->isSequenceRunning("BlinkFuelBar"));
+    EXPECT_EQ(run.logic->fuelFill->color, Color::grey());
+    EXPECT_TRUE(run.gm->isCallPending("RevivePanel"));
+    float km = run.logic->kilometerSlider->value();
+    world.stepSeconds(1.0);
+    EXPECT_FLOAT_EQ(run.logic->kilometerSlider->value(), km) << "distance stands still";
+    EXPECT_TRUE(run.gm->restartPanel->activeSelf());
+}
+
+TEST_F(RunTest, TheDistanceIsStoredEveryFrameAndSlowedInTheShipZone) {
+    run.startRun();
+    world.stepSeconds(2.0);
+    EXPECT_NEAR(stored::KilometersRecord.get(), 2.0f, 1e-3);
+    EXPECT_EQ(run.logic->kilometerText->text, "2.00 km/h");
+    GameLogic::slowKilometer = true;
+    world.stepSeconds(8.0);
+    EXPECT_EQ(run.logic->kilometerText->text, "4.00 km/h");
+    run.logic->PlayerReset();
+    EXPECT_FALSE(GameLogic::slowKilometer);
+}
+
+TEST(GameLogicDistance, ReachingTheBarsEndExtendsItAndPaysOnce) {
+    TestWorld world;
+    RunFixture run(world, {.kilometerMax = 20});
+    world.step();
+    EXPECT_FLOAT_EQ(stored::MaxValue.get(), 20);  // absent: the scene's, stored
+    run.startRun();
+    world.stepSeconds(20.0);
+    EXPECT_FLOAT_EQ(run.logic->kilometerSlider->maxValue(), 40);
+    EXPECT_FLOAT_EQ(stored::MaxValue.get(), 40);
+    EXPECT_EQ(stored::Coins.get(), 500);
+    EXPECT_EQ(run.gm->gamePlayCoins, 500);
+    EXPECT_EQ(run.gm->TotalCoinsCollect->text, "500");
+    world.stepSeconds(5.0);
+    EXPECT_EQ(stored::Coins.get(), 500);
+    EXPECT_NEAR(run.logic->kilometerSlider->value(), 25, 1e-3);
+}
+
+TEST(GameLogicDistance, HeavyEnemiesFromTheFirstFrameAtOneHundred) {
+    TestWorld world;
+    RunFixture run(world, {.kilometerMax = 200});
+    world.step();
+    run.startRun();
+    run.logic->kilometerSlider->setValue(99.99f - 1.0f / 60);
+    world.step();
+    EXPECT_FALSE(run.logic->heavyEnemies);
+    world.step();
+    EXPECT_TRUE(run.logic->heavyEnemies);
+    EXPECT_FALSE(run.enemy->activeSelf());
+    EXPECT_TRUE(run.heavy->activeSelf());
+    run.heavy->setActive(false);
+    world.step();
+    EXPECT_FALSE(run.heavy->activeSelf()) << "switched once";
+}
+
+TEST(GameLogicDistance, ARunEndedInTheShipZoneDoesNotSlowTheNext) {
+    TestWorld world;
+    RunFixture run(world);
+    world.step();
+    GameLogic::slowKilometer = true;  // the last run ended inside the giant-ship zone
+    run.gm->Restart();
+    world.step();
+    run.startRun();
+    world.stepSeconds(4.0);
+    EXPECT_NEAR(run.logic->kilometerSlider->value(), 4.0f, 1e-3);
+}
+
+struct BoosterTest : RunTest {
+    void SetUp() override {
+        RunTest::SetUp();
+        run.startRun();
+        run.plane().controller->runwayCollider = true;
+        run.plane().controller->movingSpeed = 30;
+    }
+};
+
+TEST_F(BoosterTest, DoublesTheSpeedForItsTimeThenRefills) {
+    run.logic->EnableBooster(true);
+    world.step();
+    EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 60);
+    EXPECT_TRUE(run.plane().detection->boosterParticle->activeSelf());
+    EXPECT_TRUE(run.plane().detection->boosterBullet->activeSelf());
+    EXPECT_EQ(run.plane().boosterGuns[0]->fireRequests, 1);
+    EXPECT_FALSE(run.logic->boosterBtn->interactable);
+    world.stepSeconds(10.0);
+    EXPECT_FALSE(GameLogic::booster);
+    EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 30);
+    EXPECT_EQ(run.plane().boosterGuns[1]->cancelRequests, 1);
+    world.stepSeconds(1.0);
+    EXPECT_TRUE(run.logic->enableButton);
+    world.stepSeconds(20.1);  // twice the bar's maximum
+    EXPECT_TRUE(run.logic->boosterBtn->interactable);
+    EXPECT_FALSE(run.logic->boosterSlider->gameObject().activeSelf());
+}
+
+TEST_F(BoosterTest, InTheShipZoneTheSpeedStaysTen) {
+    run.plane().detection->gaintShip = true;
+    run.plane().controller->movingSpeed = 10;
+    run.plane().controller->beforeGaintShip = 30;
+    run.logic->EnableBooster(true);
+    EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 10);
+    world.stepSeconds(10.1);
+    EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 10);
+}
+
+TEST_F(BoosterTest, RefusedUnderAShieldBeforeTheControlsOrWhileRunning) {
+    run.plane().detection->shield = true;
+    run.logic->EnableBooster(true);
+    EXPECT_FALSE(GameLogic::booster);
+    run.plane().detection->shield = false;
+    run.plane().controller->runwayCollider = false;
+    run.logic->EnableBooster(true);
+    EXPECT_FALSE(GameLogic::booster);
+    run.plane().controller->runwayCollider = true;
+    run.logic->EnableBooster(true);
+    run.logic->EnableBooster(true);  // a second press before the next frame
+    EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 60);
+    world.stepSeconds(10.1);
+    EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 30);
+}
+
+TEST_F(RunTest, HeldFireSendsAVolleyEvery14thFrameButNotWhileBoosting) {
+    std::vector<int> frames;
+    run.input->press(KeyCode::P);
+    for (int f = 0; f < 60; ++f) {
+        int before = run.volleys();
+        world.step();
+        if (run.volleys() > before) frames.push_back(f);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 14, 28, 42, 56}));
+    run.input->release(KeyCode::P);
+    world.step();
+    EXPECT_FALSE(run.logic->isShooting);
+
+    GameLogic::booster = true;
+    run.logic->EnableShooting();
+    int before = run.volleys();
+    world.step(30);
+    EXPECT_EQ(run.volleys(), before);
+}
+
+TEST_F(RunTest, HeldFireWhilePausedSendsNothing) {
+    run.logic->EnableShooting();
+    world.step();
+    int before = run.volleys();
+    run.gm->Pause();
+    world.step(120);
+    EXPECT_EQ(run.volleys(), before);
+}
+
+struct SteeringTest : RunTest {
+    void SetUp() override {
+        RunTest::SetUp();
+        run.startRun();
+        run.plane().controller->touchControl = true;
+        run.plane().controller->transformSpeed = 60;
+    }
+    Transform& t() { return run.plane().root->transform(); }
+    // A drag of `axis` units of "Mouse X" in the next frame, pointer held.
+    void drag(float axis) {
+        run.input->drag(axis * 10);
+        world.step();
+    }
+};
+
+TEST_F(SteeringTest, TheDragMovesSidewaysWithinTheLimits) {
+    float z = t().position().z;
+    drag(0);
+    EXPECT_FLOAT_EQ(t().position().x, 0);
+    EXPECT_GT(t().position().z, z);
+    t().setPosition({6.5f, 5, t().position().z});
+    run.input->pointerDown(0, 0);
+    drag(2.0f);  // 2 * dt * 60 = 2 units to the right
+    EXPECT_FLOAT_EQ(t().position().x, 7);
+    EXPECT_FLOAT_EQ(t().position().y, 5);
+    // A zone narrows the limits while the plane is far out.
+    t().setPosition({20, 5, t().position().z});
+    drag(0);
+    EXPECT_FLOAT_EQ(t().position().x, 7);
+    run.plane().controller->stop = true;
+    z = t().position().z;
+    drag(-1.0f);
+    EXPECT_FLOAT_EQ(t().position().z, z);
+    EXPECT_LT(t().position().x, 7);
+}
+
+TEST_F(SteeringTest, TheBodyRollsWithTheDragAndLevelsOnRelease) {
+    run.input->pointerDown(0, 0);
+    drag(3.0f);
+    EXPECT_FLOAT_EQ(run.plane().controller->rotatingObj, 15);
+    EXPECT_NEAR(run.plane().body->transform().localEulerAngles().z, 15, 1e-3);
+    run.input->pointerUp();
+    world.step();
+    EXPECT_EQ(run.plane().body->transform().localRotation(), Quat::identity());
+    run.input->pointerDown(0, 0);
+    drag(1.0f);
+    EXPECT_FLOAT_EQ(run.plane().controller->rotatingObj, 20);
+    drag(10.0f);
+    EXPECT_FLOAT_EQ(run.plane().controller->rotatingObj, 30) << "clamped";
+    // Paused: no motion, but the roll still follows.
+    run.gm->Pause();
+    Vec3 p = t().position();
+    drag(-2.0f);
+    EXPECT_EQ(t().position(), p);
+}
+
+}  // namespace
+}  // namespace contrail

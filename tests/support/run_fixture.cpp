@@ -1,0 +1,156 @@
+// The miniature game-play scene.
+#include "support/run_fixture.h"
+
+#include "content/persistent.h"
+#include "content/plane_catalog.h"
+
+namespace contrail::test {
+
+RunFixture::RunFixture(TestWorld& w, RunOptions o) : world(w), options(o) {
+    input = std::make_shared<ScriptedInput>();
+    if (auto* in = InputSystem::current()) in->setSource(input);
+    if (options.build) load();
+}
+
+void RunFixture::load() {
+    world.loadScene("GamePlay", [this](Scene& s) { build(s); }, 4);
+}
+
+namespace {
+template <class T>
+T& widget(Scene& s, const char* name, SceneObject* parent = nullptr) {
+    return s.create(name, parent).addComponent<T>();
+}
+AudioSource& sound(Scene& s, const char* name) {
+    auto& a = widget<AudioSource>(s, name);
+    a.clip = name;
+    return a;
+}
+}  // namespace
+
+void RunFixture::build(Scene& s) {
+    ensurePersistentObjects(s);
+    auto& camObj = s.create("Main Camera");
+    camObj.setTag("MainCamera");
+    camObj.addComponent<CameraFollowPlayer>().setEnabled(false);
+    camera = &camObj;
+
+    auto& gmObj = s.create("GameManager");
+    gm = &gmObj.addComponent<GameManager>();
+    auto& logicObj = s.create("GameLogic");
+    logic = &logicObj.addComponent<GameLogic>();
+
+    for (int i = 0; i < 2; ++i) {
+        PlaneRig& p = planes[i];
+        p.root = &s.create(i == 0 ? "Sparrow" : "Hornet");
+        p.root->setTag("Player");
+        p.root->transform().setPosition({0, 5, 0});
+        p.body = &s.create("body", p.root);
+        p.wreck = &s.create("wreck", p.root);
+        p.wreck->setActive(false);
+        p.controller = &p.root->addComponent<PlaneController>();
+        p.controller->rotationSpeed = 5;
+        p.controller->minRotation = -30;
+        p.controller->maxRotation = 30;
+        p.controller->minPositionLimit = -7;
+        p.controller->maxpositionLimit = 7;
+        p.controller->planeBody = *p.body;
+        p.detection = &p.root->addComponent<PlaneDetection>();
+        p.root->addComponent<BoxCollider>();
+        p.root->addComponent<RigidBody>().isKinematic = true;
+        for (int g = 0; g < 2; ++g) {
+            auto& gun = s.create("gun", p.root);
+            p.guns.push_back(&gun.addComponent<BulletPooling>());
+            p.detection->bulletPoolingObjects.push_back(gun);
+        }
+        auto& holder = s.create("boosterGuns", p.root);
+        holder.setActive(false);
+        for (int g = 0; g < 2; ++g)
+            p.boosterGuns.push_back(&s.create("boosterGun", &holder).addComponent<BulletPooling>());
+        p.detection->boosterBullet = holder;
+        auto& flame = s.create("boosterFlame", p.root);
+        flame.setTag("booster");
+        flame.addComponent<ParticleSystem>();
+        flame.setActive(false);
+        p.detection->boosterParticle = flame;
+        p.root->setActive(false);  // the manager shows the stored one
+        gm->players.push_back(*p.root);
+    }
+
+    // HUD
+    auto bar = [&](const char* name, float max) {
+        auto& sl = widget<Slider>(s, name);
+        sl.setMaxValue(max);
+        return Ref<Slider>(sl);
+    };
+    logic->fuelSider = bar("fuel", 40);
+    logic->boosterSlider = bar("booster", 10);
+    logic->boosterSlider->gameObject().setActive(false);
+    logic->kilometerSlider = bar("distance", options.kilometerMax);
+    logic->indicatorSlider = bar("best", options.kilometerMax);
+    logic->boosterBtn = widget<Button>(s, "boosterButton");
+    logic->kilometerText = widget<Text>(s, "distanceText");
+    logic->indicatorText = widget<Text>(s, "bestText");
+    logic->fuelFill = widget<Image>(s, "fuelFill");
+    logic->fuelFill->color = Color::grey();
+
+    enemy = &s.create("enemy");
+    enemy->setTag("Enemy");
+    enemy->addComponent<LookAt>().setEnabled(false);
+    logic->normalEnemies.push_back(*enemy);
+    heavy = &s.create("heavyEnemy");
+    heavy->setTag("Enemy");
+    heavy->setActive(false);
+    logic->HeavyEnemies.push_back(*heavy);
+
+    for (auto* panel : {&gm->revivePanel, &gm->restartPanel, &gm->pausePanel}) {
+        *panel = s.create("panel");
+        (*panel)->setActive(false);
+    }
+    gm->CoinsCollectInGame = widget<Text>(s, "runCoins");
+    gm->TotalCoinsCollect = widget<Text>(s, "totalCoins");
+    gm->countDownText = widget<Text>(s, "countDown");
+    gm->gameOverCoinText = widget<Text>(s, "gameOverCoins");
+    gm->BestScore = widget<Text>(s, "bestScore");
+    gm->totalScore = widget<Text>(s, "totalScore");
+    gm->reviveFillImage = widget<Image>(s, "reviveFill", gm->revivePanel.get());
+    gm->coinCollectionParticles = widget<ParticleSystem>(s, "coinBurst");
+    gm->coinCollectionParticles->gameObject().setActive(false);
+    gm->enemyDestroy = widget<ParticleSystem>(s, "explosion");
+    gm->countDown = sound(s, "countDown");
+    gm->gamePlay = sound(s, "gamePlay");
+    gm->mainMenu = sound(s, "mainMenu");
+    gm->boosterSOund = sound(s, "booster");
+    gm->endCoinsSound = sound(s, "endCoins");
+    gm->bestScoreSound = sound(s, "bestScore");
+    gm->gameOverSound = sound(s, "gameOver");
+    gm->playerSelectionSound = sound(s, "playerSelection");
+
+    auto& soundsObj = s.create("Sounds");
+    sounds = &soundsObj.addComponent<SoundsSetting>();
+    sounds->audios = {gm->gamePlay, gm->mainMenu};
+    sounds->btnAudios = {gm->countDown, gm->boosterSOund, gm->endCoinsSound, gm->gameOverSound};
+
+    auto& upObj = s.create("Upgrades");
+    upgrades = &upObj.addComponent<PlayerUpgradeManager>();
+    upgrades->planes = planeCatalog();
+    for (int i = 0; i < 2; ++i) upgrades->planes[i].planeObj = *planes[i].root;
+    Ref<Text>* labels[] = {&upgrades->speedBtnText, &upgrades->fuelBtnText,
+                           &upgrades->feverBtnText, &upgrades->shieldBtnText};
+    for (Ref<Text>* label : labels) {
+        auto& buttonObj = s.create("upgradeButton");
+        buttonObj.addComponent<Button>();
+        *label = widget<Text>(s, "price", &buttonObj);
+    }
+    upgrades->notEnughCash = s.create("notEnoughCash");
+    upgrades->notEnughCash->setActive(false);
+}
+
+void RunFixture::startRun() {
+    gm->GameStart();
+    world.stepSeconds(4.0);
+}
+
+int RunFixture::volleys() const { return planes[0].guns[0]->fireRequests; }
+
+}  // namespace contrail::test

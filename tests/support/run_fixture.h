@@ -1,0 +1,68 @@
+// A game-play scene in miniature: the run's managers with every reference they use, two plane
+// models, HUD widgets, gun points, an enemy and the cameras, built in code.
+#pragma once
+
+#include <memory>
+
+#include "ads/ads_manager.h"
+#include "contact/plane_detection.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/services/input.h"
+#include "progress/player_upgrade_manager.h"
+#include "progress/sounds_setting.h"
+#include "run/camera_follow_player.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+#include "run/look_at.h"
+#include "run/plane_controller.h"
+#include "support/test_world.h"
+#include "weapons/bullet_pooling.h"
+
+namespace contrail::test {
+
+struct PlaneRig {
+    SceneObject* root = nullptr;
+    SceneObject* body = nullptr;
+    SceneObject* wreck = nullptr;
+    PlaneController* controller = nullptr;
+    PlaneDetection* detection = nullptr;
+    std::vector<BulletPooling*> guns;
+    std::vector<BulletPooling*> boosterGuns;
+};
+
+struct RunOptions {
+    float kilometerMax = 20;  // the scene's distance bar
+    bool build = true;
+};
+
+class RunFixture {
+public:
+    explicit RunFixture(TestWorld& world, RunOptions options = {});
+
+    // Builds the scene (also what a reload rebuilds).
+    void build(Scene& scene);
+    // Registers the scene as "GamePlay" and loads it at once.
+    void load();
+
+    TestWorld& world;
+    RunOptions options;
+    std::shared_ptr<ScriptedInput> input;
+
+    GameManager* gm = nullptr;
+    GameLogic* logic = nullptr;
+    PlayerUpgradeManager* upgrades = nullptr;
+    SoundsSetting* sounds = nullptr;
+    PlaneRig planes[2];
+    SceneObject* enemy = nullptr;
+    SceneObject* heavy = nullptr;
+    SceneObject* camera = nullptr;
+
+    PlaneRig& plane() { return planes[0]; }
+    // Steps until the countdown has let the plane fly (GameStart, then 4 s).
+    void startRun();
+    int volleys() const;  // Fire() requests on the first normal gun
+    std::vector<AdsManager::Placements>& ads() { return AdsManager::instance->requested; }
+};
+
+}  // namespace contrail::test
