@@ -1,0 +1,135 @@
+// SdlInputSource: SDL events queued by the window loop, turned into the frame's input.
+#include "platform/sdl/sdl_input_source.h"
+
+namespace contrail {
+
+namespace {
+constexpr float kCanvasWidth = 1280;
+constexpr float kCanvasHeight = 720;
+}  // namespace
+
+void SdlInputSource::setWindowSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+}
+
+void SdlInputSource::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            queued_.push_back(event);
+            break;
+        default:
+            break;
+    }
+}
+
+Vec3 SdlInputSource::toCanvas(std::uint32_t windowId, int x, int y) const {
+    int w = width_, h = height_;
+    if (w <= 0 || h <= 0) {
+        if (SDL_Window* win = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(win, &w, &h);
+    }
+    if (w <= 0 || h <= 0) return {static_cast<float>(x), static_cast<float>(y), 0};
+    return {static_cast<float>(x) * kCanvasWidth / static_cast<float>(w),
+            static_cast<float>(y) * kCanvasHeight / static_cast<float>(h), 0};
+}
+
+void SdlInputSource::poll(InputState& state) {
+    for (const SDL_Event& e : queued_) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                KeyCode k = keyFor(e.key.keysym.sym);
+                if (k != KeyCode::Count) state.key(k, e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                // Touches also arrive as mouse events; the finger events already count them.
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Vec3 before = state.pointer;
+                Vec3 at = toCanvas(e.motion.windowID, e.motion.x, e.motion.y);
+                state.moveTo(at.x, at.y);
+                if (e.motion.state != 0) state.drag(at.x - before.x);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                        : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                               : -1;
+                if (b < 0) break;
+                if (b == 0) {
+                    Vec3 at = toCanvas(e.button.windowID, e.button.x, e.button.y);
+                    state.moveTo(at.x, at.y);
+                }
+                state.button(b, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            case SDL_FINGERDOWN:
+                if (fingerDown_) break;  // only the first finger is the pointer
+                fingerDown_ = true;
+                primaryFinger_ = e.tfinger.fingerId;
+                state.moveTo(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
+                state.button(0, true);
+                break;
+            case SDL_FINGERMOTION:
+                if (!fingerDown_ || e.tfinger.fingerId != primaryFinger_) break;
+                state.moveTo(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
+                state.drag(e.tfinger.dx * kCanvasWidth);
+                break;
+            case SDL_FINGERUP:
+                if (!fingerDown_ || e.tfinger.fingerId != primaryFinger_) break;
+                fingerDown_ = false;
+                state.moveTo(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
+                state.button(0, false);
+                break;
+            default:
+                break;
+        }
+    }
+    queued_.clear();
+}
+
+KeyCode SdlInputSource::keyFor(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+    switch (key) {
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_F11:
+            return KeyCode::F11;
+        default:
+            return KeyCode::Count;
+    }
+}
+
+}  // namespace contrail

@@ -1,0 +1,35 @@
+// `SdlInputSource`: the window's SDL events as the game's input: keys, the left mouse button or
+// first finger as the primary pointer, and movement while pressed as the drag axis.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/services/input.h"
+
+namespace contrail {
+
+class SdlInputSource : public InputSource {
+  public:
+    // The window's size in pixels, to map mouse positions onto the 1280x720 canvas. Without it
+    // the window of each event is asked.
+    void setWindowSize(int width, int height);
+
+    // The window loop hands every event it polls here; they are applied at the next sampling.
+    void handleEvent(const SDL_Event& event);
+    void poll(InputState& state) override;
+
+    // The key an SDL key stands for, or Count when the game has none for it.
+    static KeyCode keyFor(SDL_Keycode key);
+
+  private:
+    Vec3 toCanvas(std::uint32_t windowId, int x, int y) const;
+
+    std::vector<SDL_Event> queued_;
+    int width_ = 0, height_ = 0;
+    SDL_FingerID primaryFinger_ = 0;
+    bool fingerDown_ = false;
+};
+
+}  // namespace contrail

@@ -1,0 +1,126 @@
+// The audio system, the silent back end and the global pause.
+#include "platform/services/audio_system.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/engine/log.h"
+#include "platform/engine/shared_state.h"
+#include "platform/engine/time.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/services/resources.h"
+
+namespace contrail {
+
+namespace {
+SharedState::Reset resetPause{[] { AudioListener::setPause(false); }};
+}  // namespace
+
+std::optional<std::filesystem::path> findClipFile(const std::string& clip) {
+    if (auto p = Resources::find(clip, {".wav"})) return p;
+    // Plain names live in the sounds folder.
+    if (clip.find('/') == std::string::npos) return Resources::find("sounds/" + clip, {".wav"});
+    return std::nullopt;
+}
+
+// --- SilentAudio
+
+std::optional<float> SilentAudio::clipLength(const std::string& clip) {
+    if (auto it = lengths_.find(clip); it != lengths_.end()) return it->second;
+    std::optional<float> length;
+    if (auto file = findClipFile(clip)) {
+        SDL_AudioSpec spec;
+        Uint8* buffer = nullptr;
+        Uint32 bytes = 0;
+        if (SDL_LoadWAV(file->string().c_str(), &spec, &buffer, &bytes)) {
+            int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+            if (frameBytes > 0 && spec.freq > 0)
+                length = static_cast<float>(bytes / frameBytes) / static_cast<float>(spec.freq);
+            SDL_FreeWAV(buffer);
+        } else {
+            Log::warning("Sound '" + clip + "' could not be read: " + SDL_GetError());
+        }
+    }
+    lengths_[clip] = length;
+    return length;
+}
+
+bool SilentAudio::load(const std::string& clip) {
+    return clipLength(clip).has_value();
+}
+
+AudioBackend::Voice SilentAudio::play(const std::string& clip, bool loop, float volume) {
+    played_.push_back(clip);
+    float length = clipLength(clip).value_or(-1.0f);
+    Voice v = next_++;
+    voices_[v] = Playing{clip, loop, volume, length};
+    return v;
+}
+
+void SilentAudio::stop(Voice voice) {
+    voices_.erase(voice);
+}
+
+bool SilentAudio::isPlaying(Voice voice) const {
+    return voices_.contains(voice);
+}
+
+void SilentAudio::setVolume(Voice voice, float volume) {
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
+}
+
+void SilentAudio::advance(float seconds) {
+    if (paused_) return;
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        Playing& p = it->second;
+        bool ends = !p.loop && p.remaining >= 0 && (p.remaining -= seconds) <= 0;
+        it = ends ? voices_.erase(it) : std::next(it);
+    }
+}
+
+int SilentAudio::playCount(const std::string& clip) const {
+    return static_cast<int>(std::count(played_.begin(), played_.end(), clip));
+}
+
+// --- AudioSystem
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend)
+    : backend_(backend ? std::move(backend) : std::make_unique<SilentAudio>()), id_(nextId_++) {}
+
+AudioSystem* AudioSystem::current() {
+    Engine* e = Engine::currentOrNull();
+    return e ? e->system<AudioSystem>() : nullptr;
+}
+
+void AudioSystem::frameBegin() {
+    // A system installed while the game was paused picks the pause up here.
+    if (appliedPause_ != AudioListener::pause()) {
+        appliedPause_ = AudioListener::pause();
+        backend_->pause(appliedPause_);
+    }
+}
+
+void AudioSystem::frameEnd() {
+    // Sound plays in real time: a frame is 1/60 s whatever the time scale.
+    backend_->advance(kFrameSeconds);
+}
+
+std::unique_ptr<AudioSystem> makeAudioSystem(bool headless) {
+    if (!headless) {
+        std::string error;
+        if (auto mixer = MixerAudio::open(error))
+            return std::make_unique<AudioSystem>(std::move(mixer));
+        Log::warning("No audio device opened (" + error + "); playing silently");
+    }
+    return std::make_unique<AudioSystem>(std::make_unique<SilentAudio>());
+}
+
+// --- AudioListener
+
+void AudioListener::setPause(bool paused) {
+    paused_ = paused;
+    if (AudioSystem* s = AudioSystem::current()) s->frameBegin();
+}
+
+}  // namespace contrail

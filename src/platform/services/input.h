@@ -1,0 +1,118 @@
+// The touch-input package: keys, the primary pointer and the horizontal drag axis "Mouse X",
+// sampled once a frame from an input source (SDL events in the window, a script in tests).
+#pragma once
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string_view>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/math.h"
+
+namespace contrail {
+
+// clang-format off
+enum class KeyCode {
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Space, Escape, Return, Tab, Backspace, Left, Right, Up, Down, LeftShift, F11,
+    Count
+};
+// clang-format on
+constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
+constexpr int kPointerButtons = 3;  // 0 primary (first touch or left mouse), 1 right, 2 middle
+
+// One frame's input. Held states carry over; edges and the drag last for the frame only.
+struct InputState {
+    std::array<bool, kKeyCount> held{};
+    std::array<bool, kKeyCount> wentDown{};
+    std::array<bool, kKeyCount> wentUp{};
+    std::array<bool, kPointerButtons> buttonHeld{};
+    std::array<bool, kPointerButtons> buttonDown{};
+    std::array<bool, kPointerButtons> buttonUp{};
+    float dragPixels = 0;  // horizontal, canvas pixels, positive right
+    Vec3 pointer;          // canvas pixels (x right, y down)
+
+    // What sources report. A press and a release in one frame give both edges.
+    void key(KeyCode k, bool down);
+    void button(int b, bool down);
+    void drag(float dxPixels) { dragPixels += dxPixels; }
+    void moveTo(float x, float y) { pointer = {x, y, 0}; }
+    void clearEdges();
+};
+
+// Where input comes from. Polled once a frame, at the frame's start; it reports what happened
+// since the last poll into `state`, whose edges and drag have just been cleared.
+class InputSource {
+  public:
+    virtual ~InputSource() = default;
+    virtual void poll(InputState& state) = 0;
+};
+
+// Tests and the autopilot: events queued now are applied, in order, at the next frame's sampling.
+class ScriptedInput : public InputSource {
+  public:
+    void press(KeyCode k);
+    void release(KeyCode k);
+    void drag(float dxPixels);
+    void pointerDown(float x, float y);  // moves the pointer there, then presses it
+    void pointerUp();
+    void moveTo(float x, float y);
+    // Buttons other than the primary pointer.
+    void buttonDown(int b);
+    void buttonUp(int b);
+
+    bool pending() const { return !events_.empty(); }
+    void poll(InputState& state) override;
+
+  private:
+    struct Event {
+        enum class Kind { Key, Button, Drag, Move } kind;
+        int code = 0;
+        bool down = false;
+        float x = 0, y = 0;
+    };
+    std::deque<Event> events_;
+};
+
+class InputSystem : public EngineSystem {
+  public:
+    InputSystem();
+    explicit InputSystem(std::shared_ptr<InputSource> source);
+
+    // The running engine's input system, or null.
+    static InputSystem* current();
+
+    void setSource(std::shared_ptr<InputSource> source);
+    const std::shared_ptr<InputSource>& source() const { return source_; }
+    const InputState& state() const { return state_; }
+
+    void frameBegin() override;
+
+  private:
+    std::shared_ptr<InputSource> source_;
+    InputState state_;
+};
+
+// What behaviours read. With no input system installed nothing is pressed and axes read 0.
+class Input {
+  public:
+    // "Mouse X": the pointer's or finger's horizontal movement this frame while pressed,
+    // positive right, canvas pixels * 0.1 * sensitivity. Any other axis reads 0.
+    static float getAxis(std::string_view name);
+    static bool getKey(KeyCode k);
+    static bool getKeyDown(KeyCode k);  // went down in this frame
+    static bool getKeyUp(KeyCode k);    // went up in this frame
+    static bool getMouseButton(int b);
+    static bool getMouseButtonDown(int b);
+    static bool getMouseButtonUp(int b);
+    static Vec3 pointerPosition();  // canvas pixels (x right, y down)
+    static void setSensitivity(float s);
+    static float sensitivity() { return sensitivity_; }
+
+  private:
+    static inline float sensitivity_ = 1;
+};
+
+}  // namespace contrail

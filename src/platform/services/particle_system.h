@@ -1,0 +1,47 @@
+// `ParticleSystem`: a burst effect (explosions, pickups, the shield bubble's sparkle). The burst
+// is deterministic, so a frame draws the same at every run.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace contrail {
+
+class ParticleSystem : public Behaviour<ParticleSystem> {
+  public:
+    Color color = Color::white();
+    float duration = 1;  // game seconds a burst lasts
+    int burstCount = 20;
+    float speed = 5;           // units a second each particle flies outwards
+    bool loop = false;         // a new burst starts as each one ends
+    bool playOnAwake = false;  // plays whenever the effect becomes active and enabled
+
+    // Starts a burst from the beginning. Does nothing on an effect that is not active and
+    // enabled.
+    void play();
+    void stop();
+    // Until `duration` of game time has gone since play (always, while looping).
+    bool isPlaying() const;
+    int playCount() const { return playCount_; }
+
+    // Game seconds since the current burst began (0 when not playing).
+    float elapsed() const;
+    // 0 at the start of a burst, 1 at its end; for fading.
+    float progress() const;
+    // World positions of the burst's particles now: they fly out from the object's position
+    // along fixed directions spread over a sphere. Empty when not playing.
+    std::vector<Vec3> particles() const;
+    void particles(std::vector<Vec3>& out) const;  // the same, reusing `out`
+
+    void onEnable() override;
+    void onDisable() override;
+
+  private:
+    double startTicks_ = 0;
+    bool playing_ = false;
+    int playCount_ = 0;
+};
+
+}  // namespace contrail

@@ -1,0 +1,113 @@
+// The preference store: integer, float and text values under exact keys, kept in memory and
+// committed to SQLite (WAL) once a frame; and `PlayerPrefs`, the static face the game calls.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/engine/engine.h"
+
+namespace contrail {
+
+class PreferenceStore : public EngineSystem {
+  public:
+    // The store's file name inside the data folder.
+    static constexpr std::string_view kFileName = "preferences.db";
+
+    // Opens (or creates) the store in `file`. Never throws for a bad file: a file that is
+    // corrupt or not a database is moved aside under a dated name with a warning and a fresh
+    // store is opened; when nothing can be opened the store lives in memory (with an error).
+    static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file);
+    // A store that never touches the disk.
+    static std::unique_ptr<PreferenceStore> inMemory();
+    ~PreferenceStore() override;
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // A key never written, or written with another type, reads as the default.
+    int getInt(std::string_view key, int def = 0) const;
+    float getFloat(std::string_view key, float def = 0) const;
+    std::string getString(std::string_view key, std::string_view def = "") const;
+    void setInt(std::string_view key, int v);
+    void setFloat(std::string_view key, float v);
+    void setString(std::string_view key, std::string_view v);
+    bool hasKey(std::string_view key) const;
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    // Commits this frame's writes in one transaction. When the database is busy (a background
+    // checkpoint holds it) the writes wait for the next frame rather than the frame for it.
+    void commit();
+    void frameEnd() override;  // commit
+    void shutdown() override;  // commit, final checkpoint, close
+
+    // The file behind the store; empty for one in memory.
+    const std::filesystem::path& file() const { return file_; }
+    // Writes not yet committed (tests and the benchmark).
+    std::size_t pendingWrites() const {
+        return dirty_.size() + deleted_.size() + (clearAll_ ? 1 : 0);
+    }
+
+    // The store installed most recently that is still alive, or null.
+    static PreferenceStore* current();
+
+  private:
+    friend class PlayerPrefs;
+    struct Database;
+    using Value = std::variant<int, float, std::string>;
+    struct Entry {
+        Value value;
+        bool dirty = false;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    using Cache = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+
+    explicit PreferenceStore(bool install);
+    template <class T>
+    const T* find(std::string_view key) const;
+    Entry& slot(std::string_view key);
+    void markDirty(Cache::value_type& item);
+    bool load();
+    void close();
+
+    Cache cache_;
+    std::vector<const std::string*> dirty_;  // keys of cache_ written since the last commit
+    std::vector<std::string> deleted_;       // keys deleted since the last commit
+    bool clearAll_ = false;                  // deleteAll since the last commit
+    std::filesystem::path file_;
+    std::unique_ptr<Database> db_;
+    bool installed_;
+};
+
+// The game's preference calls, on the installed store. With none installed they use a
+// process-wide store in memory and say so once in the log.
+class PlayerPrefs {
+  public:
+    static int getInt(std::string_view key, int def = 0);
+    static float getFloat(std::string_view key, float def = 0);
+    static std::string getString(std::string_view key, std::string_view def = "");
+    static void setInt(std::string_view key, int v);
+    static void setFloat(std::string_view key, float v);
+    static void setString(std::string_view key, std::string_view v);
+    static bool hasKey(std::string_view key);
+    static void deleteKey(std::string_view key);
+    static void deleteAll();
+    static void save();
+
+  private:
+    static PreferenceStore& store();
+};
+
+}  // namespace contrail

@@ -1,0 +1,34 @@
+// Button: click handlers, and finding the button under a press.
+#include "platform/ui/button.h"
+
+#include "platform/engine/scene.h"
+
+namespace contrail {
+
+void Button::addListener(std::function<void()> handler) {
+    if (handler) handlers_.push_back(std::move(handler));
+}
+
+void Button::removeAllListeners() {
+    handlers_.clear();
+}
+
+bool Button::click() {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    // A handler may change the list (or reload the scene); this click runs the list it began with.
+    auto handlers = handlers_;
+    for (auto& h : handlers) runGuarded(this, "onClick", h);
+    return true;
+}
+
+Button* Button::at(const Scene& scene, float x, float y) {
+    Button* hit = nullptr;
+    scene.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy() || o.destroyRequested()) return;
+        for (Button* b : o.getComponents<Button>())
+            if (b->interactable && b->isActiveAndEnabled() && b->rect.contains(x, y)) hit = b;
+    });
+    return hit;
+}
+
+}  // namespace contrail

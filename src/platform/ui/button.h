@@ -1,0 +1,37 @@
+// `Button`: a clickable rectangle on the canvas with click handlers.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace contrail {
+
+class Scene;
+
+class Button : public Behaviour<Button> {
+  public:
+    Rect rect;  // on the 1280x720 reference canvas, x right, y down
+    bool interactable = true;
+    Color color = Color::white();
+
+    void addListener(std::function<void()> handler);
+    void removeAllListeners();
+    int listenerCount() const { return static_cast<int>(handlers_.size()); }
+
+    // Runs the handlers in the order they were added, each under the engine's guard, when the
+    // button is interactable, enabled and on an active object. Returns whether it ran them.
+    // A handler may add or remove listeners; that takes effect from the next click.
+    bool click();
+
+    // The button a press at canvas point (x, y) lands on: the last created one, active,
+    // enabled and interactable, whose rectangle holds the point. Null when none.
+    static Button* at(const Scene& scene, float x, float y);
+
+  private:
+    std::vector<std::function<void()>> handlers_;
+};
+
+}  // namespace contrail

@@ -1,0 +1,25 @@
+// `Image`: a coloured picture or plain rectangle on the canvas, optionally filled only in part.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace contrail {
+
+class Image : public Behaviour<Image> {
+  public:
+    Rect rect;  // on the 1280x720 reference canvas, x right, y down
+    Color color = Color::white();
+    std::string picture;  // resource path without extension; empty: a plain rectangle
+
+    float fillAmount() const { return fillAmount_; }
+    // Clamped to 0..1 (horizontal fill from the left). A value that is not a number is ignored.
+    void setFillAmount(float v);
+
+  private:
+    float fillAmount_ = 1;
+};
+
+}  // namespace contrail

@@ -1,0 +1,72 @@
+// Every stored preference of the game, declared once with its type, and the functions that
+// build the keys made from plane and upgrade names. All of them go through PlayerPrefs.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace contrail {
+
+struct IntPref {
+    std::string_view key;
+    int get(int def = 0) const;
+    void set(int v) const;
+    bool exists() const;
+};
+struct FloatPref {
+    std::string_view key;
+    float get(float def = 0) const;
+    void set(float v) const;
+    bool exists() const;
+};
+struct TextPref {
+    std::string_view key;
+    std::string get(std::string_view def = "") const;
+    void set(std::string_view v) const;
+    bool exists() const;
+};
+
+// The fixed keys: type and key, the name in code being the key text. Stored flags are
+// integers, 1 for yes and 0 for no.
+#define CONTRAIL_FIXED_PREFS(X)      \
+    X(IntPref, Coins)                \
+    X(IntPref, Player)               \
+    X(IntPref, RemoveAds)            \
+    X(FloatPref, KilometersRecord)   \
+    X(FloatPref, BestScore)          \
+    X(FloatPref, MaxValue)           \
+    X(IntPref, result_gdpr)          \
+    X(IntPref, result_gdpr_sdk)      \
+    X(IntPref, once)                 \
+    X(IntPref, isConsentdFormOpened) \
+    X(IntPref, showAds)              \
+    X(IntPref, skipFirstMainMenu)    \
+    X(IntPref, skipFirstGamePlay)    \
+    X(IntPref, skipFirstPause)       \
+    X(IntPref, isConsent)            \
+    X(IntPref, canHitApi)            \
+    X(IntPref, mainMenu)             \
+    X(IntPref, gamePlay)             \
+    X(IntPref, pause)
+
+namespace stored {
+
+#define CONTRAIL_DECLARE_PREF(Type, Key) inline constexpr Type Key{#Key};
+CONTRAIL_FIXED_PREFS(CONTRAIL_DECLARE_PREF)
+#undef CONTRAIL_DECLARE_PREF
+
+// A plane's name is its own key; the stored text is "Unlocked" once bought.
+std::string planeNameKey(std::string_view planeName);
+// Plane + upgrade + "UpgradedLevel": the number of upgrade steps bought.
+std::string upgradeLevelKey(std::string_view planeName, std::string_view upgradeName);
+// Plane + upgrade + "Value": the upgrade's current value.
+std::string upgradeValueKey(std::string_view planeName, std::string_view upgradeName);
+// Plane + upgrade: the upgrade's value as the scene sets it.
+std::string upgradeDefaultKey(std::string_view planeName, std::string_view upgradeName);
+
+// Every fixed key, for collision checks.
+std::span<const std::string_view> fixedKeys();
+
+}  // namespace stored
+}  // namespace contrail
