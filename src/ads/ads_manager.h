@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/shared_state.h"
 
 namespace contrail {

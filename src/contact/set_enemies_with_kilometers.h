@@ -1,7 +1,7 @@
 // Enemy-set trigger along the track; the run resets its shared counter.
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/shared_state.h"
 
 namespace contrail {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/shared_state.h"
 #include "platform/services/audio_source.h"
 

@@ -1,7 +1,7 @@
 // The plane-selection screen (built with plane selection).
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/shared_state.h"
 
 namespace contrail {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ads/ads_manager.h"
-#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/sequence.h"
 #include "platform/engine/shared_state.h"

@@ -1,7 +1,7 @@
 // Turns an enemy to face the plane (built with the cameras); the run switches it on.
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 
 namespace contrail {
 

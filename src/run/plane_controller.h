@@ -2,7 +2,7 @@
 // with the body rolling into the turn. Other behaviours write its speeds and flags.
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/shared_state.h"
 

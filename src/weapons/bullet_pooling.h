@@ -2,7 +2,7 @@
 // then a gun point counts the shots it was asked for.
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/shared_state.h"
 
 namespace contrail {
