@@ -158,11 +158,12 @@ TEST_F(AudioTest, WithoutAnAudioDeviceOneWarningAndSilence) {
     EXPECT_EQ(world.log().entries().size(), 1u);
 }
 
-TEST_F(AudioTest, MixerPlaysOnTheDummyDevice) {
+TEST(MixerAudio, PlaysOnTheDummyDevice) {
+    TestWorld world;
     EnvVar driver("SDL_AUDIODRIVER", "dummy");
-    auto made = makeAudioSystem(false);
-    ASSERT_EQ(made->silent(), nullptr) << "the dummy device should open";
-    AudioBackend& mixer = made->backend();
+    auto& audio = world.engine().addSystem(makeAudioSystem(false));
+    ASSERT_EQ(audio.silent(), nullptr) << "the dummy device should open";
+    AudioBackend& mixer = audio.backend();
     EXPECT_TRUE(mixer.load("music_run"));
     AudioBackend::Voice v = mixer.play("music_run", true, 0.5f);
     ASSERT_NE(v, 0);
@@ -172,7 +173,14 @@ TEST_F(AudioTest, MixerPlaysOnTheDummyDevice) {
     mixer.pause(false);
     mixer.stop(v);
     EXPECT_FALSE(mixer.isPlaying(v));
-    EXPECT_EQ(mixer.play("no_such_clip", false, 1), 0);
+
+    // A clip that cannot be found plays nothing, and its source says so.
+    auto& missing = world.add<AudioSource>("missing");
+    missing.clip = "no_such_clip";
+    world.step();
+    missing.play();
+    EXPECT_FALSE(missing.isPlaying());
+    missing.play();
     EXPECT_EQ(world.log().count(LogLevel::Warning, "no_such_clip"), 1);
 }
 
