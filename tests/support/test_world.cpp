@@ -1,9 +1,24 @@
 // The test world.
 #include "support/test_world.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/services/data_folder.h"
 
 namespace contrail::test {
+
+namespace {
+std::filesystem::path makeTempFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "contrail-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary data folder");
+    return pattern;
+}
+}  // namespace
 
 TestWorld::TestWorld(std::uint64_t seed) : echo_(Log::echo()) {
     // Quiet unless asked: CONTRAIL_TEST_LOG=1 shows the game's log while tests run.
@@ -13,11 +28,18 @@ TestWorld::TestWorld(std::uint64_t seed) : echo_(Log::echo()) {
     EngineOptions options;
     options.seed = seed;
     engine_ = std::make_unique<Engine>(options);
+    dataDir_ = makeTempFolder();
+    DataFolder::set(dataDir_);
+    prefs_ = &engine_->addSystem(PreferenceStore::open(dataDir_ / PreferenceStore::kFileName));
 }
 
 TestWorld::~TestWorld() {
+    // The engine closes the store before its folder goes.
     engine_.reset();
     SharedState::resetAll();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+    DataFolder::clear();
     Log::setEcho(echo_);
 }
 

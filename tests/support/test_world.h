@@ -1,8 +1,10 @@
 // The test world: a fresh engine with shared state reset as a program start has it, a log
-// capture, and helpers to build fixture scenes in code and step frames or game seconds.
+// capture, its own empty data folder with a preference store in it, and helpers to build
+// fixture scenes in code and step frames or game seconds.
 #pragma once
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/shared_state.h"
+#include "platform/services/preferences.h"
 
 namespace contrail::test {
 
@@ -23,6 +26,10 @@ class TestWorld {
     Engine& engine() { return *engine_; }
     Scene& scene() { return engine_->scene(); }
     LogCapture& log() { return log_; }
+    // This world's data folder (a fresh temporary folder, removed with the world) and the
+    // preference store in it, which the engine commits at every frame's end.
+    std::filesystem::path dataDir() const { return dataDir_; }
+    PreferenceStore& prefs() { return *prefs_; }
 
     SceneObject& create(std::string name, SceneObject* parent = nullptr) {
         return scene().create(std::move(name), parent);
@@ -45,7 +52,9 @@ class TestWorld {
   private:
     LogCapture log_;
     bool echo_;
+    std::filesystem::path dataDir_;
     std::unique_ptr<Engine> engine_;
+    PreferenceStore* prefs_ = nullptr;  // owned by the engine
 };
 
 }  // namespace contrail::test

@@ -70,7 +70,6 @@ class Physics : public EngineSystem {
     Vec3 gravity{0, -9.81f, 0};  // for bodies with useGravity
 
     void physicsStep(float dt) override;
-    void shutdown() override;
 
     const PhysicsStats& stats() const { return stats_; }
 
@@ -85,12 +84,15 @@ class Physics : public EngineSystem {
     void colliderDisabled(Collider& c);
     void markDirty(ColliderEntry& e);
     void addBody(RigidBody& b);
-    void removeBody(RigidBody& b);
+    // From the destroy hook the hierarchy is whole and only its colliders are looked at;
+    // from a destructor every collider is.
+    void removeBody(RigidBody& b, bool hierarchyIntact);
 
     static inline Physics* current_ = nullptr;
     Physics* previous_ = nullptr;
     std::unique_ptr<Impl> impl_;
     PhysicsStats stats_;
+    std::uint64_t steps_ = 0;
 };
 
 }  // namespace contrail

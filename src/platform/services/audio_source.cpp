@@ -28,13 +28,15 @@ void AudioSource::stop() {
     if (voice_) {
         AudioSystem* sys = AudioSystem::current();
         if (sys && sys->id() == systemId_) sys->backend().stop(voice_);
-        voice_ = 0;
     }
+    voice_ = 0;
+    systemId_ = 0;
 }
 
 bool AudioSource::isPlaying() const {
     if (!playing_) return false;
-    if (!voice_) return true;  // no audio system: playing until stopped
+    if (!systemId_) return true;  // no audio system: playing until stopped
+    if (!voice_) return false;    // the back end could not play the clip
     AudioSystem* sys = AudioSystem::current();
     return sys && sys->id() == systemId_ && sys->backend().isPlaying(voice_);
 }

@@ -41,6 +41,8 @@ std::optional<float> SilentAudio::clipLength(const std::string& clip) {
         } else {
             Log::warning("Sound '" + clip + "' could not be read: " + SDL_GetError());
         }
+    } else {
+        Log::warning("Sound '" + clip + "' was not found");
     }
     lengths_[clip] = length;
     return length;

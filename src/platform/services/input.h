@@ -78,6 +78,7 @@ class ScriptedInput : public InputSource {
 
 class InputSystem : public EngineSystem {
   public:
+    // With a script as the source, until another is set.
     InputSystem();
     explicit InputSystem(std::shared_ptr<InputSource> source);
 
@@ -86,6 +87,8 @@ class InputSystem : public EngineSystem {
 
     void setSource(std::shared_ptr<InputSource> source);
     const std::shared_ptr<InputSource>& source() const { return source_; }
+    // The source as a script (the default source is one), or null when it is something else.
+    ScriptedInput* scripted() const { return dynamic_cast<ScriptedInput*>(source_.get()); }
     const InputState& state() const { return state_; }
 
     void frameBegin() override;

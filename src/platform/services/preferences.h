@@ -77,13 +77,12 @@ class PreferenceStore : public EngineSystem {
     explicit PreferenceStore(bool install);
     template <class T>
     const T* find(std::string_view key) const;
-    Entry& slot(std::string_view key);
-    void markDirty(Cache::value_type& item);
-    bool load();
+    Cache::value_type& slot(std::string_view key);
+    void unmarkDirty(Cache::value_type& item);
     void close();
 
     Cache cache_;
-    std::vector<const std::string*> dirty_;  // keys of cache_ written since the last commit
+    std::vector<Cache::value_type*> dirty_;  // entries written since the last commit
     std::vector<std::string> deleted_;       // keys deleted since the last commit
     bool clearAll_ = false;                  // deleteAll since the last commit
     std::filesystem::path file_;

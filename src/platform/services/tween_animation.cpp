@@ -27,13 +27,13 @@ void TweenAnimation::apply(Vec3 offset) {
 void TweenAnimation::play() {
     if (playing_) return;
     double span = pingPong ? 2.0 * duration : duration;
-    if (!loop && elapsed_ >= span) elapsed_ = 0;
+    if (!loop && elapsed() >= span) elapsedTicks_ = 0;
     playing_ = true;
-    apply(offsetAt(elapsed_));
+    apply(offsetAt(elapsed()));
 }
 
 void TweenAnimation::restart() {
-    elapsed_ = 0;
+    elapsedTicks_ = 0;
     playing_ = true;
     apply(offsetAt(0));
 }
@@ -48,11 +48,10 @@ void TweenAnimation::start() {
 
 void TweenAnimation::update() {
     if (!playing_) return;
-    // Whole frame ticks, so a one-second move takes exactly 60 frames.
-    elapsed_ += secondsToTicks(Time::deltaTime()) / kFramesPerSecond;
-    apply(offsetAt(elapsed_));
+    elapsedTicks_ += secondsToTicks(Time::deltaTime());
+    apply(offsetAt(elapsed()));
     double span = pingPong ? 2.0 * duration : duration;
-    if (!loop && elapsed_ >= span) playing_ = false;
+    if (!loop && elapsed() >= span) playing_ = false;
 }
 
 }  // namespace contrail

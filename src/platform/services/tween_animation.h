@@ -4,6 +4,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/time.h"
 
 namespace contrail {
 
@@ -34,7 +35,9 @@ class TweenAnimation : public Behaviour<TweenAnimation> {
     void apply(Vec3 offset);
     Vec3 offsetAt(double seconds) const;
 
-    double elapsed_ = 0;  // game seconds into the animation
+    // Whole frame ticks (at time scales 0 and 1), so a one-second move takes exactly 60 frames.
+    double elapsedTicks_ = 0;
+    double elapsed() const { return elapsedTicks_ / kFramesPerSecond; }
     Vec3 applied_;
     bool playing_ = false;
 };

@@ -1,0 +1,43 @@
+// The physics world's record of one collider: its Bullet object and shape and what was last
+// pushed to them. Internal to the physics folder.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/engine/math.h"
+
+namespace contrail {
+
+class Collider;
+class RigidBody;
+
+enum class ColliderKind : std::uint8_t {
+    None,       // not set up yet, or filtered out
+    Static,     // no rigid body: follows its transform, never moves by itself
+    Kinematic,  // belongs to a kinematic body, or rides along with a dynamic one
+    Driver,     // the solid collider that carries a dynamic body
+};
+
+struct ColliderEntry {
+    Collider* owner = nullptr;
+    std::uint64_t id = 0;  // creation order: contacts are reported in a stable order
+    std::unique_ptr<btRigidBody> object;
+    std::unique_ptr<btBoxShape> shape;
+    Vec3 half{-1, -1, -1};
+    Vec3 offset;  // scaled centre, in the object's axes
+    RigidBody* body = nullptr;
+    ColliderKind kind = ColliderKind::None;
+    bool trigger = false;
+    bool participating = false;
+    bool inWorld = false;
+    std::size_t index = 0;        // in the world's entry list
+    std::ptrdiff_t pending = -1;  // slot in the list waiting to be added
+    std::ptrdiff_t dirty = -1;    // slot in the list to refresh
+    std::ptrdiff_t mover = -1;    // slot in the list of kinematic movers
+};
+
+}  // namespace contrail

@@ -1,0 +1,706 @@
+// The physics step over Bullet: transforms pushed to a collision world, dynamic bodies stepped
+// here (Bullet's impulse solver handles their contacts), exact overlaps read from the contact
+// manifolds, and trigger and collision hooks dispatched once the world is done.
+//
+// A collision world with our own stepping, rather than Bullet's dynamics world, because the
+// latter walks every collision object several times a step; here a step costs what moves.
+#include "platform/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_object.h"
+#include "platform/physics/collider_entry.h"
+
+namespace contrail {
+
+namespace {
+
+// Broadphase groups: colliders without a body never pair with each other, so a long static
+// track costs nothing until something with a body comes near.
+constexpr int kBodyGroup = 1;
+constexpr int kStaticGroup = 2;
+
+btVector3 bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 vec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion bt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quat quat(const btQuaternion& q) {
+    return Quat{q.x(), q.y(), q.z(), q.w()}.normalized();
+}
+Vec3 absv(Vec3 v) {
+    return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
+}
+
+ColliderEntry* entryOf(const btCollisionObject* o) {
+    return static_cast<ColliderEntry*>(o->getUserPointer());
+}
+
+// Colliders of one body never touch each other (the plane and its shield bubble).
+struct SameBodyFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* a = entryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        auto* b = entryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        return !(a && b && a->body && a->body == b->body);
+    }
+};
+
+struct LayerRay : btCollisionWorld::ClosestRayResultCallback {
+    LayerRay(const btVector3& from, const btVector3& to, unsigned mask, bool triggers)
+        : ClosestRayResultCallback(from, to), mask_(mask), triggers_(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* e = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!e || !e->participating || (e->trigger && !triggers_)) return false;
+        return (mask_ >> e->owner->gameObject().layer()) & 1u;
+    }
+    unsigned mask_;
+    bool triggers_;
+};
+
+enum class EventType : std::uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+
+struct Pair {
+    std::uint64_t ida, idb;  // ida < idb
+    ColliderEntry* a;
+    ColliderEntry* b;
+    bool trigger;
+    Vec3 point, normal;  // normal points from b towards a
+    bool operator<(const Pair& o) const { return ida != o.ida ? ida < o.ida : idb < o.idb; }
+    bool sameAs(const Pair& o) const { return ida == o.ida && idb == o.idb; }
+};
+
+struct Event {
+    EventType type;
+    ColliderEntry* a;
+    ColliderEntry* b;
+    Vec3 point, normal;
+};
+
+bool alive(const ColliderEntry* e) {
+    return e && e->participating && !e->owner->gameObject().destroyRequested();
+}
+
+}  // namespace
+
+struct Physics::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    btSequentialImpulseConstraintSolver solver;
+    btContactSolverInfo solverInfo;
+    SameBodyFilter filter;
+
+    std::vector<std::unique_ptr<ColliderEntry>> entries;
+    std::vector<ColliderEntry*> pending, dirty, movers;
+    std::vector<RigidBody*> bodies;
+    std::vector<btCollisionObject*> solverBodies;
+    std::vector<btPersistentManifold*> solverManifolds;
+    std::vector<Pair> previous, current;
+    std::vector<Event> events;
+    std::uint64_t nextId = 1;
+    std::uint64_t shuffle = 0x9e3779b97f4a7c15ull;
+    bool dispatching = false;
+
+    Impl() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        // The fixed tree is built in random order (see flushPending), so it needs little upkeep.
+        broadphase.m_fupdates = 0;
+    }
+
+    std::uint64_t nextRandom() {
+        std::uint64_t z = (shuffle += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+
+    static void slotOut(std::vector<ColliderEntry*>& list, std::ptrdiff_t& slot) {
+        if (slot >= 0) list[static_cast<std::size_t>(slot)] = nullptr;
+        slot = -1;
+    }
+
+    void markDirty(ColliderEntry& e) {
+        if (e.dirty >= 0) return;
+        e.dirty = static_cast<std::ptrdiff_t>(dirty.size());
+        dirty.push_back(&e);
+    }
+
+    // Every registered collider on `o` and its descendants.
+    template <class F>
+    static void forEachEntry(SceneObject& o, F&& f) {
+        for (auto& c : o.components())
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->entry_) f(*col->entry_);
+        for (SceneObject* child : o.children()) forEachEntry(*child, f);
+    }
+
+    void markSubtree(SceneObject& o) {
+        forEachEntry(o, [this](ColliderEntry& e) { markDirty(e); });
+    }
+
+    void setMover(ColliderEntry& e, bool on) {
+        if (on == (e.mover >= 0)) return;
+        if (on) {
+            e.mover = static_cast<std::ptrdiff_t>(movers.size());
+            movers.push_back(&e);
+        } else {
+            ColliderEntry* last = movers.back();
+            movers[static_cast<std::size_t>(e.mover)] = last;
+            last->mover = e.mover;
+            movers.pop_back();
+            e.mover = -1;
+        }
+    }
+
+    void dropPairsOf(ColliderEntry& e) {
+        std::erase_if(previous, [&](const Pair& p) { return p.a == &e || p.b == &e; });
+        for (Event& ev : events)
+            if (ev.a == &e || ev.b == &e) ev.a = ev.b = nullptr;
+    }
+
+    void loseDriver(ColliderEntry& e) {
+        if (e.kind != ColliderKind::Driver || !e.body) return;
+        if (e.body->driver_ == &e) {
+            e.body->driver_ = nullptr;
+            // Another solid collider on the body's object may carry it now.
+            if (e.body->attached()) markSubtree(e.body->gameObject());
+        }
+    }
+
+    // Filters the collider out of the world: no pairs, no rays, no events, no exit.
+    void filterOut(ColliderEntry& e) {
+        loseDriver(e);
+        if (e.inWorld) {
+            btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
+            proxy->m_collisionFilterGroup = 0;
+            proxy->m_collisionFilterMask = 0;
+            broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
+                proxy, &dispatcher);
+        }
+        setMover(e, false);
+        e.kind = ColliderKind::None;
+        dropPairsOf(e);
+    }
+
+    // Pushes the collider's transform, shape and role to Bullet. `force` re-finds its pairs.
+    void refresh(ColliderEntry& e, bool force, PhysicsStats& stats) {
+        Collider& c = *e.owner;
+        SceneObject& o = c.gameObject();
+        const Transform& t = o.transform();
+        RigidBody* body = o.getComponentInParent<RigidBody>().get();
+        bool trigger = c.isTrigger;
+
+        if (e.body && e.body != body) loseDriver(e);
+        ColliderKind kind = ColliderKind::Static;
+        if (body) {
+            kind = ColliderKind::Kinematic;
+            bool ownObject = body->attached() && &body->gameObject() == &o;
+            if (!body->isKinematic && !trigger && ownObject &&
+                (!body->driver_ || body->driver_ == &e))
+                kind = ColliderKind::Driver;
+        }
+        if (e.kind == ColliderKind::Driver && kind != ColliderKind::Driver) loseDriver(e);
+        bool structural =
+            force || !e.inWorld || body != e.body || kind != e.kind || trigger != e.trigger;
+
+        Vec3 s = t.lossyScale();
+        Vec3 half = absv(scale(c.localSize(), s)) * 0.5f;
+        half = {std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), std::max(half.z, 1e-4f)};
+        bool reshaped = half != e.half;
+        if (reshaped) {
+            e.shape = std::make_unique<btBoxShape>(bt(half));
+            e.shape->setMargin(0);  // exact boxes: what overlaps is what the sizes say
+            e.object->setCollisionShape(e.shape.get());
+            e.half = half;
+            structural = true;
+        }
+        e.offset = scale(c.localCenter(), s);
+        e.body = body;
+        e.trigger = trigger;
+
+        if (structural) {
+            // Mass first: Bullet sets the static flag itself for a mass of 0.
+            if (kind == ColliderKind::Driver) {
+                body->driver_ = &e;
+                applyMass(e, *body);
+            } else {
+                e.object->setMassProps(0, btVector3(0, 0, 0));
+                e.object->setLinearVelocity(btVector3(0, 0, 0));
+                e.object->setAngularVelocity(btVector3(0, 0, 0));
+            }
+            int flags =
+                e.object->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            if (kind == ColliderKind::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+            if (kind == ColliderKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            e.object->setCollisionFlags(flags);
+            e.object->updateInertiaTensor();
+            // Static objects sleep so that two of them are never worth a look; everything with
+            // a body stays awake.
+            e.object->forceActivationState(kind == ColliderKind::Static ? ISLAND_SLEEPING
+                                                                        : DISABLE_DEACTIVATION);
+        } else if (kind == ColliderKind::Driver && body->mass != body->appliedMass_) {
+            applyMass(e, *body);
+        }
+
+        btTransform pose(bt(t.rotation()), bt(t.position()));
+        pose.setOrigin(pose(bt(e.offset)));
+        bool moveObject = true;
+        if (kind == ColliderKind::Driver && !structural) {
+            // The step itself wrote this pose back; only a change by the game is a teleport.
+            moveObject = !(body->poseWritten_ && t.position() == body->writtenPosition_ &&
+                           t.rotation() == body->writtenRotation_);
+        }
+        if (moveObject) {
+            e.object->setWorldTransform(pose);
+            // A kinematic move gives the body a velocity for the solver; a teleport does not.
+            if (structural || kind == ColliderKind::Driver)
+                e.object->setInterpolationWorldTransform(pose);
+        }
+        e.kind = kind;
+
+        int group = kind == ColliderKind::Static ? kStaticGroup : kBodyGroup;
+        int mask = kind == ColliderKind::Static ? kBodyGroup : kBodyGroup | kStaticGroup;
+        if (!e.inWorld) {
+            world.addCollisionObject(e.object.get(), group, mask);
+            e.inWorld = true;
+        } else if (structural) {
+            btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
+            proxy->m_collisionFilterGroup = group;
+            proxy->m_collisionFilterMask = mask;
+            broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
+                proxy, &dispatcher);
+            btVector3 lo, hi;
+            e.shape->getAabb(e.object->getWorldTransform(), lo, hi);
+            btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold,
+                          gContactBreakingThreshold);
+            broadphase.setAabbForceUpdate(proxy, lo - pad, hi + pad, &dispatcher);
+        } else if (moveObject) {
+            world.updateSingleAabb(e.object.get());
+        }
+        setMover(e, kind == ColliderKind::Kinematic);
+        ++stats.refreshed;
+    }
+
+    void applyMass(ColliderEntry& e, RigidBody& body) {
+        float m = std::max(body.mass, 1e-6f);
+        btVector3 inertia;
+        e.shape->calculateLocalInertia(m, inertia);
+        e.object->setMassProps(m, inertia);
+        e.object->updateInertiaTensor();
+        body.appliedMass_ = body.mass;
+    }
+
+    // New colliders join the world in random order: a long track made in order would
+    // otherwise build a degenerate tree.
+    void flushPending(PhysicsStats& stats) {
+        if (pending.empty()) return;
+        std::erase(pending, nullptr);
+        for (std::size_t i = pending.size(); i > 1; --i)
+            std::swap(pending[i - 1], pending[nextRandom() % i]);
+        for (ColliderEntry* e : pending) {
+            e->pending = -1;
+            refresh(*e, true, stats);
+            if (!e->participating) filterOut(*e);
+        }
+        pending.clear();
+    }
+
+    // Transforms are the truth: whatever moved since the last look is pushed to Bullet.
+    void sync(Scene& scene, PhysicsStats& stats) {
+        flushPending(stats);
+        scene.consumeMoved([&](SceneObject& o) { markSubtree(o); });
+        for (std::size_t i = 0; i < dirty.size(); ++i) {
+            ColliderEntry* e = dirty[i];
+            if (!e) continue;
+            e->dirty = -1;
+            if (e->participating && e->inWorld) refresh(*e, false, stats);
+        }
+        dirty.clear();
+    }
+};
+
+Physics::Physics() : previous_(current_), impl_(std::make_unique<Impl>()) {
+    current_ = this;
+    // Colliders and bodies that woke before this physics existed join it now.
+    if (Engine* engine = Engine::currentOrNull()) {
+        engine->scene().forEachObject([&](SceneObject& o) {
+            if (!o.activeInHierarchy()) return;
+            for (auto& c : o.components()) {
+                if (auto* b = dynamic_cast<RigidBody*>(c.get()); b && !b->physics_) addBody(*b);
+                if (auto* col = dynamic_cast<Collider*>(c.get());
+                    col && !col->physics_ && col->isActiveAndEnabled()) {
+                    addCollider(*col);
+                    colliderEnabled(*col);
+                }
+            }
+        });
+    }
+}
+
+Physics::~Physics() {
+    Impl& m = *impl_;
+    for (auto& e : m.entries) {
+        if (e->inWorld) m.world.removeCollisionObject(e->object.get());
+        e->owner->physics_ = nullptr;
+        e->owner->entry_ = nullptr;
+    }
+    m.entries.clear();
+    for (RigidBody* b : m.bodies) {
+        b->physics_ = nullptr;
+        b->driver_ = nullptr;
+    }
+    if (current_ == this) current_ = previous_;
+}
+
+Physics* Physics::current() {
+    return current_;
+}
+
+void Physics::addCollider(Collider& c) {
+    Impl& m = *impl_;
+    auto e = std::make_unique<ColliderEntry>();
+    e->owner = &c;
+    e->id = m.nextId++;
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, nullptr);
+    e->object = std::make_unique<btRigidBody>(info);
+    e->object->setUserPointer(e.get());
+    e->index = m.entries.size();
+    e->pending = static_cast<std::ptrdiff_t>(m.pending.size());
+    m.pending.push_back(e.get());
+    c.physics_ = this;
+    c.entry_ = e.get();
+    m.entries.push_back(std::move(e));
+    ++stats_.colliders;
+}
+
+void Physics::removeCollider(Collider& c) {
+    Impl& m = *impl_;
+    ColliderEntry* e = c.entry_;
+    c.physics_ = nullptr;
+    c.entry_ = nullptr;
+    if (!e) return;
+    if (e->kind == ColliderKind::Driver && e->body && e->body->driver_ == e)
+        e->body->driver_ = nullptr;
+    m.setMover(*e, false);
+    Impl::slotOut(m.pending, e->pending);
+    Impl::slotOut(m.dirty, e->dirty);
+    m.dropPairsOf(*e);
+    if (e->inWorld) m.world.removeCollisionObject(e->object.get());
+    std::size_t i = e->index;
+    if (i + 1 != m.entries.size()) {
+        m.entries[i] = std::move(m.entries.back());
+        m.entries[i]->index = i;
+    }
+    m.entries.pop_back();
+    --stats_.colliders;
+}
+
+void Physics::colliderEnabled(Collider& c) {
+    ColliderEntry* e = c.entry_;
+    if (!e || e->participating) return;
+    e->participating = true;
+    if (e->inWorld) impl_->refresh(*e, true, stats_);
+}
+
+void Physics::colliderDisabled(Collider& c) {
+    ColliderEntry* e = c.entry_;
+    if (!e || !e->participating) return;
+    e->participating = false;
+    impl_->filterOut(*e);
+}
+
+void Physics::markDirty(ColliderEntry& e) {
+    impl_->markDirty(e);
+}
+
+void Physics::addBody(RigidBody& b) {
+    Impl& m = *impl_;
+    b.physics_ = this;
+    b.index_ = static_cast<int>(m.bodies.size());
+    b.appliedKinematic_ = b.isKinematic;
+    m.bodies.push_back(&b);
+    // Colliders below it now belong to it.
+    m.markSubtree(b.gameObject());
+}
+
+void Physics::removeBody(RigidBody& b, bool hierarchyIntact) {
+    Impl& m = *impl_;
+    if (b.index_ >= 0) {
+        auto i = static_cast<std::size_t>(b.index_);
+        m.bodies[i] = m.bodies.back();
+        m.bodies[i]->index_ = b.index_;
+        m.bodies.pop_back();
+    }
+    b.index_ = -1;
+    b.physics_ = nullptr;
+    b.driver_ = nullptr;
+    auto release = [&](ColliderEntry& e) {
+        if (e.body != &b) return;
+        e.body = nullptr;
+        if (e.kind == ColliderKind::Driver) e.kind = ColliderKind::Kinematic;
+        m.markDirty(e);
+    };
+    if (hierarchyIntact && b.attached()) {
+        Impl::forEachEntry(b.gameObject(), release);
+    } else {
+        for (auto& e : m.entries) release(*e);
+    }
+}
+
+bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
+                      RaycastHit* hit) {
+    Physics* p = current();
+    return p && p->cast(origin, direction, maxDistance, layerMask, hit);
+}
+
+bool Physics::cast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask, RaycastHit* hit) {
+    Vec3 dir = direction.normalized();
+    if (dir == Vec3::zero() || !(maxDistance > 0) || !origin.isFinite() || layerMask == 0)
+        return false;
+    float reach = std::min(maxDistance, 1e6f);
+    if (Engine* engine = Engine::currentOrNull(); engine && !impl_->dispatching)
+        impl_->sync(engine->scene(), stats_);
+    btVector3 from = bt(origin), to = bt(origin + dir * reach);
+    LayerRay ray(from, to, static_cast<unsigned>(layerMask), raysHitTriggers);
+    impl_->world.rayTest(from, to, ray);
+    if (!ray.hasHit()) return false;
+    if (hit) {
+        hit->distance = ray.m_closestHitFraction * reach;
+        hit->point = vec(ray.m_hitPointWorld);
+        hit->normal = vec(ray.m_hitNormalWorld).normalized();
+        hit->collider = entryOf(ray.m_collisionObject)->owner;
+    }
+    return true;
+}
+
+namespace {
+
+// Calls `hook` on every component of `o` while both colliders of the event still take part.
+template <class F>
+void sendTo(SceneObject& o, const Event& ev, std::string_view hook, F&& f) {
+    auto& comps = o.components();
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        if (!alive(ev.a) || !alive(ev.b)) return;
+        Component* c = comps[i].get();
+        runGuarded(c, hook, [&] { f(*c); });
+    }
+}
+
+// One side of an event: the collider's own object and, where its body sits on an ancestor,
+// the body's object.
+template <class F>
+void sendToSide(const Event& ev, int side, std::string_view hook, F&& f) {
+    ColliderEntry* self = side == 0 ? ev.a : ev.b;
+    if (!alive(self)) return;
+    SceneObject& own = self->owner->gameObject();
+    RigidBody* body = self->body;
+    SceneObject* bodyObject = body && body->attached() ? &body->gameObject() : nullptr;
+    sendTo(own, ev, hook, f);
+    if (bodyObject && bodyObject != &own) sendTo(*bodyObject, ev, hook, f);
+}
+
+void dispatch(const Event& ev) {
+    for (int s = 0; s < 2; ++s) {
+        if (!alive(ev.a) || !alive(ev.b)) return;
+        ColliderEntry* other = s == 0 ? ev.b : ev.a;
+        Collider& otherCollider = *other->owner;
+        switch (ev.type) {
+            case EventType::TriggerEnter:
+                sendToSide(ev, s, "onTriggerEnter",
+                           [&](Component& c) { c.onTriggerEnter(otherCollider); });
+                break;
+            case EventType::TriggerStay:
+                sendToSide(ev, s, "onTriggerStay",
+                           [&](Component& c) { c.onTriggerStay(otherCollider); });
+                break;
+            case EventType::TriggerExit:
+                sendToSide(ev, s, "onTriggerExit",
+                           [&](Component& c) { c.onTriggerExit(otherCollider); });
+                break;
+            case EventType::CollisionEnter: {
+                Collision col;
+                col.collider = &otherCollider;
+                col.gameObject = &otherCollider.gameObject();
+                col.rigidbody = other->body;
+                col.point = ev.point;
+                col.normal = s == 0 ? ev.normal : -ev.normal;
+                sendToSide(ev, s, "onCollisionEnter",
+                           [&](Component& c) { c.onCollisionEnter(col); });
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Physics::physicsStep(float dt) {
+    Engine* engine = Engine::currentOrNull();
+    if (!engine || !(dt > 0)) return;
+    Impl& m = *impl_;
+    std::size_t colliders = stats_.colliders;
+    stats_ = {};
+    stats_.colliders = colliders;
+    stats_.steps = ++steps_;
+
+    // Bodies whose kind or mass the game changed: their colliders take a new role.
+    for (RigidBody* b : m.bodies) {
+        if (b->isKinematic != b->appliedKinematic_) {
+            b->appliedKinematic_ = b->isKinematic;
+            m.markSubtree(b->gameObject());
+        }
+    }
+    m.sync(engine->scene(), stats_);
+
+    // Kinematic movers get the velocity of their move, for what they push.
+    for (ColliderEntry* e : m.movers) e->object->saveKinematicState(dt);
+
+    // Dynamic bodies: forces and gravity change the velocity first (semi-implicit Euler).
+    m.solverBodies.clear();
+    for (RigidBody* b : m.bodies) {
+        if (b->isKinematic || !b->gameObject().activeInHierarchy()) {
+            b->force_ = Vec3::zero();
+            continue;
+        }
+        float mass = std::max(b->mass, 1e-6f);
+        Vec3 accel = b->force_ / mass + (b->useGravity ? gravity : Vec3::zero());
+        b->velocity_ += accel * dt;
+        b->force_ = Vec3::zero();
+        if (ColliderEntry* d = b->driver_) {
+            if (b->mass != b->appliedMass_) m.applyMass(*d, *b);
+            d->object->setLinearVelocity(bt(b->velocity_));
+            d->object->setAngularVelocity(bt(b->angularVelocity_));
+            m.solverBodies.push_back(d->object.get());
+        }
+        ++stats_.dynamicBodies;
+    }
+
+    // Detection. The world's own pass would refresh every object's bounds; only what moved
+    // has been refreshed above, so the broadphase and the narrowphase run directly.
+    btDispatcherInfo& info = m.world.getDispatchInfo();
+    info.m_timeStep = dt;
+    info.m_stepCount = static_cast<int>(steps_);
+    m.broadphase.calculateOverlappingPairs(&m.dispatcher);
+    btOverlappingPairCache* cache = m.broadphase.getOverlappingPairCache();
+    m.dispatcher.dispatchAllCollisionPairs(cache, info, &m.dispatcher);
+    stats_.pairs = static_cast<std::size_t>(cache->getNumOverlappingPairs());
+
+    // Exact overlaps from the manifolds; solid ones with a dynamic side go to the solver.
+    m.current.clear();
+    m.solverManifolds.clear();
+    int manifolds = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
+        int n = man->getNumContacts();
+        if (n == 0) continue;
+        ColliderEntry* a = entryOf(man->getBody0());
+        ColliderEntry* b = entryOf(man->getBody1());
+        if (!a || !b || !a->participating || !b->participating || (!a->body && !b->body)) continue;
+        int deepest = -1;
+        for (int k = 0; k < n; ++k)
+            if (man->getContactPoint(k).getDistance() < 0 &&
+                (deepest < 0 || man->getContactPoint(k).getDistance() <
+                                    man->getContactPoint(deepest).getDistance()))
+                deepest = k;
+        if (deepest < 0) continue;
+        const btManifoldPoint& pt = man->getContactPoint(deepest);
+        bool trigger = a->trigger || b->trigger;
+        if (!trigger && (a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver))
+            m.solverManifolds.push_back(man);
+        Vec3 normal = vec(pt.m_normalWorldOnB);
+        if (a->id > b->id) {
+            std::swap(a, b);
+            normal = -normal;
+        }
+        m.current.push_back({a->id, b->id, a, b, trigger, vec(pt.getPositionWorldOnB()), normal});
+    }
+    std::sort(m.current.begin(), m.current.end());
+    stats_.contacts = m.current.size();
+
+    // Contact response for dynamic bodies; kinematic and static sides have no inverse mass,
+    // so they are never pushed.
+    if (!m.solverManifolds.empty()) {
+        m.solverInfo.m_timeStep = dt;
+        m.solver.solveGroup(m.solverBodies.data(), static_cast<int>(m.solverBodies.size()),
+                            m.solverManifolds.data(), static_cast<int>(m.solverManifolds.size()),
+                            nullptr, 0, m.solverInfo, nullptr, &m.dispatcher);
+    }
+
+    // Dynamic bodies move and their pose is written back.
+    for (RigidBody* b : m.bodies) {
+        if (b->isKinematic || !b->gameObject().activeInHierarchy()) continue;
+        Transform& t = b->transform();
+        if (ColliderEntry* d = b->driver_) {
+            btRigidBody& o = *d->object;
+            b->velocity_ = vec(o.getLinearVelocity());
+            b->angularVelocity_ = vec(o.getAngularVelocity());
+            btTransform next;
+            o.predictIntegratedTransform(dt, next);
+            o.proceedToTransform(next);
+            m.world.updateSingleAabb(&o);
+            Quat r = quat(next.getRotation());
+            t.setRotation(r);
+            t.setPosition(vec(next.getOrigin()) - r * d->offset);
+        } else {
+            t.setPosition(t.position() + b->velocity_ * dt);
+            float w = b->angularVelocity_.length();
+            if (w > 0)
+                t.setRotation(Quat::angleAxis(w * dt * kRadToDeg, b->angularVelocity_) *
+                              t.rotation());
+        }
+        b->poseWritten_ = true;
+        b->writtenPosition_ = t.position();
+        b->writtenRotation_ = t.rotation();
+    }
+
+    // Enter, stay and exit by comparing with the last step's overlaps.
+    m.events.clear();
+    std::size_t i = 0, j = 0;
+    auto& prev = m.previous;
+    auto& cur = m.current;
+    while (i < prev.size() || j < cur.size()) {
+        if (j == cur.size() || (i < prev.size() && prev[i] < cur[j])) {
+            if (prev[i].trigger)
+                m.events.push_back({EventType::TriggerExit, prev[i].a, prev[i].b, {}, {}});
+            ++i;
+        } else if (i == prev.size() || cur[j] < prev[i]) {
+            const Pair& p = cur[j];
+            m.events.push_back({p.trigger ? EventType::TriggerEnter : EventType::CollisionEnter,
+                                p.a, p.b, p.point, p.normal});
+            ++j;
+        } else {
+            const Pair& p = cur[j];
+            if (p.trigger != prev[i].trigger) {
+                if (prev[i].trigger) m.events.push_back({EventType::TriggerExit, p.a, p.b, {}, {}});
+                m.events.push_back({p.trigger ? EventType::TriggerEnter : EventType::CollisionEnter,
+                                    p.a, p.b, p.point, p.normal});
+            } else if (p.trigger) {
+                m.events.push_back({EventType::TriggerStay, p.a, p.b, p.point, p.normal});
+            }
+            ++i;
+            ++j;
+        }
+    }
+    prev.swap(cur);
+    stats_.events = m.events.size();
+
+    // Hooks run once the world is done; what they change is seen by the next step.
+    m.dispatching = true;
+    for (std::size_t k = 0; k < m.events.size(); ++k) dispatch(m.events[k]);
+    m.dispatching = false;
+    m.events.clear();
+}
+
+}  // namespace contrail

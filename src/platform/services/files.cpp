@@ -1,0 +1,109 @@
+// Whole-file helpers over POSIX calls, so that a write can be synced before it replaces the
+// old file and every failure comes with its reason.
+#include "platform/services/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace contrail::files {
+
+namespace {
+bool fail(std::string* error, std::string_view what) {
+    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+    return false;
+}
+
+// Keeps errno of the first failure while closing or removing what is left behind.
+class ErrnoKeeper {
+  public:
+    ErrnoKeeper() : saved_(errno) {}
+    ~ErrnoKeeper() { errno = saved_; }
+
+  private:
+    int saved_;
+};
+}  // namespace
+
+bool exists(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::exists(file, ec);
+}
+
+std::optional<std::string> readText(const std::filesystem::path& file, std::string* error) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(error, "cannot open");
+        return std::nullopt;
+    }
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        text.reserve(static_cast<size_t>(info.st_size));
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            fail(error, "cannot read");
+            ErrnoKeeper keep;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+bool writeTextAtomic(const std::filesystem::path& file, std::string_view text, std::string* error) {
+    // The temporary sits next to the file so that the rename stays on one file system.
+    std::filesystem::path folder = file.parent_path();
+    std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return fail(error, "cannot create a temporary file in " + folder.string());
+
+    auto abandon = [&](std::string_view what) {
+        fail(error, what);
+        ErrnoKeeper keep;
+        if (fd >= 0) ::close(fd);
+        ::unlink(name.data());
+        return false;
+    };
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return abandon("cannot write");
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return abandon("cannot sync");
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon("cannot close");
+    if (::rename(name.data(), file.c_str()) != 0) return abandon("cannot replace");
+    // Sync the folder too, so that the rename itself survives a power cut.
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool remove(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::remove(file, ec);
+}
+
+}  // namespace contrail::files

@@ -1,0 +1,218 @@
+// Input: key and pointer edges, the drag axis, and SDL events turned into input.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/sdl/sdl_input_source.h"
+#include "platform/services/input.h"
+#include "support/test_world.h"
+
+namespace contrail {
+namespace {
+
+using test::TestWorld;
+
+// Records, from its update, what the game sees each frame.
+class KeyWatcher : public Behaviour<KeyWatcher> {
+  public:
+    std::vector<std::int64_t> downFrames, upFrames;
+    std::vector<float> axis;
+    void update() override {
+        if (Input::getKeyDown(KeyCode::P)) downFrames.push_back(Time::frameCount());
+        if (Input::getKeyUp(KeyCode::P)) upFrames.push_back(Time::frameCount());
+        axis.push_back(Input::getAxis("Mouse X"));
+    }
+};
+
+struct InputTest : ::testing::Test {
+    TestWorld world;
+    std::shared_ptr<ScriptedInput> script = std::make_shared<ScriptedInput>();
+    void SetUp() override {
+        world.engine().addSystem(std::make_unique<InputSystem>()).setSource(script);
+    }
+};
+
+TEST(InputWithoutSystem, ReadsNothing) {
+    TestWorld world;
+    world.step();
+    EXPECT_FALSE(Input::getKey(KeyCode::Space));
+    EXPECT_FALSE(Input::getKeyDown(KeyCode::Space));
+    EXPECT_FALSE(Input::getMouseButton(0));
+    EXPECT_FALSE(Input::getMouseButtonDown(0));
+    EXPECT_EQ(Input::getAxis("Mouse X"), 0);
+    EXPECT_EQ(Input::pointerPosition(), Vec3{});
+}
+
+TEST_F(InputTest, KeyEdgesHoldForExactlyTheFrameTheyWereSampledIn) {
+    auto& watcher = world.add<KeyWatcher>("watcher");
+    world.step();  // frame 1
+    script->press(KeyCode::P);
+    EXPECT_FALSE(Input::getKey(KeyCode::P)) << "queued events wait for the next sampling";
+    world.step();  // frame 2
+    EXPECT_TRUE(Input::getKey(KeyCode::P));
+    world.step(3);
+    EXPECT_TRUE(Input::getKey(KeyCode::P));
+    script->release(KeyCode::P);
+    world.step();  // frame 6
+    EXPECT_FALSE(Input::getKey(KeyCode::P));
+    world.step();
+    EXPECT_EQ(watcher.downFrames, std::vector<std::int64_t>{2});
+    EXPECT_EQ(watcher.upFrames, std::vector<std::int64_t>{6});
+}
+
+TEST_F(InputTest, APressAndReleaseInOneFrameGiveBothEdges) {
+    script->press(KeyCode::G);
+    script->release(KeyCode::G);
+    script->press(KeyCode::R);
+    script->press(KeyCode::R);  // a second press of a held key is no new edge
+    world.step();
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::G));
+    EXPECT_TRUE(Input::getKeyUp(KeyCode::G));
+    EXPECT_FALSE(Input::getKey(KeyCode::G));
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::R));
+    EXPECT_FALSE(Input::getKeyDown(KeyCode::C));
+    world.step();
+    EXPECT_FALSE(Input::getKeyDown(KeyCode::G));
+    EXPECT_FALSE(Input::getKeyUp(KeyCode::G));
+    EXPECT_FALSE(Input::getKeyDown(KeyCode::R));
+    EXPECT_TRUE(Input::getKey(KeyCode::R));
+}
+
+TEST_F(InputTest, DragAxisIsThisFramesMovementScaledBySensitivity) {
+    auto& watcher = world.add<KeyWatcher>("watcher");
+    script->drag(30);
+    script->drag(20);  // one frame's moves add up
+    world.step();
+    script->drag(-40);
+    world.step();
+    world.step();
+    Input::setSensitivity(2.5f);
+    script->drag(10);
+    world.step();
+    EXPECT_EQ(watcher.axis, (std::vector<float>{5, -4, 0, 2.5f}));
+    EXPECT_EQ(Input::getAxis("Mouse Y"), 0);
+    EXPECT_EQ(Input::getAxis("mouse x"), 0);
+}
+
+TEST_F(InputTest, PrimaryPointerEdgesAndPosition) {
+    script->pointerDown(100, 200);
+    world.step();
+    EXPECT_TRUE(Input::getMouseButtonDown(0));
+    EXPECT_TRUE(Input::getMouseButton(0));
+    EXPECT_FALSE(Input::getMouseButtonDown(1));
+    EXPECT_EQ(Input::pointerPosition(), Vec3(100, 200, 0));
+    script->moveTo(300, 250);
+    world.step();
+    EXPECT_FALSE(Input::getMouseButtonDown(0));
+    EXPECT_TRUE(Input::getMouseButton(0));
+    EXPECT_EQ(Input::pointerPosition(), Vec3(300, 250, 0));
+    script->pointerUp();
+    world.step();
+    EXPECT_TRUE(Input::getMouseButtonUp(0));
+    EXPECT_FALSE(Input::getMouseButton(0));
+    world.step();
+    EXPECT_FALSE(Input::getMouseButtonUp(0));
+    EXPECT_FALSE(Input::getMouseButton(7));  // no such button
+}
+
+TEST(InputSensitivity, IsBackToOneAtAProgramStart) {
+    {
+        TestWorld world;
+        Input::setSensitivity(3);
+    }
+    TestWorld world;
+    EXPECT_EQ(Input::sensitivity(), 1);
+}
+
+// --- SDL events
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    return e;
+}
+SDL_Event mouseMotion(int x, int y, Uint32 buttons, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = buttons;
+    e.motion.which = which;
+    return e;
+}
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.button = button;
+    e.button.which = which;
+    return e;
+}
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, float dx = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.dx = dx;
+    return e;
+}
+
+struct SdlInput : ::testing::Test {
+    InputState state;
+    SdlInputSource source;
+    void SetUp() override { source.setWindowSize(640, 360); }  // half the canvas
+    void frame(std::initializer_list<SDL_Event> events) {
+        for (auto& e : events) source.handleEvent(e);
+        state.clearEdges();
+        source.poll(state);
+    }
+};
+
+TEST_F(SdlInput, KeysMapToTheGamesKeysAndRepeatsAreNoEdges) {
+    frame({keyEvent(SDL_KEYDOWN, SDLK_p), keyEvent(SDL_KEYDOWN, SDLK_7),
+           keyEvent(SDL_KEYDOWN, SDLK_F1)});
+    EXPECT_TRUE(state.wentDown[static_cast<int>(KeyCode::P)]);
+    EXPECT_TRUE(state.held[static_cast<int>(KeyCode::Alpha7)]);
+    frame({keyEvent(SDL_KEYUP, SDLK_p), keyEvent(SDL_KEYDOWN, SDLK_7, 1)});
+    EXPECT_TRUE(state.wentUp[static_cast<int>(KeyCode::P)]);
+    EXPECT_FALSE(state.wentDown[static_cast<int>(KeyCode::Alpha7)]);
+    EXPECT_EQ(SdlInputSource::keyFor(SDLK_z), KeyCode::Z);
+    EXPECT_EQ(SdlInputSource::keyFor(SDLK_LSHIFT), KeyCode::LeftShift);
+    EXPECT_EQ(SdlInputSource::keyFor(SDLK_F1), KeyCode::Count);
+}
+
+TEST_F(SdlInput, MouseDragCountsOnlyWhileAButtonIsHeld) {
+    frame({mouseMotion(100, 50, 0), mouseMotion(110, 50, 0)});
+    EXPECT_EQ(state.dragPixels, 0);
+    EXPECT_EQ(state.pointer, Vec3(220, 100, 0));  // window pixels doubled onto the canvas
+    frame({mouseButton(SDL_MOUSEBUTTONDOWN, 110, 50), mouseMotion(120, 50, SDL_BUTTON_LMASK),
+           mouseMotion(115, 60, SDL_BUTTON_LMASK)});
+    EXPECT_TRUE(state.buttonDown[0]);
+    EXPECT_EQ(state.dragPixels, 10);  // +20 then -10 canvas pixels
+    frame({mouseButton(SDL_MOUSEBUTTONUP, 115, 60)});
+    EXPECT_TRUE(state.buttonUp[0]);
+    EXPECT_FALSE(state.buttonHeld[0]);
+}
+
+TEST_F(SdlInput, TheFirstFingerIsThePointerAndTouchMouseEventsAreNotCountedTwice) {
+    frame({finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f),
+           mouseButton(SDL_MOUSEBUTTONDOWN, 320, 180, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
+           finger(SDL_FINGERMOTION, 7, 0.55f, 0.5f, 0.05f),
+           mouseMotion(352, 180, SDL_BUTTON_LMASK, SDL_TOUCH_MOUSEID),
+           finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), finger(SDL_FINGERMOTION, 8, 0.2f, 0.1f, 0.1f)});
+    EXPECT_TRUE(state.buttonDown[0]);
+    EXPECT_FLOAT_EQ(state.dragPixels, 64);  // 0.05 of the canvas width, once
+    EXPECT_FLOAT_EQ(state.pointer.x, 704);
+    frame({finger(SDL_FINGERUP, 8, 0.2f, 0.1f)});
+    EXPECT_TRUE(state.buttonHeld[0]) << "a second finger's lift is not the pointer's";
+    frame({finger(SDL_FINGERUP, 7, 0.55f, 0.5f)});
+    EXPECT_TRUE(state.buttonUp[0]);
+}
+
+}  // namespace
+}  // namespace contrail
