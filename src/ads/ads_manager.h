@@ -9,8 +9,16 @@
 namespace contrail {
 
 class AdsManager : public Behaviour<AdsManager> {
-public:
-    enum class Placements { _default = 0, mainmenu = 1, banner = 2, gameplay = 3, onpause = 4, rewarded = 5, mrec = 6 };
+  public:
+    enum class Placements {
+        _default = 0,
+        mainmenu = 1,
+        banner = 2,
+        gameplay = 3,
+        onpause = 4,
+        rewarded = 5,
+        mrec = 6
+    };
 
     static inline Ref<AdsManager> instance;
 
@@ -20,7 +28,7 @@ public:
 
     void wake() override;
 
-private:
+  private:
     static inline SharedState::Reset resetShared{[] { instance = {}; }};
 };
 

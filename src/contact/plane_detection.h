@@ -11,7 +11,7 @@
 namespace contrail {
 
 class PlaneDetection : public Behaviour<PlaneDetection> {
-public:
+  public:
     static inline Ref<PlaneDetection> Instance;
 
     Ref<SceneObject> boosterParticle;  // booster effect, carries a particle effect
@@ -25,7 +25,7 @@ public:
 
     void wake() override { Instance = *this; }
 
-private:
+  private:
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };
 

@@ -7,10 +7,10 @@
 namespace contrail {
 
 class SetEnemiesWithKilometers : public Behaviour<SetEnemiesWithKilometers> {
-public:
+  public:
     static inline int count = 0;  // enemy-set triggers passed since the last giant ship
 
-private:
+  private:
     static inline SharedState::Reset resetShared{[] { count = 0; }};
 };
 

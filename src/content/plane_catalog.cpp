@@ -26,7 +26,8 @@ PlayerUpgradeManager::PlaneSpecs plane(const char* name, float speed, float fuel
         track("Fuel", fuel, 10, {p(300), p(900), p(2000)}, static_cast<int>(fuel) + 30),
         track("Fever", fever, 2, {p(300), p(900), p(2000)}, static_cast<int>(fever) + 6),
         // The shield's top label shows a fourth price.
-        track("Shield", shield, 2, {p(300), p(900), p(2000), p(2000)}, static_cast<int>(shield) + 6),
+        track("Shield", shield, 2, {p(300), p(900), p(2000), p(2000)},
+              static_cast<int>(shield) + 6),
     };
     return s;
 }

@@ -6,10 +6,10 @@
 #include "platform/services/preferences.h"
 #include "platform/ui/button.h"
 #include "progress/stored_keys.h"
-#include "run/distance_format.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
 #include "run/plane_controller.h"
+#include "run/run_numbers.h"
 
 namespace contrail {
 
@@ -21,7 +21,9 @@ void PlayerUpgradeManager::wake() {
     UpragedeLevelValues();
 }
 
-void PlayerUpgradeManager::GetCurrentPlane() { planeIndex = stored::Player.get(); }
+void PlayerUpgradeManager::GetCurrentPlane() {
+    planeIndex = stored::Player.get();
+}
 
 void PlayerUpgradeManager::SetValuesForPlanes() {
     for (const PlaneSpecs& plane : planes)
@@ -32,10 +34,14 @@ void PlayerUpgradeManager::SetValuesForPlanes() {
 
 Ref<Text> PlayerUpgradeManager::labelAt(int index) const {
     switch (index) {
-        case 0: return speedBtnText;
-        case 1: return fuelBtnText;
-        case 2: return feverBtnText;
-        case 3: return shieldBtnText;
+        case 0:
+            return speedBtnText;
+        case 1:
+            return fuelBtnText;
+        case 2:
+            return feverBtnText;
+        case 3:
+            return shieldBtnText;
     }
     return {};
 }
@@ -70,7 +76,8 @@ void PlayerUpgradeManager::UpragedeLevelValues() {
             label->text = std::to_string(track.Amount.at(track.upgradeName == "Shield" ? 3 : 2));
             setButtonInteractable(label, false);
         } else {
-            label->text = std::to_string(track.Amount.at(static_cast<std::size_t>(track.upgradedLevel)));
+            label->text =
+                std::to_string(track.Amount.at(static_cast<std::size_t>(track.upgradedLevel)));
             setButtonInteractable(label, true);
         }
     }

@@ -13,7 +13,7 @@
 namespace contrail {
 
 class PlayerUpgradeManager : public Behaviour<PlayerUpgradeManager> {
-public:
+  public:
     struct fullSpecs {
         std::string upgradeName;
         int upgradedLevel = 0;
@@ -51,7 +51,7 @@ public:
     void PurchaseUpgrade(int index);
     void SetValuesForPlanes();
 
-private:
+  private:
     Ref<Text> labelAt(int index) const;  // 0 speed .. 3 shield
     Ref<Text> labelNamed(const std::string& upgradeName) const;
     static void setButtonInteractable(const Ref<Text>& label, bool on);

@@ -15,7 +15,9 @@ void loading::start() {
     }
 }
 
-void loadScene::onEnable() { SceneManager::loadSceneAsync(2); }
+void loadScene::onEnable() {
+    SceneManager::loadSceneAsync(2);
+}
 
 void FillImage::start() {
     Log::info("FillImage Script");

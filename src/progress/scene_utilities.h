@@ -14,7 +14,7 @@ namespace contrail {
 
 // Picks the first scene: the consent scene until consent has been dealt with.
 class loading : public Behaviour<loading> {
-public:
+  public:
     static constexpr const char* kConsentScene = "GDPR";
     static constexpr const char* kOtherStartScene = "MainMenu";
     void start() override;
@@ -22,13 +22,13 @@ public:
 
 // Starts loading the scene with build index 2 in the background whenever it is enabled.
 class loadScene : public Behaviour<loadScene> {
-public:
+  public:
     void onEnable() override;
 };
 
 // Raises its image's fill by one step, one second after start.
 class FillImage : public Behaviour<FillImage> {
-public:
+  public:
     void start() override;
     Sequence FillBar();
 };

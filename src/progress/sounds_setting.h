@@ -11,7 +11,7 @@
 namespace contrail {
 
 class SoundsSetting : public Behaviour<SoundsSetting> {
-public:
+  public:
     static inline Ref<SoundsSetting> Instance;
 
     std::vector<Ref<AudioSource>> audios;     // music
@@ -25,7 +25,7 @@ public:
     void SoundBtn(bool val);
     void VibrationBtn(bool val);
 
-private:
+  private:
     static inline SharedState::Reset resetShared{[] {
         Instance = {};
         musicOff = true;

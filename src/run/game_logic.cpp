@@ -10,9 +10,9 @@
 #include "platform/services/particle_system.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
-#include "run/distance_format.h"
 #include "run/game_manager.h"
 #include "run/plane_controller.h"
+#include "run/run_numbers.h"
 #include "weapons/bullet_pooling.h"
 
 namespace contrail {
@@ -54,7 +54,8 @@ void GameLogic::flightBookkeeping() {
     // One blink at a time: it restarts itself until it is stopped by name.
     if (fuelSider->value() <= 0.25f * fuelSider->maxValue() && !isSequenceRunning(kBlink))
         startSequence(kBlink, BlinkFuelBar());
-    if (fuelSider->value() <= 0) {
+    if (barEmpty(fuelSider->value())) {
+        fuelSider->setValue(fuelSider->minValue());
         GameManager::Instance->RevivePanel(1);
         player->getComponent<PlaneController>()->startMoving = false;
         GameManager::isDied = true;
@@ -62,6 +63,8 @@ void GameLogic::flightBookkeeping() {
         stopSequence(kBlink);
     }
     kilometerSlider->setValue(kilometerSlider->value() + (slowKilometer ? 0.25f * dt : dt));
+    if (barAt(kilometerSlider->value(), kilometerSlider->maxValue()))
+        kilometerSlider->setValue(kilometerSlider->maxValue());
     float km = kilometerSlider->value();
     if (!heavyEnemies && km >= 100) EnableHeavyEnemies();
     kilometerText->text = formatDistanceFlight(km) + kDistanceSuffix;
@@ -90,7 +93,8 @@ void GameLogic::boosterDrain() {
     boosterSlider->gameObject().setActive(true);
     boosterSlider->setValue(boosterSlider->value() - Time::deltaTime());
     boosterBtn->interactable = false;
-    if (boosterSlider->value() <= 0) {
+    if (barEmpty(boosterSlider->value())) {
+        boosterSlider->setValue(boosterSlider->minValue());
         booster = false;
         callLater("EnableBoosterButton", 1.0f, [this] { EnableBoosterButton(); });
         StopBooster();
@@ -100,7 +104,8 @@ void GameLogic::boosterDrain() {
 void GameLogic::boosterRefill() {
     if (!enableButton) return;
     boosterSlider->setValue(boosterSlider->value() + 0.5f * Time::deltaTime());
-    if (boosterSlider->value() >= boosterSlider->maxValue()) {
+    if (barAt(boosterSlider->value(), boosterSlider->maxValue())) {
+        boosterSlider->setValue(boosterSlider->maxValue());
         enableButton = false;
         boosterBtn->interactable = true;
         boosterSlider->gameObject().setActive(false);

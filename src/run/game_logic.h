@@ -16,7 +16,7 @@
 namespace contrail {
 
 class GameLogic : public Behaviour<GameLogic> {
-public:
+  public:
     static inline Ref<GameLogic> Instance;
 
     Ref<Slider> fuelSider;
@@ -55,7 +55,7 @@ public:
     void EnableHeavyEnemies();
     Sequence BlinkFuelBar();
 
-private:
+  private:
     void flightBookkeeping();
     void boosterDrain();
     void boosterRefill();

@@ -14,10 +14,10 @@
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 #include "run/camera_follow_player.h"
-#include "run/distance_format.h"
 #include "run/game_logic.h"
 #include "run/look_at.h"
 #include "run/plane_controller.h"
+#include "run/run_numbers.h"
 #include "weapons/bullet_pooling.h"
 
 namespace contrail {
@@ -82,7 +82,9 @@ Sequence GameManager::StartCountDown() {
     stopSequence("StartCountDown");
 }
 
-void GameManager::GO() { PlaneController::Instance->startMoving = true; }
+void GameManager::GO() {
+    PlaneController::Instance->startMoving = true;
+}
 
 void GameManager::EnableScript() {
     for (SceneObject* enemy : findAllWithTag("Enemy"))
@@ -139,7 +141,8 @@ void GameManager::RevivePanel() {
 void GameManager::update() {
     if (!revive) return;
     reviveFillImage->setFillAmount(reviveFillImage->fillAmount() - 0.25f * Time::deltaTime());
-    if (reviveFillImage->fillAmount() > 0) return;
+    if (!barEmpty(reviveFillImage->fillAmount())) return;
+    reviveFillImage->setFillAmount(0);
     revivePanel->setActive(false);
     restartPanel->setActive(true);
     gameOverCoinText->text = std::to_string(gamePlayCoins);
@@ -195,7 +198,8 @@ void GameManager::Restart() {
 
 void GameManager::SelectedCar() {
     int player = stored::Player.get();
-    if (player >= 1) (void)players.at(static_cast<std::size_t>(player));  // out of range: nothing changes
+    if (player >= 1)
+        (void)players.at(static_cast<std::size_t>(player));  // out of range: nothing changes
     for (std::size_t i = 0; i < players.size(); ++i) {
         bool shown = player < 1 ? i == 0 : static_cast<int>(i) == player;
         players[i]->setActive(shown);
@@ -213,8 +217,12 @@ void GameManager::ShowMainMenuAd() {
     showAdUnlessRemoved(AdsManager::Placements::mainmenu);
 }
 
-void GameManager::CallPlaneSelectionAd() { showAdUnlessRemoved(AdsManager::Placements::onpause); }
+void GameManager::CallPlaneSelectionAd() {
+    showAdUnlessRemoved(AdsManager::Placements::onpause);
+}
 
-void GameManager::ShowRewardedVideo() { showAd(AdsManager::Placements::rewarded); }
+void GameManager::ShowRewardedVideo() {
+    showAd(AdsManager::Placements::rewarded);
+}
 
 }  // namespace contrail

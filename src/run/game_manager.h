@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ads/ads_manager.h"
-#include "platform/engine/scene_object.h"
 #include "platform/engine/math.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/sequence.h"
 #include "platform/engine/shared_state.h"
 #include "platform/services/audio_source.h"
@@ -18,7 +18,7 @@
 namespace contrail {
 
 class GameManager : public Behaviour<GameManager> {
-public:
+  public:
     static inline Ref<GameManager> Instance;
 
     std::vector<Ref<SceneObject>> players;  // plane models, by the stored plane index
@@ -90,7 +90,7 @@ public:
     void CallPlaneSelectionAd();
     void ShowRewardedVideo();
 
-private:
+  private:
     // Asks the ad manager for a placement. An ad never stops the game: a missing manager or a
     // failure inside it is logged and the caller goes on.
     void showAd(AdsManager::Placements placement);

@@ -2,14 +2,14 @@
 // with the body rolling into the turn. Other behaviours write its speeds and flags.
 #pragma once
 
-#include "platform/engine/scene_object.h"
 #include "platform/engine/math.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/shared_state.h"
 
 namespace contrail {
 
 class PlaneController : public Behaviour<PlaneController> {
-public:
+  public:
     static inline Ref<PlaneController> Instance;
 
     float rotationSpeed = 0;
@@ -37,7 +37,7 @@ public:
     void lateUpdate() override;
     void RotateWithSwap();
 
-private:
+  private:
     Vec3 screenPoint;
     Vec3 offset;
 

@@ -8,7 +8,7 @@
 namespace contrail {
 
 class BulletPooling : public Behaviour<BulletPooling> {
-public:
+  public:
     static inline Ref<BulletPooling> Instance;
 
     void Fire() { ++fireRequests; }
@@ -17,7 +17,7 @@ public:
     int fireRequests = 0;
     int cancelRequests = 0;
 
-private:
+  private:
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };
 

@@ -53,9 +53,9 @@ TEST_F(UpgradeTest, AFreshStoreIsSeededFromTheScene) {
 TEST_F(UpgradeTest, PurchasesTable) {
     const int price0 = track(0).Amount[0];
     struct Step {
-        int coins;          // balance before the attempt
-        int index;          // track
-        int level;          // level after
+        int coins;  // balance before the attempt
+        int index;  // track
+        int level;  // level after
         bool bought;
         bool interactable;  // button after
     };
@@ -64,10 +64,8 @@ TEST_F(UpgradeTest, PurchasesTable) {
     const auto& amounts = track(0).Amount;
     const Step steps[] = {
         {price0, 0, 0, false, true},  // equal to the price is not enough
-        {amounts[0] + 1, 0, 1, true, true},
-        {amounts[1] + 1, 0, 2, true, true},
-        {amounts[2] + 1, 0, 3, true, false},
-        {1000000, 0, 3, false, false},  // already at the top
+        {amounts[0] + 1, 0, 1, true, true},  {amounts[1] + 1, 0, 2, true, true},
+        {amounts[2] + 1, 0, 3, true, false}, {1000000, 0, 3, false, false},  // already at the top
     };
     int bought = 0;
     for (const Step& s : steps) {
@@ -107,7 +105,7 @@ TEST_F(UpgradeTest, AFuelPurchaseRefillsTheLargerTank) {
 TEST_F(UpgradeTest, AMissingLabelNeverTakesTheCoinsForNothing) {
     run.upgrades->speedBtnText = {};
     stored::Coins.set(10000);
-    run.upgrades->PurchaseUpgrade(0);  // aborts at the label
+    EXPECT_THROW(run.upgrades->PurchaseUpgrade(0), MissingSceneReference);  // aborts at the label
     EXPECT_EQ(stored::Coins.get(), 10000 - track(0).Amount[0]);
     EXPECT_EQ(PlayerPrefs::getInt(stored::upgradeLevelKey("Sparrow", "Speed")), 1);
     EXPECT_FLOAT_EQ(PlayerPrefs::getFloat(stored::upgradeValueKey("Sparrow", "Speed")),
@@ -167,6 +165,7 @@ TEST(SceneUtilitiesTest, FillImageRaisesTheFillOnceAfterASecond) {
         auto& obj = world.create("bar");
         obj.addComponent<Image>().setFillAmount(start);
         obj.addComponent<FillImage>();
+        world.step();  // start
         world.stepSeconds(1.0);
         EXPECT_FLOAT_EQ(obj.getComponent<Image>()->fillAmount(), start == 1 ? 1.0f : 0.75f);
         world.stepSeconds(3.0);

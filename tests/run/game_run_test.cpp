@@ -51,7 +51,9 @@ TEST_F(RunTest, CountdownThenFlightFourSecondsAfterGameStart) {
         EXPECT_EQ(run.plane().controller->startMoving, false) << "frame " << f;
         if (f == 4 * 60 - 1) break;
         world.step();
-        if (f % 60 == 58) EXPECT_EQ(run.gm->countDown->playCount(), f / 60 + 1);
+        if (f % 60 == 58) {
+            EXPECT_EQ(run.gm->countDown->playCount(), f / 60 + 1);
+        }
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO"}));
     world.step();
@@ -71,7 +73,7 @@ TEST_F(RunTest, APauseDuringTheCountdownDelaysTheFlightByThePausedTime) {
     world.stepSeconds(3.0);
     run.gm->Resume();
     EXPECT_FALSE(run.gm->pausePanel->activeSelf());
-    world.stepSeconds(2.0);
+    world.step(2 * 60 - 1);
     EXPECT_FALSE(run.plane().controller->startMoving);
     world.step();
     EXPECT_TRUE(run.plane().controller->startMoving);
@@ -91,7 +93,7 @@ TEST(GameManagerAds, RemoveAdsSuppressesEveryPlacementButTheRewardedVideo) {
         run.gm->ShowRewardedVideo();
         run.gm->Restart();
         auto expected = removeAds ? std::vector<P>{P::rewarded}
-                                  : std::vector<P>{P::banner, P::mainmenu, P::onpause,
+                                  : std::vector<P>{P::banner,  P::mainmenu, P::onpause,
                                                    P::onpause, P::rewarded, P::gameplay};
         EXPECT_EQ(run.ads(), expected);
     }
@@ -343,13 +345,18 @@ TEST_F(BoosterTest, RefusedUnderAShieldBeforeTheControlsOrWhileRunning) {
 
 TEST_F(RunTest, HeldFireSendsAVolleyEvery14thFrameButNotWhileBoosting) {
     std::vector<int> frames;
-    run.input->press(KeyCode::P);
+    run.logic->EnableShooting();  // the fire button, pressed before this frame's updates
     for (int f = 0; f < 60; ++f) {
         int before = run.volleys();
         world.step();
         if (run.volleys() > before) frames.push_back(f);
     }
     EXPECT_EQ(frames, (std::vector<int>{0, 14, 28, 42, 56}));
+    // Key P holds fire the same way.
+    run.logic->DisableShooting();
+    run.input->press(KeyCode::P);
+    world.step();
+    EXPECT_TRUE(run.logic->isShooting);
     run.input->release(KeyCode::P);
     world.step();
     EXPECT_FALSE(run.logic->isShooting);

@@ -7,13 +7,13 @@
 namespace contrail::test {
 
 RunFixture::RunFixture(TestWorld& w, RunOptions o) : world(w), options(o) {
-    input = std::make_shared<ScriptedInput>();
-    if (auto* in = InputSystem::current()) in->setSource(input);
+    input = &world.input();
     if (options.build) load();
 }
 
 void RunFixture::load() {
-    world.loadScene("GamePlay", [this](Scene& s) { build(s); }, 4);
+    world.loadScene(
+        "GamePlay", [this](Scene& s) { build(s); }, 4);
 }
 
 namespace {
@@ -135,8 +135,8 @@ void RunFixture::build(Scene& s) {
     upgrades = &upObj.addComponent<PlayerUpgradeManager>();
     upgrades->planes = planeCatalog();
     for (int i = 0; i < 2; ++i) upgrades->planes[i].planeObj = *planes[i].root;
-    Ref<Text>* labels[] = {&upgrades->speedBtnText, &upgrades->fuelBtnText,
-                           &upgrades->feverBtnText, &upgrades->shieldBtnText};
+    Ref<Text>* labels[] = {&upgrades->speedBtnText, &upgrades->fuelBtnText, &upgrades->feverBtnText,
+                           &upgrades->shieldBtnText};
     for (Ref<Text>* label : labels) {
         auto& buttonObj = s.create("upgradeButton");
         buttonObj.addComponent<Button>();
@@ -151,6 +151,8 @@ void RunFixture::startRun() {
     world.stepSeconds(4.0);
 }
 
-int RunFixture::volleys() const { return planes[0].guns[0]->fireRequests; }
+int RunFixture::volleys() const {
+    return planes[0].guns[0]->fireRequests;
+}
 
 }  // namespace contrail::test

@@ -37,7 +37,7 @@ struct RunOptions {
 };
 
 class RunFixture {
-public:
+  public:
     explicit RunFixture(TestWorld& world, RunOptions options = {});
 
     // Builds the scene (also what a reload rebuilds).
@@ -47,7 +47,7 @@ public:
 
     TestWorld& world;
     RunOptions options;
-    std::shared_ptr<ScriptedInput> input;
+    ScriptedInput* input = nullptr;  // the world's
 
     GameManager* gm = nullptr;
     GameLogic* logic = nullptr;

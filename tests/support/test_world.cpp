@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/physics/physics.h"
+#include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
 
 namespace contrail::test {
@@ -31,6 +33,9 @@ TestWorld::TestWorld(std::uint64_t seed) : echo_(Log::echo()) {
     dataDir_ = makeTempFolder();
     DataFolder::set(dataDir_);
     prefs_ = &engine_->addSystem(PreferenceStore::open(dataDir_ / PreferenceStore::kFileName));
+    input_ = engine_->addSystem(std::make_unique<InputSystem>()).scripted();
+    engine_->addSystem(std::make_unique<Physics>());
+    engine_->addSystem(makeAudioSystem(/*headless=*/true));
 }
 
 TestWorld::~TestWorld() {

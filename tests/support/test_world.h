@@ -1,6 +1,6 @@
 // The test world: a fresh engine with shared state reset as a program start has it, a log
-// capture, its own empty data folder with a preference store in it, and helpers to build
-// fixture scenes in code and step frames or game seconds.
+// capture, its own empty data folder with a preference store in it, scripted input, physics,
+// silent audio, and helpers to build fixture scenes in code and step frames or game seconds.
 #pragma once
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/shared_state.h"
+#include "platform/services/input.h"
 #include "platform/services/preferences.h"
 
 namespace contrail::test {
@@ -30,6 +31,8 @@ class TestWorld {
     // preference store in it, which the engine commits at every frame's end.
     std::filesystem::path dataDir() const { return dataDir_; }
     PreferenceStore& prefs() { return *prefs_; }
+    // The scripted input every world starts with: presses and drags reach the next frame.
+    ScriptedInput& input() { return *input_; }
 
     SceneObject& create(std::string name, SceneObject* parent = nullptr) {
         return scene().create(std::move(name), parent);
@@ -55,6 +58,7 @@ class TestWorld {
     std::filesystem::path dataDir_;
     std::unique_ptr<Engine> engine_;
     PreferenceStore* prefs_ = nullptr;  // owned by the engine
+    ScriptedInput* input_ = nullptr;    // owned by the engine's input system
 };
 
 }  // namespace contrail::test

@@ -1,5 +1,5 @@
 // Number patterns, rounding halves away from zero as the HUD always has.
-#include "run/distance_format.h"
+#include "run/run_numbers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,7 +18,11 @@ std::string fixed(double v, int decimals, int minIntDigits) {
 }
 }  // namespace
 
-std::string formatDistanceFlight(float km) { return fixed(km, 2, 1); }
-std::string formatDistancePanel(float km) { return fixed(km, 1, 2); }
+std::string formatDistanceFlight(float km) {
+    return fixed(km, 2, 1);
+}
+std::string formatDistancePanel(float km) {
+    return fixed(km, 1, 2);
+}
 
 }  // namespace contrail

@@ -1,4 +1,5 @@
-// How distances and coin counts are written on the HUD.
+// Numbers of a run: how distances are written on the HUD, coin sums, and bars drained or
+// filled a frame at a time.
 #pragma once
 
 #include <climits>
@@ -18,6 +19,17 @@ inline int addCoins(int balance, long long amount) {
     if (sum > INT_MAX) return INT_MAX;
     if (sum < INT_MIN) return INT_MIN;
     return static_cast<int>(sum);
+}
+
+// Bars move by float steps of a frame's time, and the steps' rounding adds up: 2,400 drains of
+// 1/60 leave 40 seconds of fuel at 0.0003, not 0. Within this much of an end, a bar is there,
+// so 40 seconds of fuel last exactly 40 seconds.
+inline constexpr float kBarStepNoise = 1e-3f;
+inline bool barEmpty(float value) {
+    return value <= kBarStepNoise;
+}
+inline bool barAt(float value, float end) {
+    return end - value <= kBarStepNoise;
 }
 
 }  // namespace contrail
