@@ -1,6 +1,8 @@
-// A player gun point's projectile pool. The pool itself comes with the weapons work; until
-// then a gun point counts the shots it was asked for.
+// A player gun point: its pool of projectile copies, one shot per Fire, and a shot every
+// quarter second while the booster runs.
 #pragma once
+
+#include <vector>
 
 #include "platform/engine/scene_object.h"
 #include "platform/engine/shared_state.h"
@@ -8,16 +10,25 @@
 namespace contrail {
 
 class BulletPooling : public Behaviour<BulletPooling> {
-  public:
+public:
     static inline Ref<BulletPooling> Instance;
 
-    void Fire() { ++fireRequests; }
-    void CancleFire() { ++cancelRequests; }
+    Ref<SceneObject> pooledObject;  // the projectile template
+    int pooledAmount = 20;
+    bool willGrow = true;
+    std::vector<Ref<SceneObject>> pooledObjects;
+    bool isThisPlaneSelected = false;
 
-    int fireRequests = 0;
-    int cancelRequests = 0;
+    void wake() override { Instance = *this; }
+    void start() override;
 
-  private:
+    Ref<SceneObject> GetPooledObject();
+    void Fire();
+    void CancleFire() { cancelCalls("Fire"); }
+
+private:
+    Ref<SceneObject> temppooledobj;
+
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };
 

@@ -1,0 +1,27 @@
+// Pool building and search.
+#include "weapons/pool_search.h"
+
+#include "platform/engine/engine.h"
+
+namespace contrail {
+
+void buildPool(const Ref<SceneObject>& templ, int amount, std::vector<Ref<SceneObject>>& into) {
+    into.clear();
+    into.reserve(static_cast<std::size_t>(std::max(0, amount)));
+    for (int i = 0; i < amount; ++i) {
+        SceneObject& copy = instantiate(*templ);
+        copy.setActive(false);
+        into.emplace_back(copy);
+    }
+}
+
+Ref<SceneObject> searchPool(std::vector<Ref<SceneObject>>& pool, const Ref<SceneObject>& templ,
+                            bool willGrow) {
+    for (auto& copy : pool)
+        if (copy && !copy->activeInHierarchy()) return copy;
+    if (!willGrow) return {};
+    pool.emplace_back(instantiate(*templ));
+    return pool.back();
+}
+
+}  // namespace contrail
