@@ -7,7 +7,7 @@
 namespace contrail {
 
 class BulletDestroyScript : public Behaviour<BulletDestroyScript> {
-public:
+  public:
     void onEnable() override;
     void onDisable() override { cancelAllCalls(); }
     void Destroy() { gameObject().setActive(false); }

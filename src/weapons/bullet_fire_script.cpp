@@ -5,7 +5,9 @@
 
 namespace contrail {
 
-void BulletFireScript::start() { callRepeating("Fire", fireTime, fireTime, [this] { Fire(); }); }
+void BulletFireScript::start() {
+    callRepeating("Fire", fireTime, fireTime, [this] { Fire(); });
+}
 
 void BulletFireScript::Fire() {
     Ref<SceneObject> shot = BulletPooling::Instance->GetPooledObject();

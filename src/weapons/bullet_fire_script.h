@@ -6,7 +6,7 @@
 namespace contrail {
 
 class BulletFireScript : public Behaviour<BulletFireScript> {
-public:
+  public:
     float fireTime = 0.05f;  // first delay and period, seconds
     void start() override;
     void Fire();

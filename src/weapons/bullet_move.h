@@ -6,7 +6,7 @@
 namespace contrail {
 
 class BulletMove : public Behaviour<BulletMove> {
-public:
+  public:
     float speed = 5;  // units a second
     void update() override;
 };

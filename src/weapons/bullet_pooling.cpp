@@ -7,7 +7,9 @@
 
 namespace contrail {
 
-void BulletPooling::start() { buildPool(pooledObject, pooledAmount, pooledObjects); }
+void BulletPooling::start() {
+    buildPool(pooledObject, pooledAmount, pooledObjects);
+}
 
 Ref<SceneObject> BulletPooling::GetPooledObject() {
     temppooledobj = searchPool(pooledObjects, pooledObject, willGrow);

@@ -10,7 +10,7 @@
 namespace contrail {
 
 class BulletPooling : public Behaviour<BulletPooling> {
-public:
+  public:
     static inline Ref<BulletPooling> Instance;
 
     Ref<SceneObject> pooledObject;  // the projectile template
@@ -26,7 +26,7 @@ public:
     void Fire();
     void CancleFire() { cancelCalls("Fire"); }
 
-private:
+  private:
     Ref<SceneObject> temppooledobj;
 
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};

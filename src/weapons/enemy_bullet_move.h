@@ -6,7 +6,7 @@
 namespace contrail {
 
 class EnemyBulletMove : public Behaviour<EnemyBulletMove> {
-public:
+  public:
     float speed = 5;  // units a second
     void update() override;
 };

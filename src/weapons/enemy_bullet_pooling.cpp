@@ -10,7 +10,9 @@
 
 namespace contrail {
 
-void EnemyBulletPooling::start() { buildPool(pooledObject, pooledAmount, pooledObjects); }
+void EnemyBulletPooling::start() {
+    buildPool(pooledObject, pooledAmount, pooledObjects);
+}
 
 Ref<SceneObject> EnemyBulletPooling::GetPooledObject() {
     temppooledobj = searchPool(pooledObjects, pooledObject, willGrow);

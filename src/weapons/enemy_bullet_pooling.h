@@ -10,7 +10,7 @@
 namespace contrail {
 
 class EnemyBulletPooling : public Behaviour<EnemyBulletPooling> {
-public:
+  public:
     static inline Ref<EnemyBulletPooling> Instance;
 
     Ref<SceneObject> pooledObject;
@@ -26,7 +26,7 @@ public:
     void Fire();
     void CancleFire() { cancelCalls("Fire"); }
 
-private:
+  private:
     Ref<SceneObject> temppooledobj;
 
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};

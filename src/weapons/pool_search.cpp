@@ -6,8 +6,9 @@
 namespace contrail {
 
 void buildPool(const Ref<SceneObject>& templ, int amount, std::vector<Ref<SceneObject>>& into) {
-    into.clear();
-    into.reserve(static_cast<std::size_t>(std::max(0, amount)));
+    // A gun fired before its first frame (a booster gun switched on with its holder) has grown
+    // a copy already; it stays in the pool instead of flying on unowned.
+    into.reserve(into.size() + static_cast<std::size_t>(std::max(0, amount)));
     for (int i = 0; i < amount; ++i) {
         SceneObject& copy = instantiate(*templ);
         copy.setActive(false);

@@ -7,7 +7,7 @@
 
 namespace contrail {
 
-// Makes `amount` deactivated copies of `templ` (no parent).
+// Appends `amount` deactivated copies of `templ` (no parent).
 void buildPool(const Ref<SceneObject>& templ, int amount, std::vector<Ref<SceneObject>>& into);
 // The first copy not active in the hierarchy; low indexes are reused first. With every copy in
 // flight and `willGrow` set, one more copy is appended and handed out as it comes (the caller

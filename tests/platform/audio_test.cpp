@@ -17,6 +17,7 @@ using test::TestWorld;
 
 TEST(AudioSourceWithoutSystem, TracksPlayingUntilStopped) {
     TestWorld world;
+    world.engine().removeSystem<AudioSystem>();
     auto& src = world.add<AudioSource>("music");
     src.clip = "music_run";
     src.play();  // not woken yet: not active and enabled
@@ -37,6 +38,7 @@ TEST(AudioSourceWithoutSystem, TracksPlayingUntilStopped) {
 
 struct AudioTest : ::testing::Test {
     TestWorld world;
+    bool replaced = world.engine().removeSystem<AudioSystem>() != nullptr;
     AudioSystem& audio =
         world.engine().addSystem(std::make_unique<AudioSystem>(std::make_unique<SilentAudio>()));
     SilentAudio& silent = *audio.silent();
@@ -122,6 +124,7 @@ TEST(AudioPause, SetBeforeTheSystemCameIsPickedUpAndResetAtAProgramStart) {
     {
         TestWorld world;
         AudioListener::setPause(true);
+        world.engine().removeSystem<AudioSystem>();
         auto& late = world.engine().addSystem(
             std::make_unique<AudioSystem>(std::make_unique<SilentAudio>()));
         world.step();
@@ -161,6 +164,7 @@ TEST_F(AudioTest, WithoutAnAudioDeviceOneWarningAndSilence) {
 TEST(MixerAudio, PlaysOnTheDummyDevice) {
     TestWorld world;
     EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    world.engine().removeSystem<AudioSystem>();
     auto& audio = world.engine().addSystem(makeAudioSystem(false));
     ASSERT_EQ(audio.silent(), nullptr) << "the dummy device should open";
     AudioBackend& mixer = audio.backend();

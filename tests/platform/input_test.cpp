@@ -29,12 +29,14 @@ struct InputTest : ::testing::Test {
     TestWorld world;
     std::shared_ptr<ScriptedInput> script = std::make_shared<ScriptedInput>();
     void SetUp() override {
+        world.engine().removeSystem<InputSystem>();
         world.engine().addSystem(std::make_unique<InputSystem>()).setSource(script);
     }
 };
 
 TEST(InputWithoutSystem, ReadsNothing) {
     TestWorld world;
+    world.engine().removeSystem<InputSystem>();
     world.step();
     EXPECT_FALSE(Input::getKey(KeyCode::Space));
     EXPECT_FALSE(Input::getKeyDown(KeyCode::Space));

@@ -304,12 +304,13 @@ TEST_F(BoosterTest, DoublesTheSpeedForItsTimeThenRefills) {
     EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 60);
     EXPECT_TRUE(run.plane().detection->boosterParticle->activeSelf());
     EXPECT_TRUE(run.plane().detection->boosterBullet->activeSelf());
-    EXPECT_EQ(run.plane().boosterGuns[0]->fireRequests, 1);
+    EXPECT_EQ(test::inFlight(*run.plane().boosterGuns[0]), 1);
+    EXPECT_TRUE(run.plane().boosterGuns[0]->isCallPending("Fire"));
     EXPECT_FALSE(run.logic->boosterBtn->interactable);
     world.stepSeconds(10.0);
     EXPECT_FALSE(GameLogic::booster);
     EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 30);
-    EXPECT_EQ(run.plane().boosterGuns[1]->cancelRequests, 1);
+    EXPECT_FALSE(run.plane().boosterGuns[1]->isCallPending("Fire"));
     world.stepSeconds(1.0);
     EXPECT_TRUE(run.logic->enableButton);
     world.stepSeconds(20.1);  // twice the bar's maximum
@@ -363,9 +364,11 @@ TEST_F(RunTest, HeldFireSendsAVolleyEvery14thFrameButNotWhileBoosting) {
 
     GameLogic::booster = true;
     run.logic->EnableShooting();
-    int before = run.volleys();
-    world.step(30);
-    EXPECT_EQ(run.volleys(), before);
+    for (int f = 0; f < 30; ++f) {
+        int before = run.volleys();
+        world.step();
+        EXPECT_LE(run.volleys(), before) << "no volley at frame " << f;
+    }
 }
 
 TEST_F(RunTest, HeldFireWhilePausedSendsNothing) {

@@ -3,6 +3,7 @@
 
 #include "content/persistent.h"
 #include "content/plane_catalog.h"
+#include "content/projectiles.h"
 
 namespace contrail::test {
 
@@ -21,9 +22,9 @@ template <class T>
 T& widget(Scene& s, const char* name, SceneObject* parent = nullptr) {
     return s.create(name, parent).addComponent<T>();
 }
-AudioSource& sound(Scene& s, const char* name) {
+AudioSource& sound(Scene& s, const char* name, const char* clip) {
     auto& a = widget<AudioSource>(s, name);
-    a.clip = name;
+    a.clip = clip;
     return a;
 }
 }  // namespace
@@ -39,6 +40,10 @@ void RunFixture::build(Scene& s) {
     gm = &gmObj.addComponent<GameManager>();
     auto& logicObj = s.create("GameLogic");
     logic = &logicObj.addComponent<GameLogic>();
+
+    auto& templates = s.create("Templates");
+    templates.setActive(false);
+    playerShot = &makePlayerProjectile(s, &templates);
 
     for (int i = 0; i < 2; ++i) {
         PlaneRig& p = planes[i];
@@ -61,12 +66,15 @@ void RunFixture::build(Scene& s) {
         for (int g = 0; g < 2; ++g) {
             auto& gun = s.create("gun", p.root);
             p.guns.push_back(&gun.addComponent<BulletPooling>());
+            p.guns.back()->pooledObject = *playerShot;
             p.detection->bulletPoolingObjects.push_back(gun);
         }
         auto& holder = s.create("boosterGuns", p.root);
         holder.setActive(false);
-        for (int g = 0; g < 2; ++g)
+        for (int g = 0; g < 2; ++g) {
             p.boosterGuns.push_back(&s.create("boosterGun", &holder).addComponent<BulletPooling>());
+            p.boosterGuns.back()->pooledObject = *playerShot;
+        }
         p.detection->boosterBullet = holder;
         auto& flame = s.create("boosterFlame", p.root);
         flame.setTag("booster");
@@ -117,14 +125,15 @@ void RunFixture::build(Scene& s) {
     gm->coinCollectionParticles = widget<ParticleSystem>(s, "coinBurst");
     gm->coinCollectionParticles->gameObject().setActive(false);
     gm->enemyDestroy = widget<ParticleSystem>(s, "explosion");
-    gm->countDown = sound(s, "countDown");
-    gm->gamePlay = sound(s, "gamePlay");
-    gm->mainMenu = sound(s, "mainMenu");
-    gm->boosterSOund = sound(s, "booster");
-    gm->endCoinsSound = sound(s, "endCoins");
-    gm->bestScoreSound = sound(s, "bestScore");
-    gm->gameOverSound = sound(s, "gameOver");
-    gm->playerSelectionSound = sound(s, "playerSelection");
+    gm->countDown = sound(s, "countDown", "countdown");
+    gm->gamePlay = sound(s, "gamePlay", "music_run");
+    gm->mainMenu = sound(s, "mainMenu", "music_menu");
+    gm->gamePlay->loop = gm->mainMenu->loop = true;
+    gm->boosterSOund = sound(s, "booster", "pickup");
+    gm->endCoinsSound = sound(s, "endCoins", "coin");
+    gm->bestScoreSound = sound(s, "bestScore", "coin");
+    gm->gameOverSound = sound(s, "gameOver", "game_over");
+    gm->playerSelectionSound = sound(s, "playerSelection", "music_menu");
 
     auto& soundsObj = s.create("Sounds");
     sounds = &soundsObj.addComponent<SoundsSetting>();
@@ -151,8 +160,14 @@ void RunFixture::startRun() {
     world.stepSeconds(4.0);
 }
 
+int inFlight(const BulletPooling& gun) {
+    int n = 0;
+    for (auto& copy : gun.pooledObjects) n += copy && copy->activeInHierarchy();
+    return n;
+}
+
 int RunFixture::volleys() const {
-    return planes[0].guns[0]->fireRequests;
+    return inFlight(*planes[0].guns[0]);
 }
 
 }  // namespace contrail::test

@@ -31,6 +31,9 @@ struct PlaneRig {
     std::vector<BulletPooling*> boosterGuns;
 };
 
+// Copies of a gun's pool in flight.
+int inFlight(const BulletPooling& gun);
+
 struct RunOptions {
     float kilometerMax = 20;  // the scene's distance bar
     bool build = true;
@@ -57,11 +60,12 @@ class RunFixture {
     SceneObject* enemy = nullptr;
     SceneObject* heavy = nullptr;
     SceneObject* camera = nullptr;
+    SceneObject* playerShot = nullptr;  // the projectile template
 
     PlaneRig& plane() { return planes[0]; }
     // Steps until the countdown has let the plane fly (GameStart, then 4 s).
     void startRun();
-    int volleys() const;  // Fire() requests on the first normal gun
+    int volleys() const;  // shots in flight from the first normal gun
     std::vector<AdsManager::Placements>& ads() { return AdsManager::instance->requested; }
 };
 

@@ -116,6 +116,18 @@ class Engine {
         systems_.push_back(std::move(system));
         return ref;
     }
+    // Takes a system out (a test that wants another one, or none). Null when there is none.
+    template <class T>
+    std::unique_ptr<EngineSystem> removeSystem() {
+        for (auto it = systems_.begin(); it != systems_.end(); ++it) {
+            if (dynamic_cast<T*>(it->get())) {
+                std::unique_ptr<EngineSystem> out = std::move(*it);
+                systems_.erase(it);
+                return out;
+            }
+        }
+        return nullptr;
+    }
     template <class T>
     T* system() const {
         for (auto& s : systems_)
