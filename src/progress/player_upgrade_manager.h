@@ -56,7 +56,7 @@ class PlayerUpgradeManager : public Behaviour<PlayerUpgradeManager> {
     Ref<Text> labelNamed(const std::string& upgradeName) const;
     static void setButtonInteractable(const Ref<Text>& label, bool on);
 
-    int upgradeIndex = 0;
+    int upgradeIndex = 0;  // the track of the last purchase attempt
 
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };

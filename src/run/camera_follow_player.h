@@ -1,10 +1,21 @@
-// The follow camera (built with the cameras); the run switches it on.
+// The follow camera: keeps its height and its depth behind the plane, centred on it sideways.
+// Switched on at game start; its set-up happens then.
 #pragma once
 
 #include "platform/engine/scene_object.h"
 
 namespace contrail {
 
-class CameraFollowPlayer : public Behaviour<CameraFollowPlayer> {};
+class CameraFollowPlayer : public Behaviour<CameraFollowPlayer> {
+  public:
+    Ref<SceneObject> player;
+
+    void start() override;
+    void lateUpdate() override;
+
+  private:
+    Ref<Transform> cam;
+    Vec3 offset;
+};
 
 }  // namespace contrail

@@ -1,10 +1,16 @@
-// Turns an enemy to face the plane (built with the cameras); the run switches it on.
+// Turns an object (an enemy) to face the plane every frame. Switched on at game start.
 #pragma once
 
 #include "platform/engine/scene_object.h"
 
 namespace contrail {
 
-class LookAt : public Behaviour<LookAt> {};
+class LookAt : public Behaviour<LookAt> {
+  public:
+    Ref<SceneObject> player;
+
+    void start() override;
+    void update() override;
+};
 
 }  // namespace contrail

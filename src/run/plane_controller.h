@@ -38,8 +38,8 @@ class PlaneController : public Behaviour<PlaneController> {
     void RotateWithSwap();
 
   private:
-    Vec3 screenPoint;
-    Vec3 offset;
+    [[maybe_unused]] Vec3 screenPoint;
+    [[maybe_unused]] Vec3 offset;
 
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };

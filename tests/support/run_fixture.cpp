@@ -129,6 +129,7 @@ void RunFixture::build(Scene& s) {
     gm->gamePlay = sound(s, "gamePlay", "music_run");
     gm->mainMenu = sound(s, "mainMenu", "music_menu");
     gm->gamePlay->loop = gm->mainMenu->loop = true;
+    gm->shootSounds = {sound(s, "shot1", "shot"), sound(s, "shot2", "shot")};
     gm->boosterSOund = sound(s, "booster", "pickup");
     gm->endCoinsSound = sound(s, "endCoins", "coin");
     gm->bestScoreSound = sound(s, "bestScore", "coin");
@@ -158,12 +159,6 @@ void RunFixture::build(Scene& s) {
 void RunFixture::startRun() {
     gm->GameStart();
     world.stepSeconds(4.0);
-}
-
-int inFlight(const BulletPooling& gun) {
-    int n = 0;
-    for (auto& copy : gun.pooledObjects) n += copy && copy->activeInHierarchy();
-    return n;
 }
 
 int RunFixture::volleys() const {

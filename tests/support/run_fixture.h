@@ -32,7 +32,12 @@ struct PlaneRig {
 };
 
 // Copies of a gun's pool in flight.
-int inFlight(const BulletPooling& gun);
+template <class Pool>
+int inFlight(const Pool& gun) {
+    int n = 0;
+    for (auto& copy : gun.pooledObjects) n += copy && copy->activeInHierarchy();
+    return n;
+}
 
 struct RunOptions {
     float kilometerMax = 20;  // the scene's distance bar

@@ -52,30 +52,39 @@ bool SilentAudio::load(const std::string& clip) {
     return clipLength(clip).has_value();
 }
 
+SilentAudio::Playing* SilentAudio::find(Voice voice) {
+    for (Playing& p : voices_)
+        if (p.voice == voice) return &p;
+    return nullptr;
+}
+
 AudioBackend::Voice SilentAudio::play(const std::string& clip, bool loop, float volume) {
+    if (played_.size() >= kPlayedKept)  // keep the latest half
+        played_.erase(played_.begin(), played_.begin() + kPlayedKept / 2);
     played_.push_back(clip);
     float length = clipLength(clip).value_or(-1.0f);
     Voice v = next_++;
-    voices_[v] = Playing{clip, loop, volume, length};
+    voices_.push_back(Playing{v, loop, volume, length});
     return v;
 }
 
 void SilentAudio::stop(Voice voice) {
-    voices_.erase(voice);
+    std::erase_if(voices_, [voice](const Playing& p) { return p.voice == voice; });
 }
 
 bool SilentAudio::isPlaying(Voice voice) const {
-    return voices_.contains(voice);
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [voice](const Playing& p) { return p.voice == voice; });
 }
 
 void SilentAudio::setVolume(Voice voice, float volume) {
-    if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
+    if (Playing* p = find(voice)) p->volume = volume;
 }
 
 void SilentAudio::advance(float seconds) {
     if (paused_) return;
     for (auto it = voices_.begin(); it != voices_.end();) {
-        Playing& p = it->second;
+        Playing& p = *it;
         bool ends = !p.loop && p.remaining >= 0 && (p.remaining -= seconds) <= 0;
         it = ends ? voices_.erase(it) : std::next(it);
     }

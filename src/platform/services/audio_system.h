@@ -47,7 +47,8 @@ class SilentAudio : public AudioBackend {
     void pause(bool paused) override { paused_ = paused; }
     void advance(float seconds) override;
 
-    // Every clip started, in order.
+    // The clips started, in order (the latest kPlayedKept of them in a long run).
+    static constexpr std::size_t kPlayedKept = 4096;
     const std::vector<std::string>& played() const { return played_; }
     int playCount(const std::string& clip) const;
     bool paused() const { return paused_; }
@@ -56,13 +57,15 @@ class SilentAudio : public AudioBackend {
 
   private:
     struct Playing {
-        std::string clip;
+        Voice voice;
         bool loop;
         float volume;
         float remaining;  // seconds; negative: unknown length
     };
+    Playing* find(Voice voice);
+    // Flat and reused: a gun that fires every few frames costs no allocation here.
     std::vector<std::string> played_;
-    std::map<Voice, Playing> voices_;
+    std::vector<Playing> voices_;
     std::map<std::string, std::optional<float>> lengths_;
     Voice next_ = 1;
     bool paused_ = false;

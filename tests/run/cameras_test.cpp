@@ -1,0 +1,155 @@
+// The chase and follow cameras and the follow behaviours.
+#include <gtest/gtest.h>
+
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body.h"
+#include "run/move_towards_player.h"
+#include "run/rotation_script.h"
+#include "run/vehicle_camera.h"
+#include "support/run_fixture.h"
+
+namespace contrail {
+namespace {
+
+using test::RunFixture;
+using test::TestWorld;
+
+struct ChaseCamera : ::testing::Test {
+    TestWorld world;
+    SceneObject& car = world.create("car");
+    VehicleCamera& cam = world.add<VehicleCamera>("camera");
+    void SetUp() override {
+        car.addComponent<RigidBody>();
+        cam.target = car.transform();
+        world.step();
+    }
+    void press(KeyCode k) {
+        world.input().press(k);
+        world.step();
+        world.input().release(k);
+        world.step();
+    }
+};
+
+TEST_F(ChaseCamera, KeyCCyclesTheViewpointsThenChase) {
+    press(KeyCode::C);
+    EXPECT_EQ(cam.Switch, 0) << "no viewpoints: stays in chase";
+    for (int i = 0; i < 2; ++i) {
+        auto& v = world.create("view");
+        v.transform().setPosition({float(i) * 10, 3, 0});
+        cam.cameraSwitchView.push_back(v.transform());
+    }
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        press(KeyCode::C);
+        seen.push_back(cam.Switch);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+    press(KeyCode::C);
+    EXPECT_EQ(cam.transform().position(), (Vec3{0, 3, 0})) << "placed at viewpoint 0";
+}
+
+TEST_F(ChaseCamera, AMaskedWallPullsTheCameraIn) {
+    // The car faces +z; the camera sits behind it, so a wall 2 units behind the look point.
+    auto& wall = world.create("wall");
+    wall.transform().setPosition({0, 1, -2.5f});
+    wall.addComponent<BoxCollider>().size = {20, 20, 1};
+    wall.setLayer(8);
+    cam.Angle = 0;
+    struct Case {
+        int mask;
+        float expected;
+    };
+    for (Case c : {Case{Layers::mask(8), 2.0f}, Case{0, 5.0f}}) {
+        SCOPED_TRACE(c.mask);
+        cam.lineOfSightMask = c.mask;
+        world.step(120);
+        Vec3 look = car.transform().position() + Vec3{0, cam.height, 0};
+        EXPECT_NEAR(distance(cam.transform().position(), look), c.expected, 0.05f);
+        EXPECT_TRUE(cam.transform().position().isFinite());
+    }
+}
+
+TEST_F(ChaseCamera, KeyGTwiceWithinTwoSecondsResetsOnce) {
+    auto body = car.getComponent<RigidBody>();
+    press(KeyCode::G);
+    EXPECT_GT(body->velocity().y, 0) << "pushed up";
+    body->setVelocity({});
+    press(KeyCode::G);
+    EXPECT_EQ(body->velocity().y, 0) << "cooling down";
+    world.stepSeconds(2.0);
+    press(KeyCode::G);
+    EXPECT_GT(body->velocity().y, 0);
+}
+
+TEST_F(ChaseCamera, AZeroSmoothingTimeGivesNoNaN) {
+    cam.smooth = 0;
+    car.transform().setEulerAngles({0, 170, 0});
+    world.step(10);
+    EXPECT_TRUE(cam.transform().position().isFinite());
+    EXPECT_NEAR(cam.transform().eulerAngles().y, 170, 0.5f);
+}
+
+TEST(FollowBehaviours, TheFollowCameraKeepsItsDepthAndFollowsSidewaysAtOnce) {
+    TestWorld world;
+    RunFixture run(world);
+    world.step();
+    run.camera->transform().setPosition({0, 8, -12});
+    run.gm->GameStart();
+    world.step();
+    Transform& plane = run.plane().root->transform();
+    plane.setPosition({5, 5, 30});
+    world.step();
+    Vec3 c = run.camera->transform().position();
+    EXPECT_FLOAT_EQ(c.x, 5);
+    EXPECT_FLOAT_EQ(c.y, 8);
+    EXPECT_FLOAT_EQ(c.z, 30 - 12);
+}
+
+TEST(FollowBehaviours, EnemiesFaceThePlaneOnceSwitchedOn) {
+    TestWorld world;
+    RunFixture run(world);
+    run.enemy->transform().setPosition({0, 5, 50});
+    world.step();
+    run.gm->GameStart();
+    world.step(2);
+    Vec3 f = run.enemy->transform().forward();
+    EXPECT_NEAR(f.z, -1, 1e-3);
+    // The plane at the enemy's own position: the rotation stays, no NaN.
+    run.plane().root->transform().setPosition({0, 5, 50});
+    world.step();
+    EXPECT_TRUE(run.enemy->transform().forward().isFinite());
+}
+
+TEST(FollowBehaviours, RotationScriptTurnsPerFrameOnlyOnceTheGameHasStarted) {
+    TestWorld world;
+    RunFixture run(world);
+    auto& spinner = world.add<RotationScript>("asteroid");
+    spinner.speed = 2;
+    spinner.y = 1;
+    world.step(5);
+    EXPECT_EQ(spinner.transform().rotation(), Quat::identity());
+    run.gm->GameStartedBool(true);
+    world.step(10);
+    EXPECT_NEAR(spinner.transform().eulerAngles().y, 20, 1e-3);
+}
+
+TEST(FollowBehaviours, MoveTowardsPlayerReachesThePlaneAndStays) {
+    TestWorld world;
+    RunFixture run(world);
+    world.step();
+    auto& ship = world.add<MoveTowardsPlayer>("ship");
+    ship.distance = 0.5f;
+    Vec3 plane = run.plane().root->transform().position();
+    ship.transform().setPosition(plane + Vec3{0, 0, 3});
+    world.step(5);
+    EXPECT_NEAR(distance(ship.transform().position(), plane), 0.5f, 1e-4);
+    world.step();
+    EXPECT_EQ(ship.transform().position(), plane);
+    world.step(3);
+    EXPECT_EQ(ship.transform().position(), plane);
+}
+
+}  // namespace
+}  // namespace contrail
