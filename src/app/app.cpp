@@ -8,6 +8,11 @@
 #include "content/scenes.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/physics/physics.h"
+#include "platform/services/audio_system.h"
+#include "platform/services/data_folder.h"
+#include "platform/services/input.h"
+#include "platform/services/preferences.h"
 
 namespace contrail {
 
@@ -33,10 +38,26 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     return std::nullopt;
 }
 
+// The platform's systems, in the order they take part in a frame.
+bool installPlatform(Engine& engine, const AppOptions& options) {
+    try {
+        DataFolder::set(DataFolder::resolve(options.dataDir));
+    } catch (const std::exception& e) {
+        std::cerr << "contrail: cannot use the data folder: " << e.what() << "\n";
+        return false;
+    }
+    engine.addSystem(std::make_unique<InputSystem>());
+    engine.addSystem(std::make_unique<Physics>());
+    engine.addSystem(makeAudioSystem(options.headless));
+    engine.addSystem(PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName));
+    return true;
+}
+
 int runApp(const AppOptions& options) {
     EngineOptions engineOptions;
     engineOptions.seed = options.seed;
     Engine engine(engineOptions);
+    if (!installPlatform(engine, options)) return 1;
     registerScenes(engine.registry());
     std::string first = options.scene.empty() ? firstSceneName() : options.scene;
     if (!engine.loadSceneNow(first)) {
