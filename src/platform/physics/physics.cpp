@@ -593,6 +593,11 @@ void Physics::physicsStep(float dt) {
     info.m_timeStep = dt;
     info.m_stepCount = static_cast<int>(steps_);
     m.broadphase.calculateOverlappingPairs(&m.dispatcher);
+    // Contact points are found afresh every step. Kept points only ever lose their positive
+    // distances, so a trigger that a projectile has passed clean through would keep the deep
+    // point of its entry and look overlapped for as long as the two stay lined up.
+    for (int i = 0, n = m.dispatcher.getNumManifolds(); i < n; ++i)
+        m.dispatcher.getManifoldByIndexInternal(i)->clearManifold();
     btOverlappingPairCache* cache = m.broadphase.getOverlappingPairCache();
     m.dispatcher.dispatchAllCollisionPairs(cache, info, &m.dispatcher);
     stats_.pairs = static_cast<std::size_t>(cache->getNumOverlappingPairs());
