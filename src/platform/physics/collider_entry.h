@@ -13,6 +13,7 @@
 namespace contrail {
 
 class Collider;
+class SceneObject;
 class RigidBody;
 
 enum class ColliderKind : std::uint8_t {
@@ -24,6 +25,8 @@ enum class ColliderKind : std::uint8_t {
 
 struct ColliderEntry {
     Collider* owner = nullptr;
+    const SceneObject* object_ = nullptr;  // the owner's object, a key only
+    ColliderEntry* nextOnObject = nullptr;
     std::uint64_t id = 0;  // creation order: contacts are reported in a stable order
     std::unique_ptr<btRigidBody> object;
     std::unique_ptr<btBoxShape> shape;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_object.h"
@@ -115,6 +116,21 @@ struct Physics::Impl {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         // The fixed tree is built in random order (see flushPending), so it needs little upkeep.
         broadphase.m_fupdates = 0;
+        // Moved colliders are collided with the trees in one pass at the step, tree against
+        // tree, rather than one query each as they move.
+        broadphase.m_deferedcollide = true;
+    }
+
+    // Colliders that stop moving settle into the broadphase's fixed tree one by one; after a
+    // large batch (a scene being built) the tree is rebuilt from the top, once.
+    int balancedAt = 0;
+    void keepFixedTreeBalanced() {
+        btDbvt& fixed = broadphase.m_sets[1];
+        if (fixed.m_leaves < balancedAt) balancedAt = fixed.m_leaves;
+        if (fixed.m_leaves > balancedAt + std::max(256, balancedAt / 4)) {
+            fixed.optimizeTopDown();
+            balancedAt = fixed.m_leaves;
+        }
     }
 
     std::uint64_t nextRandom() {
@@ -135,12 +151,23 @@ struct Physics::Impl {
         dirty.push_back(&e);
     }
 
+    // Lookups by object, so that a moved object costs a hash probe, not a look at each of its
+    // components.
+    std::unordered_map<const SceneObject*, ColliderEntry*> byObject;
+    std::unordered_map<const SceneObject*, RigidBody*> bodyOf;
+
     // Every registered collider on `o` and its descendants.
     template <class F>
-    static void forEachEntry(SceneObject& o, F&& f) {
-        for (auto& c : o.components())
-            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->entry_) f(*col->entry_);
+    void forEachEntry(SceneObject& o, F&& f) {
+        if (auto it = byObject.find(&o); it != byObject.end())
+            for (ColliderEntry* e = it->second; e; e = e->nextOnObject) f(*e);
         for (SceneObject* child : o.children()) forEachEntry(*child, f);
+    }
+
+    RigidBody* bodyAbove(const SceneObject& o) const {
+        for (const SceneObject* p = &o; p; p = p->parent())
+            if (auto it = bodyOf.find(p); it != bodyOf.end()) return it->second;
+        return nullptr;
     }
 
     void markSubtree(SceneObject& o) {
@@ -196,7 +223,7 @@ struct Physics::Impl {
         Collider& c = *e.owner;
         SceneObject& o = c.gameObject();
         const Transform& t = o.transform();
-        RigidBody* body = o.getComponentInParent<RigidBody>().get();
+        RigidBody* body = bodyAbove(o);
         bool trigger = c.isTrigger;
 
         if (e.body && e.body != body) loseDriver(e);
@@ -311,6 +338,7 @@ struct Physics::Impl {
             std::swap(pending[i - 1], pending[nextRandom() % i]);
         for (ColliderEntry* e : pending) {
             e->pending = -1;
+            slotOut(dirty, e->dirty);
             refresh(*e, true, stats);
             if (!e->participating) filterOut(*e);
         }
@@ -319,8 +347,10 @@ struct Physics::Impl {
 
     // Transforms are the truth: whatever moved since the last look is pushed to Bullet.
     void sync(Scene& scene, PhysicsStats& stats) {
-        flushPending(stats);
         scene.consumeMoved([&](SceneObject& o) { markSubtree(o); });
+        // After the moves are noted: a collider that joins now is placed as it is, and is not
+        // refreshed again in track order, which would undo the shuffle of its joining.
+        flushPending(stats);
         for (std::size_t i = 0; i < dirty.size(); ++i) {
             ColliderEntry* e = dirty[i];
             if (!e) continue;
@@ -377,6 +407,12 @@ void Physics::addCollider(Collider& c) {
     e->object = std::make_unique<btRigidBody>(info);
     e->object->setUserPointer(e.get());
     e->index = m.entries.size();
+    e->object_ = &c.gameObject();
+    auto [it, fresh] = m.byObject.try_emplace(e->object_, e.get());
+    if (!fresh) {
+        e->nextOnObject = it->second;
+        it->second = e.get();
+    }
     e->pending = static_cast<std::ptrdiff_t>(m.pending.size());
     m.pending.push_back(e.get());
     c.physics_ = this;
@@ -397,6 +433,12 @@ void Physics::removeCollider(Collider& c) {
     Impl::slotOut(m.pending, e->pending);
     Impl::slotOut(m.dirty, e->dirty);
     m.dropPairsOf(*e);
+    if (auto it = m.byObject.find(e->object_); it != m.byObject.end()) {
+        ColliderEntry** link = &it->second;
+        while (*link && *link != e) link = &(*link)->nextOnObject;
+        if (*link) *link = e->nextOnObject;
+        if (!it->second) m.byObject.erase(it);
+    }
     if (e->inWorld) m.world.removeCollisionObject(e->object.get());
     std::size_t i = e->index;
     if (i + 1 != m.entries.size()) {
@@ -431,6 +473,7 @@ void Physics::addBody(RigidBody& b) {
     b.index_ = static_cast<int>(m.bodies.size());
     b.appliedKinematic_ = b.isKinematic;
     m.bodies.push_back(&b);
+    m.bodyOf.try_emplace(&b.gameObject(), &b);
     // Colliders below it now belong to it.
     m.markSubtree(b.gameObject());
 }
@@ -446,6 +489,8 @@ void Physics::removeBody(RigidBody& b, bool hierarchyIntact) {
     b.index_ = -1;
     b.physics_ = nullptr;
     b.driver_ = nullptr;
+    if (auto it = m.bodyOf.find(&b.gameObject()); it != m.bodyOf.end() && it->second == &b)
+        m.bodyOf.erase(it);
     auto release = [&](ColliderEntry& e) {
         if (e.body != &b) return;
         e.body = nullptr;
@@ -453,7 +498,7 @@ void Physics::removeBody(RigidBody& b, bool hierarchyIntact) {
         m.markDirty(e);
     };
     if (hierarchyIntact && b.attached()) {
-        Impl::forEachEntry(b.gameObject(), release);
+        m.forEachEntry(b.gameObject(), release);
     } else {
         for (auto& e : m.entries) release(*e);
     }
@@ -564,9 +609,6 @@ void Physics::physicsStep(float dt) {
     }
     m.sync(engine->scene(), stats_);
 
-    // Kinematic movers get the velocity of their move, for what they push.
-    for (ColliderEntry* e : m.movers) e->object->saveKinematicState(dt);
-
     // Dynamic bodies: forces and gravity change the velocity first (semi-implicit Euler).
     m.solverBodies.clear();
     for (RigidBody* b : m.bodies) {
@@ -586,6 +628,13 @@ void Physics::physicsStep(float dt) {
         }
         ++stats_.dynamicBodies;
     }
+    // Kinematic movers get the velocity of their move, for the dynamic bodies they push.
+    if (!m.solverBodies.empty()) {
+        for (ColliderEntry* e : m.movers) e->object->saveKinematicState(dt);
+    } else {
+        for (ColliderEntry* e : m.movers)
+            e->object->setInterpolationWorldTransform(e->object->getWorldTransform());
+    }
 
     // Detection. The world's own pass would refresh every object's bounds; only what moved
     // has been refreshed above, so the broadphase and the narrowphase run directly.
@@ -593,6 +642,12 @@ void Physics::physicsStep(float dt) {
     info.m_timeStep = dt;
     info.m_stepCount = static_cast<int>(steps_);
     m.broadphase.calculateOverlappingPairs(&m.dispatcher);
+    m.keepFixedTreeBalanced();
+    // Contact points are found afresh every step. Kept points only ever lose their positive
+    // distances, so a trigger that a projectile has passed clean through would keep the deep
+    // point of its entry and look overlapped for as long as the two stay lined up.
+    for (int i = 0, n = m.dispatcher.getNumManifolds(); i < n; ++i)
+        m.dispatcher.getManifoldByIndexInternal(i)->clearManifold();
     btOverlappingPairCache* cache = m.broadphase.getOverlappingPairCache();
     m.dispatcher.dispatchAllCollisionPairs(cache, info, &m.dispatcher);
     stats_.pairs = static_cast<std::size_t>(cache->getNumOverlappingPairs());
