@@ -28,7 +28,7 @@ struct Mover {
 
 struct Track {
     explicit Track(int n) {
-        physics = &world.engine().addSystem(std::make_unique<Physics>());
+        physics = world.engine().system<Physics>();
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> x(-10, 10), jitter(-0.5f, 0.5f);
         // The track is made in order, as a scene builds it.

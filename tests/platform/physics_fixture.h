@@ -42,7 +42,8 @@ class ContactLog : public Behaviour<ContactLog> {
 
 class PhysicsTest : public ::testing::Test {
   protected:
-    PhysicsTest() : physics(world.engine().addSystem(std::make_unique<Physics>())) {}
+    // The test world brings its physics.
+    PhysicsTest() : physics(*world.engine().system<Physics>()) {}
 
     // A box collider on a new object at `pos`, with a contact journal.
     BoxCollider& box(const std::string& name, Vec3 pos, Vec3 size = Vec3::one(),
