@@ -1,16 +1,15 @@
-// Scene registration. The game's scenes join this list as they are built.
+// Scene registration. The start-up scenes (loader, consent, menus, plane selection) join this
+// list as they are built; until then the program opens on the game-play scene.
 #include "content/scenes.h"
+
+#include "content/gameplay_scene.h"
 
 namespace contrail {
 
 void registerScenes(SceneRegistry& registry) {
-    // An empty scene, so the program has somewhere to start.
-    registry.add("Empty", 0,
-                 [](Scene& scene) { scene.create("Main Camera").setTag("MainCamera"); });
+    registry.add(kGamePlayScene, kGamePlayBuildIndex, buildGamePlayScene);
 }
 
-const char* firstSceneName() {
-    return "Empty";
-}
+const char* firstSceneName() { return kGamePlayScene; }
 
 }  // namespace contrail

@@ -1,0 +1,467 @@
+// The game-play scene, as content: objects, components and their field values. Canvas
+// coordinates are the 1280x720 reference canvas; world units run along +z down the track.
+#include "content/gameplay_scene.h"
+
+#include <string>
+
+#include "contact/plane_detection.h"
+#include "content/persistent.h"
+#include "content/plane_catalog.h"
+#include "content/player_controls.h"
+#include "content/projectiles.h"
+#include "platform/engine/random.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/services/audio_source.h"
+#include "platform/services/camera.h"
+#include "platform/services/mesh_renderer.h"
+#include "platform/services/particle_system.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "progress/player_upgrade_manager.h"
+#include "progress/sounds_setting.h"
+#include "run/camera_follow_player.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+#include "run/look_at.h"
+#include "run/plane_controller.h"
+#include "weapons/bullet_pooling.h"
+#include "weapons/enemy_bullet_pooling.h"
+
+namespace contrail {
+
+namespace {
+
+constexpr float kRunwayEnd = 160;
+constexpr float kTileLength = 60;
+constexpr int kTiles = 130;  // about 7.8 km of track, more than a tank and every booster take
+constexpr float kTrackWidth = 80;
+
+namespace palette {
+constexpr Color ground{0.36f, 0.62f, 0.32f};
+constexpr Color groundDark{0.31f, 0.55f, 0.28f};
+constexpr Color runway{0.42f, 0.43f, 0.46f};
+constexpr Color stripe{0.95f, 0.95f, 0.9f};
+constexpr Color pylon{0.95f, 0.55f, 0.15f};
+constexpr Color enemy{0.85f, 0.18f, 0.15f};
+constexpr Color heavy{0.45f, 0.15f, 0.55f};
+constexpr Color fuel{0.98f, 0.82f, 0.1f};
+constexpr Color shield{0.2f, 0.85f, 0.95f};
+constexpr Color hurdle{0.55f, 0.38f, 0.22f};
+constexpr Color panel{0.05f, 0.08f, 0.15f, 0.82f};
+constexpr Color button{0.16f, 0.42f, 0.85f};
+constexpr Color gold{1.0f, 0.8f, 0.2f};
+}  // namespace palette
+
+MeshRenderer& box(SceneObject& o, Vec3 size, Color color, Vec3 offset = {}) {
+    auto& m = o.addComponent<MeshRenderer>();
+    m.size = size;
+    m.color = color;
+    m.offset = offset;
+    return m;
+}
+
+SceneObject& solid(Scene& s, const char* name, Vec3 pos, Vec3 size, Color color,
+                   SceneObject* parent = nullptr) {
+    SceneObject& o = s.create(name, parent);
+    o.transform().setPosition(pos);
+    box(o, size, color);
+    return o;
+}
+
+SceneObject& zone(Scene& s, const char* tag, Vec3 centre, Vec3 size) {
+    SceneObject& z = s.create(tag);
+    z.setTag(tag);
+    z.transform().setPosition(centre);
+    auto& c = z.addComponent<BoxCollider>();
+    c.isTrigger = true;
+    c.size = size;
+    return z;
+}
+
+// --- HUD helpers -------------------------------------------------------------------------
+
+Text& label(Scene& s, const char* name, Rect r, const std::string& text, int size,
+            SceneObject* parent = nullptr, Text::Align align = Text::Align::Center,
+            Color color = Color::white()) {
+    auto& t = s.create(name, parent).addComponent<Text>();
+    t.rect = r;
+    t.text = text;
+    t.fontSize = size;
+    t.align = align;
+    t.color = color;
+    return t;
+}
+
+Image& panel(Scene& s, const char* name, Rect r, Color color, SceneObject* parent = nullptr) {
+    auto& i = s.create(name, parent).addComponent<Image>();
+    i.rect = r;
+    i.color = color;
+    return i;
+}
+
+Slider& bar(Scene& s, const char* name, Rect r, float max, Color fill,
+            SceneObject* parent = nullptr) {
+    auto& b = s.create(name, parent).addComponent<Slider>();
+    b.rect = r;
+    b.setMaxValue(max);
+    b.fillColor = fill;
+    b.backColor = {0.1f, 0.12f, 0.18f, 0.85f};
+    return b;
+}
+
+Button& button(Scene& s, const char* name, Rect r, const std::string& text,
+               SceneObject* parent = nullptr, int size = 26) {
+    SceneObject& o = s.create(name, parent);
+    auto& b = o.addComponent<Button>();
+    b.rect = r;
+    b.color = palette::button;
+    label(s, "Label", r, text, size, &o);
+    return b;
+}
+
+AudioSource& sound(Scene& s, SceneObject& holder, const char* name, const char* clip,
+                   bool loop = false, float volume = 1) {
+    auto& a = s.create(name, &holder).addComponent<AudioSource>();
+    a.clip = clip;
+    a.loop = loop;
+    a.volume = volume;
+    return a;
+}
+
+// --- The planes --------------------------------------------------------------------------
+
+struct PlaneLook {
+    Color body, wings, tail;
+};
+
+SceneObject& buildPlane(Scene& s, const char* name, PlaneLook look, SceneObject& shot) {
+    SceneObject& root = s.create(name);
+    root.setTag("Player");
+    root.transform().setPosition({0, 3, 0});
+    auto& pc = root.addComponent<PlaneController>();
+    pc.rotationSpeed = 3;
+    pc.minRotation = -35;
+    pc.maxRotation = 35;
+    pc.minPositionLimit = -7;
+    pc.maxpositionLimit = 7;
+    auto& pd = root.addComponent<PlaneDetection>();
+    auto& collider = root.addComponent<BoxCollider>();
+    collider.size = {4, 1.2f, 3.5f};
+    root.addComponent<RigidBody>().isKinematic = true;
+
+    SceneObject& body = s.create("Body", &root);  // child 0
+    box(body, {0.9f, 0.8f, 3.6f}, look.body);
+    box(body, {5.2f, 0.15f, 1.2f}, look.wings, {0, 0, 0.2f});
+    box(body, {1.8f, 0.12f, 0.6f}, look.wings, {0, 0.1f, -1.5f});
+    box(body, {0.12f, 0.9f, 0.7f}, look.tail, {0, 0.55f, -1.5f});
+    box(body, {0.5f, 0.35f, 0.7f}, Color{0.2f, 0.3f, 0.45f}, {0, 0.5f, 0.6f});
+    pc.planeBody = body;
+
+    SceneObject& wreck = s.create("Wreck", &root);  // child 1
+    box(wreck, {2.5f, 0.6f, 3.0f}, Color{0.15f, 0.13f, 0.12f});
+    wreck.setActive(false);
+
+    for (float x : {-1.8f, 1.8f}) {
+        SceneObject& gun = s.create("GunPoint", &root);
+        gun.transform().setLocalPosition({x, 0, 1.2f});
+        gun.addComponent<BulletPooling>().pooledObject = shot;
+        pd.bulletPoolingObjects.push_back(gun);
+    }
+    SceneObject& boosterGuns = s.create("BoosterGuns", &root);
+    for (float x : {-0.6f, 0.6f}) {
+        SceneObject& gun = s.create("BoosterGunPoint", &boosterGuns);
+        gun.transform().setLocalPosition({x, 0.3f, 2.0f});
+        gun.addComponent<BulletPooling>().pooledObject = shot;
+    }
+    boosterGuns.setActive(false);
+    pd.boosterBullet = boosterGuns;
+
+    SceneObject& flame = s.create("BoosterFlame", &root);
+    flame.setTag("booster");
+    flame.transform().setLocalPosition({0, 0, -2.2f});
+    auto& flameFx = flame.addComponent<ParticleSystem>();
+    flameFx.color = Color{1.0f, 0.55f, 0.1f};
+    flameFx.loop = true;
+    flameFx.duration = 0.3f;
+    flameFx.speed = 4;
+    auto& flameBox = flame.addComponent<BoxCollider>();
+    flameBox.isTrigger = true;
+    flameBox.size = {6, 3, 8};
+    flame.setActive(false);
+    pd.boosterParticle = flame;
+
+    SceneObject& bubble = s.create("ShieldBubble", &root);
+    bubble.setTag("ShieldParticle");
+    auto& bubbleFx = bubble.addComponent<ParticleSystem>();
+    bubbleFx.color = palette::shield;
+    bubbleFx.loop = true;
+    bubbleFx.speed = 2.5f;
+    bubble.addComponent<BoxCollider>().isTrigger = true;
+    bubble.getComponent<BoxCollider>()->size = {6, 3, 6};
+    bubble.setActive(false);
+
+    root.setActive(false);  // the game manager shows the stored plane
+    return root;
+}
+
+// --- Enemies and the track ---------------------------------------------------------------
+
+SceneObject& buildEnemy(Scene& s, SceneObject& group, Vec3 pos, bool heavy, SceneObject& shot) {
+    SceneObject& e = s.create(heavy ? "HeavyEnemy" : "Enemy", &group);
+    e.setTag("Enemy");
+    e.transform().setPosition(pos);
+    float scale = heavy ? 1.6f : 1.0f;
+    auto& c = e.addComponent<BoxCollider>();
+    c.size = Vec3{3.0f, 1.6f, 2.4f} * scale;
+    e.addComponent<LookAt>().setEnabled(false);
+    SceneObject& look = s.create("Body", &e);  // child 0
+    Color color = heavy ? palette::heavy : palette::enemy;
+    box(look, Vec3{1.4f, 1.0f, 2.2f} * scale, color);
+    Color wing{color.r * 0.8f, color.g * 0.8f, color.b * 0.8f};
+    box(look, Vec3{3.2f, 0.2f, 0.9f} * scale, wing);
+    SceneObject& guns = s.create("Guns", &e);  // child 1: the gun holder
+    SceneObject& gun = s.create("GunPoint", &guns);
+    gun.transform().setLocalPosition({0, 0, 1.4f * scale});
+    auto& pool = gun.addComponent<EnemyBulletPooling>();
+    pool.pooledObject = shot;
+    pool.pooledAmount = 8;
+    pool.fireTime = heavy ? 0.6f : 1.0f;
+    return e;
+}
+
+void buildTrack(Scene& s, GameLogic& logic, SceneObject& enemyShot) {
+    // Runway and the zones along it.
+    solid(s, "Runway", {0, 0, kRunwayEnd / 2 - 20}, {14, 0.4f, kRunwayEnd + 40}, palette::runway);
+    for (float z = -10; z < kRunwayEnd; z += 16)
+        solid(s, "Stripe", {0, 0.25f, z}, {0.6f, 0.1f, 6}, palette::stripe);
+    zone(s, "Runway", {0, 3, kRunwayEnd / 2 - 20}, {14, 10, kRunwayEnd + 40});
+    zone(s, "EnableControls", {0, 3, kRunwayEnd + 4}, {kTrackWidth, 20, 4});
+    zone(s, "ExtendBoundary", {0, 3, kRunwayEnd + 10 + kTiles * kTileLength / 2},
+         {kTrackWidth, 20, kTiles * kTileLength});
+
+    SceneObject& track = s.create("Track");
+    for (int i = 0; i < kTiles; ++i) {
+        float z = kRunwayEnd + kTileLength * (static_cast<float>(i) + 0.5f);
+        Color c = i % 2 ? palette::ground : palette::groundDark;
+        solid(s, "Tile", {0, -0.5f, z}, {kTrackWidth, 1, kTileLength}, c, &track);
+        for (float x : {-kTrackWidth / 2 + 2, kTrackWidth / 2 - 2})
+            solid(s, "Pylon", {x, 1.5f, z}, {1, 3, 1}, palette::pylon, &track);
+    }
+    // The runway's surroundings, so the take-off does not float in the sky.
+    for (float x : {-25.0f, 25.0f})
+        solid(s, "Field", {x, -0.55f, kRunwayEnd / 2 - 20}, {36, 1, kRunwayEnd + 40},
+              palette::groundDark);
+
+    // Enemies, hurdles and pickups along the track, placed from the seeded random source.
+    SceneObject& normal = s.create("NormalEnemies");
+    SceneObject& heavy = s.create("HeavyEnemies");
+    SceneObject& things = s.create("Pickups");
+    for (float z = kRunwayEnd + 120; z < kRunwayEnd + kTiles * kTileLength - 60; z += 90) {
+        float x = Random::range(-24.0f, 24.0f);
+        buildEnemy(s, normal, {x, 3, z}, false, enemyShot);
+        buildEnemy(s, heavy, {-x, 4, z + 30}, true, enemyShot);
+        SceneObject& pickup = s.create(Random::value() < 0.75f ? "Fuel" : "Shield", &things);
+        pickup.setTag(pickup.name());
+        pickup.transform().setPosition({Random::range(-20.0f, 20.0f), 3, z + 45});
+        box(pickup, {1.6f, 1.6f, 1.6f}, pickup.name() == "Fuel" ? palette::fuel : palette::shield);
+        auto& pc = pickup.addComponent<BoxCollider>();
+        pc.isTrigger = true;
+        pc.size = {2.5f, 3, 2.5f};
+        if (Random::value() < 0.5f) {
+            SceneObject& h = solid(s, "Hurdle", {Random::range(-22.0f, 22.0f), 2, z + 65},
+                                   {6, 4, 2}, palette::hurdle);
+            h.setTag("Hurdle");
+            h.addComponent<BoxCollider>().size = {6, 4, 2};
+        }
+    }
+    heavy.setActive(false);
+    logic.normalEnemies.push_back(normal);
+    logic.HeavyEnemies.push_back(heavy);
+}
+
+}  // namespace
+
+void buildGamePlayScene(Scene& s) {
+    ensurePersistentObjects(s);
+
+    SceneObject& templates = s.create("Templates");
+    templates.setActive(false);
+    SceneObject& playerShot = makePlayerProjectile(s, &templates);
+    SceneObject& enemyShot = makeEnemyProjectile(s, &templates);
+
+    SceneObject& camObj = s.create("Main Camera");
+    camObj.setTag("MainCamera");
+    camObj.transform().setPosition({0, 9, -16});
+    camObj.transform().setEulerAngles({14, 0, 0});
+    auto& cam = camObj.addComponent<Camera>();
+    cam.fieldOfView = 60;
+    camObj.addComponent<CameraFollowPlayer>().setEnabled(false);
+
+    auto& gm = s.create("GameManager").addComponent<GameManager>();
+    auto& logic = s.create("GameLogic").addComponent<GameLogic>();
+
+    const PlaneLook looks[] = {
+        {Color{0.92f, 0.94f, 0.97f}, Color{0.2f, 0.45f, 0.9f}, Color{0.9f, 0.2f, 0.2f}},
+        {Color{0.95f, 0.6f, 0.15f}, Color{0.25f, 0.25f, 0.3f}, Color{0.95f, 0.95f, 0.95f}},
+    };
+    auto catalog = planeCatalog();
+    std::vector<SceneObject*> planes;
+    for (std::size_t i = 0; i < catalog.size(); ++i) {
+        planes.push_back(&buildPlane(s, catalog[i].PlaneName.c_str(), looks[i % 2], playerShot));
+        gm.players.push_back(*planes.back());
+    }
+    buildTrack(s, logic, enemyShot);
+
+    // --- HUD --------------------------------------------------------------------------
+    SceneObject& hud = s.create("HUD");
+    label(s, "FuelLabel", {20, 14, 80, 24}, "FUEL", 18, &hud, Text::Align::Left);
+    logic.fuelFill = panel(s, "FuelLight", {82, 18, 18, 18}, Color::grey(), &hud);
+    logic.fuelSider = bar(s, "FuelBar", {108, 16, 260, 22}, 40, Color{1.0f, 0.6f, 0.15f}, &hud);
+
+    logic.kilometerSlider = bar(s, "DistanceBar", {440, 14, 400, 14}, 20, palette::gold, &hud);
+    logic.indicatorSlider =
+        bar(s, "BestBar", {440, 30, 400, 5}, 20, Color{0.95f, 0.3f, 0.5f}, &hud);
+    logic.kilometerText = label(s, "DistanceText", {440, 38, 400, 36}, "0.00 km/h", 28, &hud);
+    logic.indicatorText = label(s, "BestText", {440, 74, 400, 22}, "0.00 km/h", 16, &hud,
+                                Text::Align::Center, Color{0.95f, 0.8f, 0.85f});
+
+    gm.CoinsCollectInGame = label(s, "RunCoins", {960, 12, 220, 30}, "0", 26, &hud,
+                                  Text::Align::Right, palette::gold);
+    gm.TotalCoinsCollect =
+        label(s, "TotalCoins", {960, 44, 220, 24}, "0", 18, &hud, Text::Align::Right);
+    Button& pause = button(s, "PauseButton", {1196, 14, 64, 48}, "II", &hud, 24);
+
+    logic.boosterSlider = bar(s, "BoosterBar", {1060, 628, 200, 14}, 10, palette::shield, &hud);
+    logic.boosterSlider->gameObject().setActive(false);
+    logic.boosterBtn = button(s, "BoosterButton", {1060, 648, 200, 56}, "BOOST  (B)", &hud, 22);
+    Button& fire = button(s, "FireButton", {20, 648, 200, 56}, "FIRE  (hold P)", &hud, 22);
+
+    gm.countDownText = label(s, "CountDown", {490, 250, 300, 140}, "", 110, &hud, Text::Align::Center,
+                             palette::gold);
+    gm.touchPad = s.create("TouchPad", &hud);
+    gm.touchPad->setActive(false);
+
+    // Start screen, with the controls explained.
+    SceneObject& start = s.create("StartPanel");
+    panel(s, "Backdrop", {240, 140, 800, 440}, palette::panel, &start);
+    label(s, "Title", {240, 160, 800, 80}, "CONTRAIL", 64, &start, Text::Align::Center,
+          palette::gold);
+    const char* lines[] = {
+        "Drag left and right (mouse or finger) to steer once you leave the runway",
+        "Hold P or the FIRE button to shoot   -   B or BOOST: double speed, unhurt",
+        "Fuel drains every second: fly through yellow cubes to refuel",
+        "Esc pauses   -   F11 toggles full screen",
+    };
+    for (int i = 0; i < 4; ++i)
+        label(s, "Help", {260, 260.0f + 36.0f * static_cast<float>(i), 760, 30}, lines[i], 18,
+              &start);
+    Button& startButton = button(s, "StartButton", {490, 450, 300, 80}, "START  (Space)", &start, 30);
+
+    // Pause, run-over and revive panels.
+    gm.pausePanel = s.create("PausePanel");
+    panel(s, "Backdrop", {390, 200, 500, 320}, palette::panel, gm.pausePanel.get());
+    label(s, "Title", {390, 220, 500, 70}, "PAUSED", 48, gm.pausePanel.get());
+    Button& resume = button(s, "ResumeButton", {490, 310, 300, 70}, "RESUME  (Esc)",
+                            gm.pausePanel.get());
+    Button& restartFromPause =
+        button(s, "RestartButton", {490, 400, 300, 70}, "RESTART", gm.pausePanel.get());
+    gm.pausePanel->setActive(false);
+
+    gm.restartPanel = s.create("RunOverPanel");
+    SceneObject& over = *gm.restartPanel;
+    panel(s, "Backdrop", {340, 150, 600, 420}, palette::panel, &over);
+    label(s, "Title", {340, 165, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
+          palette::gold);
+    label(s, "CoinsCaption", {380, 250, 260, 36}, "Coins", 24, &over, Text::Align::Left);
+    gm.gameOverCoinText = label(s, "Coins", {640, 250, 260, 36}, "0", 24, &over,
+                                Text::Align::Right, palette::gold);
+    label(s, "BestCaption", {380, 295, 260, 36}, "Best", 24, &over, Text::Align::Left);
+    gm.BestScore = label(s, "Best", {640, 295, 260, 36}, "", 24, &over, Text::Align::Right);
+    label(s, "DistanceCaption", {380, 340, 260, 36}, "This run", 24, &over, Text::Align::Left);
+    gm.totalScore = label(s, "Distance", {640, 340, 260, 36}, "", 24, &over, Text::Align::Right);
+    Button& restart = button(s, "RestartButton", {490, 460, 300, 80}, "RESTART", &over, 32);
+    over.setActive(false);
+
+    gm.revivePanel = s.create("RevivePanel");
+    SceneObject& reviveObj = *gm.revivePanel;
+    panel(s, "Backdrop", {390, 230, 500, 260}, palette::panel, &reviveObj);
+    label(s, "Title", {390, 245, 500, 60}, "CONTINUE?", 44, &reviveObj);
+    gm.reviveFillImage = panel(s, "ReviveFill", {440, 320, 400, 18}, palette::gold, &reviveObj);
+    Button& video = button(s, "VideoButton", {470, 370, 340, 80}, "WATCH A VIDEO", &reviveObj);
+    reviveObj.setActive(false);
+
+    // Effects and sounds.
+    SceneObject& fx = s.create("Effects");
+    gm.enemyDestroy = s.create("Explosion", &fx).addComponent<ParticleSystem>();
+    gm.enemyDestroy->color = Color{1.0f, 0.45f, 0.1f};
+    gm.enemyDestroy->burstCount = 40;
+    gm.enemyDestroy->speed = 8;
+    gm.coinCollectionParticles = s.create("CoinBurst", &fx).addComponent<ParticleSystem>();
+    gm.coinCollectionParticles->color = palette::gold;
+    gm.coinCollectionParticles->gameObject().setActive(false);
+
+    SceneObject& music = s.create("Music");
+    SceneObject& sfx = s.create("SoundEffects");
+    gm.gamePlay = sound(s, music, "GamePlayMusic", "music_run", true, 0.6f);
+    gm.mainMenu = sound(s, music, "MenuMusic", "music_menu", true, 0.6f);
+    gm.mainMenu->playOnAwake = true;
+    gm.playerSelectionSound = sound(s, music, "SelectionMusic", "music_menu", true, 0.6f);
+    gm.countDown = sound(s, sfx, "CountDown", "countdown");
+    gm.boosterSOund = sound(s, sfx, "Booster", "pickup");
+    gm.endCoinsSound = sound(s, sfx, "EndCoins", "coin");
+    gm.bestScoreSound = sound(s, sfx, "BestScore", "coin");
+    gm.gameOverSound = sound(s, sfx, "GameOver", "game_over");
+    gm.shieldSound = sound(s, sfx, "Shield", "pickup");
+    gm.fuelPickSound = sound(s, sfx, "FuelPick", "pickup");
+    gm.shipSound = sound(s, sfx, "Ship", "buzzer");
+    gm.buzzerSound = sound(s, sfx, "Buzzer", "buzzer");
+    gm.playerDestroySound = sound(s, sfx, "PlayerDestroy", "explosion");
+    for (int i = 0; i < 2; ++i) gm.shootSounds.push_back(sound(s, sfx, "Shot", "shot", false, 0.4f));
+    for (int i = 0; i < 2; ++i) gm.explosionSounds.push_back(sound(s, sfx, "Boom", "explosion"));
+    auto& settings = s.create("SoundsSetting").addComponent<SoundsSetting>();
+    for (SceneObject* o : music.children()) settings.audios.push_back(o->getComponent<AudioSource>());
+    for (SceneObject* o : sfx.children()) settings.btnAudios.push_back(o->getComponent<AudioSource>());
+
+    // Upgrades: the values of the selected plane are applied at every start.
+    auto& upgrades = s.create("Upgrades").addComponent<PlayerUpgradeManager>();
+    upgrades.planes = catalog;
+    for (std::size_t i = 0; i < planes.size(); ++i) upgrades.planes[i].planeObj = *planes[i];
+    SceneObject& shop = s.create("UpgradeButtons");
+    const char* names[] = {"Speed", "Fuel", "Fever", "Shield"};
+    Ref<Text>* labels[] = {&upgrades.speedBtnText, &upgrades.fuelBtnText, &upgrades.feverBtnText,
+                           &upgrades.shieldBtnText};
+    for (int i = 0; i < 4; ++i) {
+        Rect r{370.0f + 140.0f * static_cast<float>(i), 560, 130, 44};
+        Button& b = button(s, names[i], r, "", &shop, 16);
+        *labels[i] = b.gameObject().child(0).getComponent<Text>();
+        label(s, "Caption", {r.x, r.y - 22, r.width, 20}, names[i], 14, &shop);
+        b.addListener([up = Ref<PlayerUpgradeManager>(upgrades), i] { up->PurchaseUpgrade(i); });
+    }
+    shop.setParent(&start, false);  // upgrades are bought from the start screen
+    upgrades.notEnughCash = s.create("NotEnoughCash");
+    label(s, "Text", {440, 610, 400, 30}, "Not enough coins", 20, upgrades.notEnughCash.get(),
+          Text::Align::Center, Color{1, 0.4f, 0.4f});
+    upgrades.notEnughCash->setActive(false);
+
+    // Bindings.
+    auto& controls = s.create("Controls").addComponent<PlayerControls>();
+    controls.manager = gm;
+    controls.logic = logic;
+    controls.startPanel = start;
+    controls.fireButton = fire;
+    Ref<PlayerControls> c = controls;
+    Ref<GameManager> g = gm;
+    Ref<GameLogic> l = logic;
+    startButton.addListener([c] { c->StartRun(); });
+    pause.addListener([c] { c->TogglePause(); });
+    resume.addListener([g] { g->Resume(); });
+    restartFromPause.addListener([g] { g->Restart(); });
+    restart.addListener([g] { g->Restart(); });
+    video.addListener([g] { g->ShowRewardedVideo(); });
+    logic.boosterBtn->addListener([l] { l->EnableBooster(true); });
+}
+
+}  // namespace contrail

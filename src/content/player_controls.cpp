@@ -1,0 +1,42 @@
+// Bindings from input to the run's operations.
+#include "content/player_controls.h"
+
+#include "platform/services/input.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+
+namespace contrail {
+
+void PlayerControls::StartRun() {
+    if (!startPanel || !startPanel->activeSelf()) return;
+    startPanel->setActive(false);
+    manager->GameStart();
+}
+
+void PlayerControls::TogglePause() {
+    if (startPanel && startPanel->activeSelf()) return;
+    if (manager->pausePanel->activeSelf()) {
+        manager->Resume();
+    } else {
+        manager->Pause();
+    }
+}
+
+void PlayerControls::update() {
+    if (Input::getKeyDown(KeyCode::Space)) StartRun();
+    if (Input::getKeyDown(KeyCode::Escape)) TogglePause();
+    if (Input::getKeyDown(KeyCode::B)) logic->EnableBooster(true);
+    // The fire button fires while the pointer is held on it.
+    Vec3 p = Input::pointerPosition();
+    bool onButton = fireButton && fireButton->isActiveAndEnabled() &&
+                    fireButton->rect.contains(p.x, p.y);
+    if (!firing_ && Input::getMouseButtonDown(0) && onButton) {
+        firing_ = true;
+        logic->EnableShooting();
+    } else if (firing_ && !Input::getMouseButton(0)) {
+        firing_ = false;
+        logic->DisableShooting();
+    }
+}
+
+}  // namespace contrail

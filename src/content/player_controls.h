@@ -1,0 +1,32 @@
+// The keyboard, mouse and gamepad bindings of the game-play scene: Space or the start button
+// starts, Esc or the pause button pauses and resumes, B or the booster button boosts, holding
+// P or the fire button fires. Steering is the drag axis, read by the plane itself.
+#pragma once
+
+#include "platform/engine/scene_object.h"
+#include "platform/ui/button.h"
+
+namespace contrail {
+
+class GameManager;
+class GameLogic;
+
+class PlayerControls : public Behaviour<PlayerControls> {
+public:
+    Ref<GameManager> manager;
+    Ref<GameLogic> logic;
+    Ref<SceneObject> startPanel;
+    Ref<Button> fireButton;  // held, not clicked
+
+    void update() override;
+
+    // The start button and Space.
+    void StartRun();
+    // The pause button and Esc.
+    void TogglePause();
+
+private:
+    bool firing_ = false;
+};
+
+}  // namespace contrail
