@@ -56,8 +56,9 @@ class Renderer {
     // Drops cached textures (pictures, text), e.g. after the target was reset.
     void clearCaches();
 
+    struct Impl;  // caches and scratch, in renderer.cpp
+
   private:
-    struct Impl;
     SDL_Renderer* target_;
     RenderStats stats_;
     std::unique_ptr<Impl> impl_;

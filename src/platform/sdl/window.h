@@ -41,7 +41,13 @@ class GameWindow {
     const std::shared_ptr<SdlInputSource>& input() const { return input_; }
 
     // Called when the window loses focus or the app goes to the background.
+    // Called once when the window loses focus or the app goes to the background (again only
+    // after focus came back).
     void setFocusLostHandler(std::function<void()> handler) { onFocusLost_ = std::move(handler); }
+    // Sees every event after the window has handled it (gamepads, text input).
+    void setEventListener(std::function<void(const SDL_Event&)> listener) {
+        listener_ = std::move(listener);
+    }
 
     // Handles every pending event: input for the next frame, clicks on the engine scene's
     // buttons (a press and a release on the same button), F11, focus loss, and quit (asks the
@@ -51,7 +57,9 @@ class GameWindow {
     void handleEvent(const SDL_Event& event, Engine& engine);
 
     void draw(const Scene& scene) { renderer_->draw(scene); }
+    // Shows the frame. Without vsync it waits out the rest of a 1/60 s frame instead.
     void present();
+    bool vsync() const { return vsync_; }
 
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
@@ -69,6 +77,10 @@ class GameWindow {
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<SdlInputSource> input_ = std::make_shared<SdlInputSource>();
     std::function<void()> onFocusLost_;
+    std::function<void(const SDL_Event&)> listener_;
+    bool focused_ = true;
+    bool vsync_ = false;
+    std::uint64_t lastPresent_ = 0;
     Ref<Button> pressed_;  // the button the current press began on
     bool pointerHeld_ = false;
     SDL_FingerID finger_ = 0;
