@@ -381,8 +381,9 @@ void drawParticles(SDL_Renderer* target, const Scene& scene, const View& view, R
     impl.particles.clear();
     scene.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
-        for (ParticleSystem* ps : o.getComponents<ParticleSystem>()) {
-            if (!ps->isActiveAndEnabled() || !ps->isPlaying()) continue;
+        for (const auto& component : o.components()) {
+            auto* ps = dynamic_cast<ParticleSystem*>(component.get());
+            if (!ps || !ps->isActiveAndEnabled() || !ps->isPlaying()) continue;
             ps->particles(impl.particlePositions);
             Color c = ps->color;
             c.a *= 1.0f - 0.8f * ps->progress();  // bursts fade as they spread
@@ -426,8 +427,10 @@ void drawWorld(SDL_Renderer* target, const Scene& scene, const View& view,
     impl.faces.clear();
     scene.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
-        for (MeshRenderer* mesh : o.getComponents<MeshRenderer>()) {
-            if (!mesh->isActiveAndEnabled()) continue;
+        // Straight over the components: getComponents would allocate for every object.
+        for (const auto& component : o.components()) {
+            auto* mesh = dynamic_cast<MeshRenderer*>(component.get());
+            if (!mesh || !mesh->isActiveAndEnabled()) continue;
             ++stats.boxesConsidered;
             drawBox(*mesh, view, options, impl, stats);
         }

@@ -16,8 +16,9 @@ Ref<Camera> Camera::main(const Scene& scene) {
     Camera* first = nullptr;
     scene.forEachObject([&](SceneObject& o) {
         if (tagged || !o.activeInHierarchy() || o.destroyRequested()) return;
-        for (Camera* c : o.getComponents<Camera>()) {
-            if (!c->isActiveAndEnabled()) continue;
+        for (const auto& component : o.components()) {
+            auto* c = dynamic_cast<Camera*>(component.get());
+            if (!c || !c->isActiveAndEnabled()) continue;
             if (!first) first = c;
             if (o.compareTag("MainCamera")) {
                 tagged = c;
