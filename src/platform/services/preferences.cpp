@@ -136,7 +136,14 @@ struct PreferenceStore::Database {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc == SQLITE_OK) rc = setUp(cache);
-        if (rc != SQLITE_OK) reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (rc != SQLITE_OK)
+            reason = !faultText.empty() ? faultText : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        return rc;
+    }
+
+    std::string faultText;  // why open() failed, when SQLite itself did not say
+    int fault(int rc, std::string text) {
+        faultText = std::move(text);
         return rc;
     }
 
@@ -144,13 +151,24 @@ struct PreferenceStore::Database {
         sqlite3_extended_result_codes(db, 1);
         // A second copy of the game may hold the file for a moment at start-up.
         sqlite3_busy_timeout(db, 500);
-        std::string mode;
-        int rc = queryText(db, "PRAGMA journal_mode=WAL", mode);
-        if (rc != SQLITE_OK) return rc;
-        if (rc = execute(db, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
+        // Check before writing anything, so that a file moved aside stays as it was found.
         std::string check;
-        if (rc = queryText(db, "PRAGMA quick_check", check); rc != SQLITE_OK) return rc;
-        if (check != "ok") return SQLITE_CORRUPT;
+        int rc = queryText(db, "PRAGMA quick_check", check);
+        if (rc != SQLITE_OK) return rc;
+        if (check != "ok") return fault(SQLITE_CORRUPT, "integrity check: " + check);
+        for (auto [table, columns] :
+             {std::pair{"prefs", "key,kind,value"}, {"wal_marker", "id,n"}}) {
+            std::string found;
+            std::string sql =
+                std::string("SELECT group_concat(name, ',') FROM pragma_table_info('") + table +
+                "')";
+            if (rc = queryText(db, sql.c_str(), found); rc != SQLITE_OK) return rc;
+            if (!found.empty() && found != columns)
+                return fault(SQLITE_ERROR, std::string("table ") + table + " is not ours");
+        }
+        std::string mode;
+        if (rc = queryText(db, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK) return rc;
+        if (rc = execute(db, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
         if (rc = execute(db, kSchema); rc != SQLITE_OK) return rc;
         if ((rc = begin.prepare(db, "BEGIN IMMEDIATE")) || (rc = commit.prepare(db, "COMMIT")) ||
             (rc = rollback.prepare(db, "ROLLBACK")) ||
@@ -375,6 +393,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::pa
         break;
     }
     return store;
+}
+
+int PreferenceStore::checkpointsDone() const {
+    return db_ ? db_->checkpoints.load() : 0;
 }
 
 PreferenceStore* PreferenceStore::current() {
