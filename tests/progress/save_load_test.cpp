@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -198,7 +197,8 @@ TEST(SaveLoad, FirstLaunchCreatesTheFileAndReloadKeepsIt) {
     EXPECT_EQ(doc["Level"], 1);
     EXPECT_EQ(doc["Coins"], 0);
     const std::string hash = doc["hashOfSaveData"];
-    EXPECT_TRUE(std::regex_match(hash, std::regex("[0-9a-f]{64}"))) << hash;
+    EXPECT_EQ(hash.size(), 64u);
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos) << hash;
     EXPECT_EQ(SaveData::Instance->hashOfSaveData, hash);
     EXPECT_NE(text->find("\n    \"Level\": 1"), std::string::npos) << "indented";
 
