@@ -1,7 +1,8 @@
 // The preference store. Reads and writes go to the in-memory cache; once a frame the writes
 // since the last commit go to SQLite in one transaction. The database runs in WAL mode with
 // synchronous=NORMAL, so a commit only appends to the log and never syncs; the syncs happen in
-// checkpoints, which a background thread runs on its own connection.
+// checkpoints, which a background thread runs on connections of its own while it holds the
+// game's commits off (they then wait in memory for the next frame).
 #include "platform/services/preferences.h"
 
 #include <sqlite3.h>
