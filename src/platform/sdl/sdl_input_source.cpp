@@ -1,12 +1,9 @@
 // SdlInputSource: SDL events queued by the window loop, turned into the frame's input.
 #include "platform/sdl/sdl_input_source.h"
 
-namespace contrail {
+#include "platform/sdl/canvas_mapping.h"
 
-namespace {
-constexpr float kCanvasWidth = 1280;
-constexpr float kCanvasHeight = 720;
-}  // namespace
+namespace contrail {
 
 void SdlInputSource::setWindowSize(int width, int height) {
     width_ = width;
@@ -36,8 +33,20 @@ Vec3 SdlInputSource::toCanvas(std::uint32_t windowId, int x, int y) const {
         if (SDL_Window* win = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(win, &w, &h);
     }
     if (w <= 0 || h <= 0) return {static_cast<float>(x), static_cast<float>(y), 0};
-    return {static_cast<float>(x) * kCanvasWidth / static_cast<float>(w),
-            static_cast<float>(y) * kCanvasHeight / static_cast<float>(h), 0};
+    // The canvas is letterboxed into the window, as the renderer draws it.
+    CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
+    return {m.toCanvasX(static_cast<float>(x)), m.toCanvasY(static_cast<float>(y)), 0};
+}
+
+Vec3 SdlInputSource::fingerToCanvas(std::uint32_t windowId, float x, float y) const {
+    int w = width_, h = height_;
+    if (w <= 0 || h <= 0) {
+        if (SDL_Window* win = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(win, &w, &h);
+    }
+    if (w <= 0 || h <= 0) return {x * kCanvasWidth, y * kCanvasHeight, 0};
+    CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
+    return {m.toCanvasX(x * static_cast<float>(w)), m.toCanvasY(y * static_cast<float>(h)),
+            m.scale > 0 ? static_cast<float>(w) / m.scale : kCanvasWidth};
 }
 
 void SdlInputSource::poll(InputState& state) {
@@ -74,24 +83,31 @@ void SdlInputSource::poll(InputState& state) {
                 state.button(b, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
-            case SDL_FINGERDOWN:
+            case SDL_FINGERDOWN: {
                 if (fingerDown_) break;  // only the first finger is the pointer
                 fingerDown_ = true;
                 primaryFinger_ = e.tfinger.fingerId;
-                state.moveTo(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
+                Vec3 at = fingerToCanvas(e.tfinger.windowID, e.tfinger.x, e.tfinger.y);
+                state.moveTo(at.x, at.y);
                 state.button(0, true);
                 break;
-            case SDL_FINGERMOTION:
+            }
+            case SDL_FINGERMOTION: {
                 if (!fingerDown_ || e.tfinger.fingerId != primaryFinger_) break;
-                state.moveTo(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
-                state.drag(e.tfinger.dx * kCanvasWidth);
+                // z: the window's width in canvas pixels, for the normalised drag.
+                Vec3 at = fingerToCanvas(e.tfinger.windowID, e.tfinger.x, e.tfinger.y);
+                state.moveTo(at.x, at.y);
+                state.drag(e.tfinger.dx * at.z);
                 break;
-            case SDL_FINGERUP:
+            }
+            case SDL_FINGERUP: {
                 if (!fingerDown_ || e.tfinger.fingerId != primaryFinger_) break;
                 fingerDown_ = false;
-                state.moveTo(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
+                Vec3 at = fingerToCanvas(e.tfinger.windowID, e.tfinger.x, e.tfinger.y);
+                state.moveTo(at.x, at.y);
                 state.button(0, false);
                 break;
+            }
             default:
                 break;
         }

@@ -1,5 +1,6 @@
 // `SdlInputSource`: the window's SDL events as the game's input: keys, the left mouse button or
-// first finger as the primary pointer, and movement while pressed as the drag axis.
+// first finger as the primary pointer, and movement while pressed as the drag axis. Positions
+// map onto the 1280x720 canvas letterboxed into the window, as the renderer draws it.
 #pragma once
 
 #include <SDL.h>
@@ -25,6 +26,9 @@ class SdlInputSource : public InputSource {
 
   private:
     Vec3 toCanvas(std::uint32_t windowId, int x, int y) const;
+    // A finger's normalised window position on the canvas; z is the window's width in canvas
+    // pixels (what a drag across the whole window measures).
+    Vec3 fingerToCanvas(std::uint32_t windowId, float x, float y) const;
 
     std::vector<SDL_Event> queued_;
     int width_ = 0, height_ = 0;

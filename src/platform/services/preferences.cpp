@@ -1,13 +1,15 @@
 // The preference store. Reads and writes go to the in-memory cache; once a frame the writes
 // since the last commit go to SQLite in one transaction. The database runs in WAL mode with
 // synchronous=NORMAL, so a commit only appends to the log and never syncs; the syncs happen in
-// checkpoints, which a background thread runs on its own connection.
+// checkpoints, which a background thread runs on connections of its own while it holds the
+// game's commits off (they then wait in memory for the next frame).
 #include "platform/services/preferences.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <limits>
@@ -109,8 +111,11 @@ struct PreferenceStore::Database {
     sqlite3* db = nullptr;  // the game's connection: main thread only
     Statement begin, commit, rollback, upsert, remove, removeAll;
 
-    sqlite3* background = nullptr;  // the checkpointer's connection: its thread only
-    Statement markerBump;           // prepared on `background`
+    // The checkpoint thread's connections: one checkpoints, the other holds the game's writes
+    // off when a pass has to finish the log, and writes the marker that starts the log over.
+    sqlite3* background = nullptr;
+    sqlite3* holder = nullptr;
+    Statement markerBump;  // prepared on `holder`
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wake;
@@ -136,7 +141,14 @@ struct PreferenceStore::Database {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc == SQLITE_OK) rc = setUp(cache);
-        if (rc != SQLITE_OK) reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (rc != SQLITE_OK)
+            reason = !faultText.empty() ? faultText : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        return rc;
+    }
+
+    std::string faultText;  // why open() failed, when SQLite itself did not say
+    int fault(int rc, std::string text) {
+        faultText = std::move(text);
         return rc;
     }
 
@@ -144,13 +156,24 @@ struct PreferenceStore::Database {
         sqlite3_extended_result_codes(db, 1);
         // A second copy of the game may hold the file for a moment at start-up.
         sqlite3_busy_timeout(db, 500);
-        std::string mode;
-        int rc = queryText(db, "PRAGMA journal_mode=WAL", mode);
-        if (rc != SQLITE_OK) return rc;
-        if (rc = execute(db, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
+        // Check before writing anything, so that a file moved aside stays as it was found.
         std::string check;
-        if (rc = queryText(db, "PRAGMA quick_check", check); rc != SQLITE_OK) return rc;
-        if (check != "ok") return SQLITE_CORRUPT;
+        int rc = queryText(db, "PRAGMA quick_check", check);
+        if (rc != SQLITE_OK) return rc;
+        if (check != "ok") return fault(SQLITE_CORRUPT, "integrity check: " + check);
+        for (auto [table, columns] :
+             {std::pair{"prefs", "key,kind,value"}, {"wal_marker", "id,n"}}) {
+            std::string found;
+            std::string sql =
+                std::string("SELECT group_concat(name, ',') FROM pragma_table_info('") + table +
+                "')";
+            if (rc = queryText(db, sql.c_str(), found); rc != SQLITE_OK) return rc;
+            if (!found.empty() && found != columns)
+                return fault(SQLITE_ERROR, std::string("table ") + table + " is not ours");
+        }
+        std::string mode;
+        if (rc = queryText(db, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK) return rc;
+        if (rc = execute(db, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
         if (rc = execute(db, kSchema); rc != SQLITE_OK) return rc;
         if ((rc = begin.prepare(db, "BEGIN IMMEDIATE")) || (rc = commit.prepare(db, "COMMIT")) ||
             (rc = rollback.prepare(db, "ROLLBACK")) ||
@@ -209,27 +232,50 @@ struct PreferenceStore::Database {
     }
 
     void startBackground() {
-        // Checkpoints belong to the background connection only.
+        // Checkpoints belong to the background thread only.
         sqlite3_wal_autocheckpoint(db, 0);
         sqlite3_wal_hook(db, &Database::onWalCommit, this);
-        int rc = sqlite3_open_v2(sqlite3_db_filename(db, "main"), &background,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc == SQLITE_OK) rc = execute(background, "PRAGMA synchronous=NORMAL");
-        if (rc == SQLITE_OK) {
-            sqlite3_wal_autocheckpoint(background, 0);
-            sqlite3_busy_timeout(background, 1000);
-            rc = markerBump.prepare(background, "UPDATE wal_marker SET n = n + 1 WHERE id = 1");
-        }
+        int rc = openBackground(background);
+        if (rc == SQLITE_OK) rc = openBackground(holder);
+        if (rc == SQLITE_OK)
+            rc = markerBump.prepare(holder, "UPDATE wal_marker SET n = n + 1 WHERE id = 1");
         if (rc != SQLITE_OK) {
+            sqlite3* failed = holder ? holder : background;
             Log::warning(std::string("Preference store: no background checkpoints (") +
-                         (background ? sqlite3_errmsg(background) : sqlite3_errstr(rc)) +
+                         (failed ? sqlite3_errmsg(failed) : sqlite3_errstr(rc)) +
                          "); the log is checkpointed when the game quits");
-            markerBump.finalize();
-            sqlite3_close_v2(background);
-            background = nullptr;
+            closeBackground();
             return;
         }
         thread = std::thread([this] { checkpointLoop(); });
+    }
+
+    int openBackground(sqlite3*& connection) {
+        int rc = sqlite3_open_v2(sqlite3_db_filename(db, "main"), &connection,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) rc = execute(connection, "PRAGMA synchronous=NORMAL");
+        if (rc == SQLITE_OK) {
+            sqlite3_wal_autocheckpoint(connection, 0);
+            sqlite3_busy_handler(connection, &Database::retrySoon, nullptr);
+        }
+        return rc;
+    }
+
+    // The game holds the write lock for some microseconds a frame; SQLite's own busy wait
+    // sleeps whole milliseconds and, against a game that commits often, may never find it
+    // free. Try again every 100 microseconds for up to a second.
+    static int retrySoon(void*, int count) {
+        if (count >= 10000) return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return 1;
+    }
+
+    void closeBackground() {
+        markerBump.finalize();
+        for (sqlite3** connection : {&background, &holder}) {
+            sqlite3_close_v2(*connection);
+            *connection = nullptr;
+        }
     }
 
     void requestCheckpoint() {
@@ -257,24 +303,31 @@ struct PreferenceStore::Database {
         }
     }
 
-    // One checkpoint on the background connection. Returns an error text, or empty.
+    // One checkpoint pass. Returns an error text, or empty.
+    //
+    // The pass holds the game's commits off (`holder` has the write lock) while it copies and
+    // syncs: a commit then finds the database busy and its writes wait in memory for the next
+    // frame; the frame itself never waits. Holding them off also keeps the game's writes away
+    // from the file system while it syncs (a write during a sync can stall on the journal),
+    // and it lets the pass copy the whole log, so the log starts over instead of growing.
     std::string checkpointOnce() {
+        if (execute(holder, "BEGIN IMMEDIATE") != SQLITE_OK) return {};
         int logFrames = 0, copied = 0;
         int rc = sqlite3_wal_checkpoint_v2(background, nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                            &logFrames, &copied);
+        execute(holder, "ROLLBACK");
         if (rc == SQLITE_BUSY) return {};  // someone else checkpoints; try again later
         if (rc != SQLITE_OK) return std::string("checkpoint failed: ") + sqlite3_errmsg(background);
         ++checkpoints;
-        if (logFrames > 0 && copied == logFrames) {
-            // The whole log is in the database, so the next write starts it over, and that
-            // write syncs the log's new header. Make it this thread's write, not the game's.
-            if (execute(background, "BEGIN IMMEDIATE") != SQLITE_OK) return {};
-            rc = markerBump.run();
-            if (rc == SQLITE_DONE) rc = execute(background, "COMMIT");
-            if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-                execute(background, "ROLLBACK");
-                return std::string("log restart failed: ") + sqlite3_errmsg(background);
-            }
+        if (copied != logFrames) return {};
+        // The whole log is in the database, so the next write starts it over, and that write
+        // syncs the log's new header. Make it this thread's write, not the game's.
+        if (execute(holder, "BEGIN IMMEDIATE") != SQLITE_OK) return {};
+        rc = markerBump.run();
+        if (rc == SQLITE_DONE) rc = execute(holder, "COMMIT");
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            execute(holder, "ROLLBACK");
+            return std::string("log restart failed: ") + sqlite3_errmsg(holder);
         }
         return {};
     }
@@ -288,11 +341,7 @@ struct PreferenceStore::Database {
             wake.notify_one();
             thread.join();
         }
-        if (background) {
-            markerBump.finalize();
-            sqlite3_close_v2(background);
-            background = nullptr;
-        }
+        closeBackground();
         if (db) sqlite3_wal_hook(db, nullptr, nullptr);
     }
 
@@ -375,6 +424,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::pa
         break;
     }
     return store;
+}
+
+int PreferenceStore::checkpointsDone() const {
+    return db_ ? db_->checkpoints.load() : 0;
 }
 
 PreferenceStore* PreferenceStore::current() {

@@ -46,7 +46,7 @@ class PreferenceStore : public EngineSystem {
     // checkpoint holds it) the writes wait for the next frame rather than the frame for it.
     void commit();
     void frameEnd() override;  // commit
-    void shutdown() override;  // commit, final checkpoint, close
+    void shutdown() override;  // commit, final checkpoint
 
     // The file behind the store; empty for one in memory.
     const std::filesystem::path& file() const { return file_; }
@@ -54,6 +54,9 @@ class PreferenceStore : public EngineSystem {
     std::size_t pendingWrites() const {
         return dirty_.size() + deleted_.size() + (clearAll_ ? 1 : 0);
     }
+
+    // Background checkpoints finished so far (tests and the benchmark).
+    int checkpointsDone() const;
 
     // The store installed most recently that is still alive, or null.
     static PreferenceStore* current();

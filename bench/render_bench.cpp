@@ -1,0 +1,195 @@
+// Drawing with SDL's software renderer, headless: one 1280x720 frame of flight (a long track of
+// boxes, about 2,000 triangles in view, a HUD), reading the frame back, and the time from
+// nothing to the first drawn frame (SDL, window, renderer, font, first draw).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "alloc_counter.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/window.h"
+#include "platform/services/camera.h"
+#include "platform/services/mesh_renderer.h"
+#include "platform/services/particle_system.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "support/test_world.h"
+
+namespace contrail {
+namespace {
+
+// A flight: the camera behind and above the plane; tiles every 20 units for 3 km (most behind
+// or beyond the far clip), obstacles and enemies on them, a burst, and the HUD.
+struct FlightScene {
+    FlightScene() {
+        SceneObject& cam = world.create("Main Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition({0, 6, 1000 - 12});
+        cam.transform().setEulerAngles({12, 0, 0});
+        cam.addComponent<Camera>();
+        for (int i = 0; i < 150; ++i) {
+            float z = i * 20.0f;
+            box({0, -0.25f, z}, {24, 0.5f, 20},
+                i % 2 ? Color{0.35f, 0.6f, 0.3f} : Color{0.3f, 0.55f, 0.28f});
+            box({-13, 1, z}, {2, 2.5f, 20}, Color{0.6f, 0.6f, 0.65f});
+            box({13, 1, z}, {2, 2.5f, 20}, Color{0.6f, 0.6f, 0.65f});
+            for (int k = 0; k < 6; ++k)
+                box({-9.0f + 3.6f * k, 1.5f + (k % 3), z + (k * 7 % 20)}, {1.5f, 1.5f, 1.5f},
+                    k % 2 ? Color{0.8f, 0.2f, 0.2f} : Color{0.9f, 0.8f, 0.2f});
+        }
+        SceneObject& plane = world.create("Plane");
+        plane.transform().setPosition({0, 3, 1000});
+        box({0, 0, 0}, {3, 0.4f, 1}, Color::white(), &plane);
+        box({0, 0.2f, 0}, {0.6f, 0.6f, 2.5f}, Color{0.2f, 0.3f, 0.8f}, &plane);
+        auto& burst = world.create("Burst").addComponent<ParticleSystem>();
+        burst.transform().setPosition({2, 3, 1030});
+        burst.color = {1, 0.6f, 0.1f, 1};
+        burst.loop = true;
+        burst.duration = 100;
+        burst.burstCount = 40;
+
+        auto bar = [&](const char* name, Rect r, float v, Color c) {
+            auto& s = world.add<Slider>(name);
+            s.rect = r;
+            s.fillColor = c;
+            s.backColor = {0, 0, 0, 0.5f};
+            s.setValue(v);
+        };
+        bar("Fuel", {40, 30, 360, 28}, 0.7f, Color::green());
+        bar("Booster", {40, 70, 360, 20}, 0.4f, {0.2f, 0.6f, 1, 1});
+        bar("Distance", {440, 30, 400, 16}, 0.3f, Color::white());
+        auto label = [&](const char* name, Rect r, std::string s, int size) -> Text& {
+            auto& t = world.add<Text>(name);
+            t.rect = r;
+            t.text = std::move(s);
+            t.fontSize = size;
+            return t;
+        };
+        label("Coins", {1000, 20, 240, 40}, "120", 32).align = Text::Align::Right;
+        label("Total", {1000, 60, 240, 30}, "4,512", 24).align = Text::Align::Right;
+        speed = &label("Speed", {440, 50, 400, 40}, "0 km/h", 28);
+        auto& pause = world.add<Button>("Pause");
+        pause.rect = {1180, 640, 80, 60};
+        pause.color = {1, 1, 1, 0.7f};
+        label("PauseLabel", {1180, 640, 80, 60}, "II", 28).color = Color::black();
+        auto& boost = world.add<Button>("BoostButton");
+        boost.rect = {40, 620, 160, 80};
+        boost.color = {0.2f, 0.6f, 1, 0.8f};
+        label("BoostLabel", {40, 620, 160, 80}, "BOOST", 26);
+        auto& fill = world.add<Image>("Shield");
+        fill.rect = {240, 660, 200, 24};
+        fill.color = {0.9f, 0.9f, 0.2f, 1};
+        fill.setFillAmount(0.6f);
+        world.step(2);
+        burst.play();
+        world.step();
+    }
+
+    void box(Vec3 at, Vec3 size, Color c, SceneObject* parent = nullptr) {
+        SceneObject& o = world.create("Box", parent);
+        o.transform().setLocalPosition(at);
+        auto& m = o.addComponent<MeshRenderer>();
+        m.size = size;
+        m.color = c;
+    }
+
+    test::TestWorld world;
+    Text* speed = nullptr;
+};
+
+std::unique_ptr<GameWindow> openHeadless() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.hidden = true;
+    o.software = true;
+    o.vsync = false;
+    return GameWindow::open(o);
+}
+
+void BM_DrawFlightFrame(benchmark::State& state) {
+    FlightScene scene;
+    auto window = openHeadless();
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    int frame = 0;
+    // The speed text changes every frame, as the distance does in a run.
+    auto drawOnce = [&] {
+        scene.speed->text = std::to_string(frame++ % 400) + " km/h";
+        window->draw(scene.world.scene());
+        SDL_RenderFlush(window->sdlRenderer());  // the software renderer draws here
+    };
+    for (int i = 0; i < 10; ++i) drawOnce();
+    std::uint64_t before = bench::allocationCount();
+    for (auto _ : state) drawOnce();
+    // CONTRAIL_RENDER_SHOT=file.png keeps a picture of the frame measured.
+    if (const char* shot = std::getenv("CONTRAIL_RENDER_SHOT"); shot && *shot)
+        saveScreenshot(window->sdlRenderer(), shot);
+    const RenderStats& s = window->renderer().stats();
+    state.counters["triangles"] = s.triangles;
+    state.counters["boxes"] = s.boxesConsidered;
+    state.counters["culled"] = s.boxesCulled;
+    state.counters["particles"] = s.particles;
+    state.counters["widgets"] = s.widgets;
+    state.counters["allocs/frame"] = static_cast<double>(bench::allocationCount() - before) /
+                                     static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DrawFlightFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_ReadBackFrame(benchmark::State& state) {
+    FlightScene scene;
+    auto window = openHeadless();
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    window->draw(scene.world.scene());
+    SDL_RenderFlush(window->sdlRenderer());
+    std::vector<Uint8> pixels(1280 * 720 * 4);
+    for (auto _ : state)
+        SDL_RenderReadPixels(window->sdlRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(),
+                             1280 * 4);
+}
+BENCHMARK(BM_ReadBackFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Start to first drawn frame: SDL's video, the window and renderer, the font, the first draw
+// with every text new. The scene is built beforehand (building it is the game's part).
+void BM_StartToFirstFrame(benchmark::State& state) {
+    FlightScene scene;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        auto window = openHeadless();
+        if (!window) {
+            state.SkipWithError("no window");
+            return;
+        }
+        window->draw(scene.world.scene());
+        SDL_RenderPresent(window->sdlRenderer());
+        auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        window.reset();
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace contrail
+
+BENCHMARK_MAIN();

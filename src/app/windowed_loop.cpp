@@ -1,0 +1,122 @@
+// The windowed loop (fixed steps of game time from an accumulator of real time, drawn after
+// stepping) and the headless loop (as fast as it can, drawing only a screenshot frame).
+#include "app/windowed_loop.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/window.h"
+#include "platform/services/input.h"
+
+namespace contrail {
+
+namespace {
+
+// A late display frame catches up by at most this many steps; the rest of the backlog is
+// dropped, so one slow frame never makes the next one slower (no spiral).
+constexpr int kMaxStepsPerFrame = 4;
+
+long frameLimit(const LoopOptions& o) {
+    return o.seconds > 0 ? std::lround(o.seconds * kFramesPerSecond) : -1;
+}
+
+bool screenshotDue(const Engine& engine, const LoopOptions& o) {
+    return engine.clock().seconds() + 1e-9 >= std::max(0.0, o.screenshotAt);
+}
+
+}  // namespace
+
+int runWindowed(Engine& engine, const LoopOptions& options) {
+    WindowOptions wo;
+    wo.hidden = options.headless;
+    wo.software = options.headless;
+    auto window = GameWindow::open(wo);
+    if (!window) return 1;
+    if (auto* input = engine.system<InputSystem>())
+        input->setSource(window->input());
+    else
+        Log::warning("No input system: the window's keys and pointer go nowhere");
+    window->setFocusLostHandler(options.onFocusLost);
+
+    const long limit = frameLimit(options);
+    const double step = 1.0 / kFramesPerSecond;
+    bool shotPending = !options.screenshotFile.empty();
+    int result = 0;
+    long stepped = 0;
+    double backlog = 0;
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!engine.quitRequested() && (limit < 0 || stepped < limit)) {
+        window->pumpEvents(engine);
+        Uint64 now = SDL_GetPerformanceCounter();
+        backlog += static_cast<double>(now - last) / static_cast<double>(freq);
+        last = now;
+        int steps = 0;
+        while (backlog >= step && steps < kMaxStepsPerFrame && !engine.quitRequested() &&
+               (limit < 0 || stepped < limit)) {
+            if (options.beforeFrame) options.beforeFrame();
+            engine.step();
+            backlog -= step;
+            ++steps;
+            ++stepped;
+            // The screenshot frame is drawn as soon as its game time is reached.
+            if (shotPending && screenshotDue(engine, options)) break;
+        }
+        if (steps == kMaxStepsPerFrame) backlog = std::min(backlog, step);
+        window->draw(engine.scene());
+        if (shotPending && screenshotDue(engine, options)) {
+            shotPending = false;
+            if (!saveScreenshot(window->sdlRenderer(), options.screenshotFile)) result = 1;
+        }
+        window->present();
+    }
+    return result;
+}
+
+int runHeadless(Engine& engine, const LoopOptions& options) {
+    const long limit = frameLimit(options);
+    bool shotPending = !options.screenshotFile.empty();
+    std::unique_ptr<GameWindow> window;
+    if (shotPending) {
+        // Never a window on a screen: the offscreen driver, whatever the environment says.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        WindowOptions wo;
+        wo.hidden = true;
+        wo.software = true;
+        wo.vsync = false;
+        window = GameWindow::open(wo);
+        if (!window) return 1;
+    }
+    int result = 0;
+    long stepped = 0;
+    while (!engine.quitRequested() && (limit < 0 || stepped < limit)) {
+        if (shotPending && screenshotDue(engine, options)) {
+            window->draw(engine.scene());
+            shotPending = false;
+            if (!saveScreenshot(window->sdlRenderer(), options.screenshotFile)) result = 1;
+            window.reset();
+            if (limit < 0) break;  // the screenshot was all that was asked for
+        }
+        if (options.beforeFrame) options.beforeFrame();
+        engine.step();
+        ++stepped;
+    }
+    if (shotPending && screenshotDue(engine, options)) {
+        window->draw(engine.scene());
+        shotPending = false;
+        if (!saveScreenshot(window->sdlRenderer(), options.screenshotFile)) result = 1;
+    }
+    if (shotPending) {
+        Log::error("Screenshot: the run ended at game time " +
+                   std::to_string(engine.clock().seconds()) + " s, before " +
+                   std::to_string(options.screenshotAt) + " s");
+        result = 1;
+    }
+    return result;
+}
+
+}  // namespace contrail

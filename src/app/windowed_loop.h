@@ -1,0 +1,31 @@
+// The loops that drive the engine: in a window at a fixed 60 steps a second of game time, or
+// headless as fast as the machine goes; both can write a screenshot of one frame.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace contrail {
+
+class Engine;
+
+struct LoopOptions {
+    double seconds = 0;          // frames to run, as seconds of 60 frames; 0: until quit
+    std::string screenshotFile;  // empty: none
+    double screenshotAt = -1;    // game time of the frame to write; below 0: the first frame
+    bool headless = false;
+    std::function<void()> onFocusLost;  // the window lost focus or the app went to the background
+    std::function<void()> beforeFrame;  // called before each engine step (the autopilot)
+};
+
+// Opens a window and runs until `seconds` have been stepped or the game quits. A screenshot
+// is written once, of the first frame drawn at or after game time `screenshotAt`; the game
+// keeps running. Returns the exit code (1 when no window opens or the screenshot fails).
+int runWindowed(Engine& engine, const LoopOptions& options);
+
+// Steps without a window, as fast as it can, until `seconds` have been stepped or the game
+// quits; with a screenshot and no `seconds`, it stops once the screenshot is written. Only the
+// screenshot frame is drawn (offscreen video driver, software renderer).
+int runHeadless(Engine& engine, const LoopOptions& options);
+
+}  // namespace contrail

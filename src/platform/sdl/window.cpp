@@ -1,0 +1,181 @@
+// GameWindow: opening the window and its renderer, and the event pump.
+#include "platform/sdl/window.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+
+namespace contrail {
+
+std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::error(std::string("The window cannot open: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<GameWindow> w(new GameWindow());
+    w->ownsVideo_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(1, options.width), std::max(1, options.height), flags);
+    if (!w->window_) {
+        Log::error(std::string("The window cannot open: ") + SDL_GetError());
+        return nullptr;
+    }
+    w->fullscreen_ = options.fullscreen;
+    Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!options.software)
+        w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!w->sdlRenderer_) {
+        if (!options.software)
+            Log::info(std::string("No accelerated renderer, drawing in software: ") +
+                      SDL_GetError());
+        w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+    }
+    if (!w->sdlRenderer_) {
+        Log::error(std::string("The window has no renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(w->sdlRenderer_, &info) == 0)
+        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_);
+    w->refreshWindowSize();
+    w->lastPresent_ = SDL_GetPerformanceCounter();
+    return w;
+}
+
+GameWindow::~GameWindow() {
+    renderer_.reset();  // its textures belong to the SDL renderer
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GameWindow::refreshWindowSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    input_->setWindowSize(w, h);
+}
+
+void GameWindow::outputSize(int& width, int& height) const {
+    width = height = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &width, &height);
+}
+
+void GameWindow::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::warning(std::string("Fullscreen cannot be changed: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    refreshWindowSize();
+}
+
+void GameWindow::present() {
+    SDL_RenderPresent(sdlRenderer_);
+    if (!vsync_) {
+        // Without vsync nothing paces the loop; a frame of the display is 1/60 s.
+        Uint64 freq = SDL_GetPerformanceFrequency();
+        Uint64 frame = freq / kFramesPerSecond;
+        Uint64 spent = SDL_GetPerformanceCounter() - lastPresent_;
+        if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000 / freq));
+    }
+    lastPresent_ = SDL_GetPerformanceCounter();
+}
+
+void GameWindow::pumpEvents(Engine& engine) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e, engine);
+}
+
+void GameWindow::pointerDown(Engine& engine, float windowX, float windowY) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
+    pressed_ = Button::at(engine.scene(), m.toCanvasX(windowX), m.toCanvasY(windowY));
+}
+
+void GameWindow::pointerUp(Engine& engine, float windowX, float windowY) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
+    // A click is a press and a release on the same button, so sliding off it cancels.
+    Button* released = Button::at(engine.scene(), m.toCanvasX(windowX), m.toCanvasY(windowY));
+    Button* pressed = pressed_.get();
+    pressed_.reset();
+    if (released && released == pressed) released->click();
+}
+
+void GameWindow::handleEvent(const SDL_Event& e, Engine& engine) {
+    input_->handleEvent(e);
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            engine.requestQuit();
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) setFullscreen(!fullscreen_);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches arrive as finger events too; those count, not their mouse copies.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                pointerDown(engine, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            else
+                pointerUp(engine, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            bool down = e.type == SDL_FINGERDOWN;
+            if (down == fingerHeld_ || (!down && e.tfinger.fingerId != finger_)) break;
+            fingerHeld_ = down;
+            finger_ = e.tfinger.fingerId;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            float x = e.tfinger.x * static_cast<float>(w), y = e.tfinger.y * static_cast<float>(h);
+            if (down)
+                pointerDown(engine, x, y);
+            else
+                pointerUp(engine, x, y);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    refreshWindowSize();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (focused_ && onFocusLost_) onFocusLost_();
+                    focused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    focused_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (focused_ && onFocusLost_) onFocusLost_();
+            focused_ = false;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            focused_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            renderer_->clearCaches();
+            break;
+        default:
+            break;
+    }
+    if (listener_) listener_(e);
+}
+
+}  // namespace contrail

@@ -1,0 +1,92 @@
+// `GameWindow`: the SDL window and its renderer, and the event pump that turns the window's
+// events into input, button clicks, fullscreen toggles, focus changes and quitting.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/object.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/sdl_input_source.h"
+#include "platform/ui/button.h"
+
+namespace contrail {
+
+class Engine;
+
+struct WindowOptions {
+    std::string title = "Contrail";
+    int width = 1280, height = 720;  // window units; the drawing is at the drawable pixel size
+    bool vsync = true;
+    bool fullscreen = false;  // fullscreen-desktop; F11 toggles it
+    bool hidden = false;      // no window on screen (headless screenshots)
+    bool software = false;    // SDL's software renderer
+};
+
+class GameWindow {
+  public:
+    // Opens the window and its renderer. Null, with the reason logged, when SDL cannot.
+    static std::unique_ptr<GameWindow> open(const WindowOptions& options = {});
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
+    Renderer& renderer() { return *renderer_; }
+    // Install it with InputSystem::setSource; the pump feeds it.
+    const std::shared_ptr<SdlInputSource>& input() const { return input_; }
+
+    // Called when the window loses focus or the app goes to the background.
+    // Called once when the window loses focus or the app goes to the background (again only
+    // after focus came back).
+    void setFocusLostHandler(std::function<void()> handler) { onFocusLost_ = std::move(handler); }
+    // Sees every event after the window has handled it (gamepads, text input).
+    void setEventListener(std::function<void(const SDL_Event&)> listener) {
+        listener_ = std::move(listener);
+    }
+
+    // Handles every pending event: input for the next frame, clicks on the engine scene's
+    // buttons (a press and a release on the same button), F11, focus loss, and quit (asks the
+    // engine to quit).
+    void pumpEvents(Engine& engine);
+    // One event, as pumpEvents does it (tests feed events straight in).
+    void handleEvent(const SDL_Event& event, Engine& engine);
+
+    void draw(const Scene& scene) { renderer_->draw(scene); }
+    // Shows the frame. Without vsync it waits out the rest of a 1/60 s frame instead.
+    void present();
+    bool vsync() const { return vsync_; }
+
+    void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    // Drawable size in pixels (larger than the window size on high-DPI screens).
+    void outputSize(int& width, int& height) const;
+
+  private:
+    GameWindow() = default;
+    void pointerDown(Engine& engine, float windowX, float windowY);
+    void pointerUp(Engine& engine, float windowX, float windowY);
+    void refreshWindowSize();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::shared_ptr<SdlInputSource> input_ = std::make_shared<SdlInputSource>();
+    std::function<void()> onFocusLost_;
+    std::function<void(const SDL_Event&)> listener_;
+    bool focused_ = true;
+    bool vsync_ = false;
+    std::uint64_t lastPresent_ = 0;
+    Ref<Button> pressed_;  // the button the current press began on
+    bool pointerHeld_ = false;
+    SDL_FingerID finger_ = 0;
+    bool fingerHeld_ = false;
+    bool fullscreen_ = false;
+    bool ownsVideo_ = false;
+};
+
+}  // namespace contrail

@@ -1,0 +1,151 @@
+// File helpers and the data folder: whole reads, atomic writes that leave the old file whole
+// when they fail, and where the data folder comes from.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/services/data_folder.h"
+#include "platform/services/files.h"
+
+namespace contrail {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "contrail-files-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> list;
+        for (auto& e : fs::directory_iterator(dir)) list.push_back(e.path().filename().string());
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+    fs::path dir;
+};
+
+TEST_F(FilesTest, WholeTextRoundTripsAndReplacesTheOldFile) {
+    fs::path file = dir / "SavedGame.json";
+    EXPECT_FALSE(files::exists(file));
+    const std::string texts[] = {"{\n    \"Coins\": 0\n}", std::string("nul\0and ✈", 12), "",
+                                 std::string(1 << 20, 'x')};
+    for (const std::string& text : texts) {
+        std::string error;
+        ASSERT_TRUE(files::writeTextAtomic(file, text, &error)) << error;
+        EXPECT_TRUE(files::exists(file));
+        auto back = files::readText(file);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == text);
+        EXPECT_EQ(names(), std::vector<std::string>{"SavedGame.json"});  // no temporary left
+    }
+    EXPECT_TRUE(files::remove(file));
+    EXPECT_FALSE(files::exists(file));
+    EXPECT_FALSE(files::remove(file));
+}
+
+TEST_F(FilesTest, ReadFailuresSayWhy) {
+    std::string error;
+    EXPECT_FALSE(files::readText(dir / "missing.json", &error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    fs::create_directory(dir / "folder.json");
+    EXPECT_FALSE(files::readText(dir / "folder.json", &error));
+    EXPECT_NE(error.find("directory"), std::string::npos) << error;
+}
+
+// A failed write leaves the old file as it was and no temporary behind.
+TEST_F(FilesTest, FailedWriteLeavesTheOldFileWhole) {
+    struct Case {
+        const char* name;
+        fs::path target;
+        std::function<void()> prepare;
+        bool inChildWithSizeLimit;
+    };
+    const std::string old = "{\"Coins\": 250}";
+    fs::path file = dir / "SavedGame.json";
+    const std::vector<Case> cases = {
+        // The disk fills up in the middle of the write: the file size limit stands in for it.
+        {"write fails", file, [] {}, true},
+        {"rename fails", dir / "taken", [&] { fs::create_directory(dir / "taken"); }, false},
+        {"folder missing", dir / "none" / "SavedGame.json", [] {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::trunc) << old;
+        c.prepare();
+        const std::string big(256 * 1024, 'n');
+        bool ok = true;
+        std::string error;
+        if (c.inChildWithSizeLimit) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{64 * 1024, 64 * 1024};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::string why;
+                bool written = files::writeTextAtomic(c.target, big, &why);
+                _exit(written ? 0 : why.rfind("cannot write", 0) == 0 ? 1 : 2);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "the write itself should have failed";
+            ok = WEXITSTATUS(status) == 0;
+        } else {
+            ok = files::writeTextAtomic(c.target, big, &error);
+            EXPECT_FALSE(error.empty());
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(files::readText(file), old);
+        for (const std::string& n : names()) EXPECT_EQ(n.find(".tmp-"), n.npos) << n;
+    }
+}
+
+TEST(DataFolder, CommandLineThenEnvironmentThenPerUserFolder) {
+    const char* saved = std::getenv("CONTRAIL_DATA_DIR");
+    std::string restore = saved ? saved : "";
+    setenv("CONTRAIL_DATA_DIR", "/tmp/from-env", 1);
+    EXPECT_EQ(DataFolder::resolve("/tmp/from-cli"), fs::path("/tmp/from-cli"));
+    EXPECT_EQ(DataFolder::resolve(), fs::path("/tmp/from-env"));
+    unsetenv("CONTRAIL_DATA_DIR");
+    std::string home = (fs::temp_directory_path() / "contrail-home-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(home.data()));
+    const char* savedHome = std::getenv("XDG_DATA_HOME");
+    std::string restoreHome = savedHome ? savedHome : "";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    fs::path perUser = DataFolder::resolve();
+    EXPECT_EQ(perUser.string().rfind(home, 0), 0u) << perUser;
+    EXPECT_NE(perUser.string().find("Contrail"), std::string::npos);
+
+    // set() makes the folder; path() then gives it.
+    DataFolder::set(fs::path(home) / "nested" / "data");
+    EXPECT_TRUE(fs::is_directory(fs::path(home) / "nested" / "data"));
+    EXPECT_EQ(DataFolder::path(), fs::path(home) / "nested" / "data");
+    DataFolder::clear();
+
+    fs::remove_all(home);
+    if (restoreHome.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", restoreHome.c_str(), 1);
+    if (!restore.empty()) setenv("CONTRAIL_DATA_DIR", restore.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace contrail

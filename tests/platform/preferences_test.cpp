@@ -1,0 +1,411 @@
+// The preference store: read and write semantics, commits at the frame's end, persistence,
+// a busy database, crash safety under SIGKILL and damaged files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "platform/services/preferences.h"
+#include "support/test_world.h"
+
+namespace contrail {
+namespace {
+
+using test::TestWorld;
+namespace fs = std::filesystem;
+
+// A temporary folder of its own, for tests that open stores by hand.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "contrail-prefs-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path file() const { return path_ / "preferences.db"; }
+    std::vector<std::string> names() const {
+        std::vector<std::string> list;
+        for (auto& e : fs::directory_iterator(path_)) list.push_back(e.path().filename().string());
+        return list;
+    }
+
+  private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What a second connection reads from the file: committed values only.
+std::optional<std::string> readCommitted(const fs::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(Preferences, AbsentKeysAndTypes) {
+    TestWorld world;
+    PreferenceStore& p = world.prefs();
+    // Never written: 0, 0.0, "" or the default given.
+    EXPECT_EQ(p.getInt("Coins"), 0);
+    EXPECT_EQ(p.getFloat("MaxValue"), 0.0f);
+    EXPECT_EQ(p.getString("Falcon"), "");
+    EXPECT_EQ(p.getInt("Coins", 7), 7);
+    EXPECT_EQ(p.getFloat("MaxValue", 2.5f), 2.5f);
+    EXPECT_EQ(p.getString("Falcon", "none"), "none");
+    EXPECT_FALSE(p.hasKey("Coins"));
+
+    // Stored with another type: absent for the other reads, but the key exists.
+    struct Case {
+        const char* key;
+        std::variant<int, float, std::string> value;
+    };
+    for (const Case& c : {Case{"i", 5}, Case{"f", 1.5f}, Case{"s", std::string("Unlocked")}}) {
+        SCOPED_TRACE(c.key);
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, int>) p.setInt(c.key, v);
+                if constexpr (std::is_same_v<T, float>) p.setFloat(c.key, v);
+                if constexpr (std::is_same_v<T, std::string>) p.setString(c.key, v);
+            },
+            c.value);
+        EXPECT_TRUE(p.hasKey(c.key));
+        EXPECT_EQ(p.getInt(c.key, -1), c.value.index() == 0 ? 5 : -1);
+        EXPECT_EQ(p.getFloat(c.key, -1), c.value.index() == 1 ? 1.5f : -1);
+        EXPECT_EQ(p.getString(c.key, "-"), c.value.index() == 2 ? "Unlocked" : "-");
+    }
+    // A write with another type replaces the value and its type.
+    p.setInt("s", 3);
+    EXPECT_EQ(p.getInt("s"), 3);
+    EXPECT_EQ(p.getString("s"), "");
+}
+
+TEST(Preferences, WritesAreVisibleAtOnceAndCommittedAtTheFrameEnd) {
+    TestWorld world;
+    fs::path file = world.dataDir() / PreferenceStore::kFileName;
+    world.prefs().setInt("Coins", 120);
+    EXPECT_EQ(world.prefs().getInt("Coins"), 120);  // before any commit
+    EXPECT_EQ(readCommitted(file, "Coins"), std::nullopt);
+    EXPECT_GT(world.prefs().pendingWrites(), 0u);
+    world.step();
+    EXPECT_EQ(world.prefs().pendingWrites(), 0u);
+    EXPECT_EQ(readCommitted(file, "Coins"), "120");
+    // PlayerPrefs is the same store.
+    PlayerPrefs::setInt("Coins", 130);
+    EXPECT_EQ(world.prefs().getInt("Coins"), 130);
+    PlayerPrefs::save();
+    EXPECT_EQ(readCommitted(file, "Coins"), "130");
+}
+
+TEST(Preferences, PersistAcrossReopenWithAnyKeyText) {
+    TempFolder folder;
+    struct Case {
+        std::string key;
+        std::variant<int, float, std::string> value;
+    };
+    const std::vector<Case> cases = {
+        {"Coins", INT_MAX},
+        {"coins", INT_MIN},  // keys are case-sensitive
+        {"KilometersRecord", 123.456f},
+        {"tiny", 1e-30f},
+        {"it's \"quoted\"", std::string("a 'quoted' \"value\"")},
+        {"  spaces around  ", std::string(" ")},
+        {"Größe ✈ 飛行機", std::string("Ünlocked ✈")},
+        {"'); DROP TABLE prefs; --", 1},
+        {"", std::string("empty key")},
+        {std::string("nul\0inside", 10), std::string("value\0with nul", 14)},
+        {"long", std::string(10000, 'x')},
+        {"emptyText", std::string()},
+    };
+    auto write = [](PreferenceStore& p, const Case& c) {
+        if (auto* i = std::get_if<int>(&c.value)) p.setInt(c.key, *i);
+        if (auto* f = std::get_if<float>(&c.value)) p.setFloat(c.key, *f);
+        if (auto* s = std::get_if<std::string>(&c.value)) p.setString(c.key, *s);
+    };
+    {
+        auto store = PreferenceStore::open(folder.file());
+        for (const Case& c : cases) write(*store, c);
+        store->setInt("gone", 1);
+        store->commit();
+        store->deleteKey("gone");
+        store->setInt("setThenDeleted", 1);
+        store->deleteKey("setThenDeleted");
+        store->deleteKey("Coins");
+        store->setInt("Coins", INT_MAX);  // deleted and written again in one frame
+        // No commit: closing the store commits the rest, as quitting does.
+    }
+    auto store = PreferenceStore::open(folder.file());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(store->hasKey(c.key));
+        if (auto* i = std::get_if<int>(&c.value)) {
+            EXPECT_EQ(store->getInt(c.key), *i);
+        } else if (auto* f = std::get_if<float>(&c.value)) {
+            EXPECT_EQ(store->getFloat(c.key), *f);
+        } else {
+            EXPECT_EQ(store->getString(c.key), std::get<std::string>(c.value));
+        }
+    }
+    EXPECT_FALSE(store->hasKey("gone"));
+    EXPECT_FALSE(store->hasKey("setThenDeleted"));
+}
+
+TEST(Preferences, DeleteAllErasesEverythingWrittenBefore) {
+    TempFolder folder;
+    {
+        auto store = PreferenceStore::open(folder.file());
+        store->setInt("Coins", 10);
+        store->setString("Falcon", "Unlocked");
+        store->commit();
+        store->setFloat("BestScore", 3);
+        store->deleteAll();
+        EXPECT_FALSE(store->hasKey("Coins"));
+        EXPECT_FALSE(store->hasKey("BestScore"));
+        store->setInt("Player", 2);  // after the erase, in the same frame
+        store->commit();
+    }
+    auto store = PreferenceStore::open(folder.file());
+    EXPECT_FALSE(store->hasKey("Coins"));
+    EXPECT_FALSE(store->hasKey("Falcon"));
+    EXPECT_FALSE(store->hasKey("BestScore"));
+    EXPECT_EQ(store->getInt("Player"), 2);
+}
+
+TEST(Preferences, BusyDatabaseDefersTheCommitInsteadOfWaiting) {
+    TempFolder folder;
+    auto store = PreferenceStore::open(folder.file());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogCapture log;
+    store->setInt("Coins", 5);
+    store->commit();  // returns at once; the write waits for the next frame
+    EXPECT_EQ(store->pendingWrites(), 1u);
+    EXPECT_EQ(store->getInt("Coins"), 5);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store->commit();
+    EXPECT_EQ(store->pendingWrites(), 0u);
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "5");
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+TEST(Preferences, BackgroundCheckpointsLetTheLogStartOver) {
+    TempFolder folder;
+    auto store = PreferenceStore::open(folder.file());
+    fs::path wal = folder.file().string() + "-wal";
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            store->setFloat("KilometersRecord", static_cast<float>(i));
+            store->setInt("Coins", i);
+            store->commit();
+        }
+    };
+    // Waits until no pass has run for a while.
+    auto settle = [&] {
+        int done = -1;
+        while (done != store->checkpointsDone()) {
+            done = store->checkpointsDone();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    frames(600);  // passes run while the game writes, so they may not finish the log
+    settle();
+    frames(1);  // if the log is still long, this asks for a pass with nothing written meanwhile
+    settle();
+    EXPECT_GT(store->checkpointsDone(), 0);
+    auto logSize = fs::file_size(wal);
+    ASSERT_GT(logSize, 256u * 4096);
+    // The log starts over at its beginning; without checkpoints it would grow by 200 pages.
+    frames(200);
+    EXPECT_EQ(fs::file_size(wal), logSize);
+    EXPECT_EQ(store->getInt("Coins"), 199);
+}
+
+TEST(Preferences, CurrentStoreAndFallback) {
+    TempFolder folder;
+    {
+        auto a = PreferenceStore::open(folder.path() / "a.db");
+        auto b = PreferenceStore::open(folder.path() / "b.db");
+        EXPECT_EQ(PreferenceStore::current(), b.get());
+        a.reset();  // closed out of order: b stays current
+        EXPECT_EQ(PreferenceStore::current(), b.get());
+        PlayerPrefs::setInt("Coins", 4);
+        EXPECT_EQ(b->getInt("Coins"), 4);
+    }
+    EXPECT_EQ(PreferenceStore::current(), nullptr);
+    // No store: an in-memory one, with at most one warning however often it is used.
+    LogCapture log;
+    PlayerPrefs::setInt("fallback", 9);
+    EXPECT_EQ(PlayerPrefs::getInt("fallback"), 9);
+    EXPECT_TRUE(PlayerPrefs::hasKey("fallback"));
+    PlayerPrefs::deleteKey("fallback");
+    EXPECT_FALSE(PlayerPrefs::hasKey("fallback"));
+    PlayerPrefs::save();
+    EXPECT_LE(log.count(LogLevel::Warning, "No preference store"), 1);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+// A child writes frames as fast as it can and reports each committed frame on a pipe; it is
+// killed at a random moment. The reopened store must be intact and hold every committed frame.
+TEST(Preferences, SurvivesSigkillAtRandomMoments) {
+    TempFolder folder;
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> delayUs(2000, 60000);
+    int committed = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            Log::setEcho(false);
+            auto store = PreferenceStore::open(folder.file());
+            for (int frame = store->getInt("frame") + 1;; ++frame) {
+                store->setInt("frame", frame);
+                store->setFloat("distance", static_cast<float>(frame) * 0.25f);
+                store->setString("label", "frame " + std::to_string(frame));
+                if (frame % 10 == 0) store->setInt("tenth", frame);
+                store->commit();
+                if (store->pendingWrites() != 0) continue;  // busy: next frame takes it
+                if (write(pipeFds[1], &frame, sizeof frame) != sizeof frame) _exit(3);
+            }
+        }
+        close(pipeFds[1]);
+        int frame = 0;
+        // Killed only once it writes: every round then ends in the middle of the loop.
+        ASSERT_EQ(read(pipeFds[0], &frame, sizeof frame), static_cast<ssize_t>(sizeof frame));
+        committed = frame;
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+        while (read(pipeFds[0], &frame, sizeof frame) == sizeof frame) committed = frame;
+        close(pipeFds[0]);
+
+        LogCapture log;
+        auto store = PreferenceStore::open(folder.file());
+        ASSERT_EQ(log.entries().size(), 0u) << log.entries().front().text;
+        int stored = store->getInt("frame");
+        // Every reported frame is there; at most the one under way when killed is extra.
+        EXPECT_GE(stored, committed);
+        EXPECT_LE(stored, committed + 1);
+        // A frame's writes land together.
+        EXPECT_EQ(store->getFloat("distance"), static_cast<float>(stored) * 0.25f);
+        EXPECT_EQ(store->getString("label"), "frame " + std::to_string(stored));
+        EXPECT_EQ(store->getInt("tenth"), stored / 10 * 10);
+        committed = stored;
+    }
+    EXPECT_GT(committed, 20);
+    for (const std::string& name : folder.names()) EXPECT_EQ(name.find("corrupt"), name.npos);
+}
+
+TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"text", [](const fs::path& f) { writeBytes(f, "this is not a database\n"); }},
+        {"random bytes",
+         [](const fs::path& f) {
+             std::string bytes(8192, '\0');
+             std::mt19937 r(7);
+             for (char& c : bytes) c = static_cast<char>(r());
+             writeBytes(f, bytes);
+         }},
+        {"store with a damaged page",
+         [](const fs::path& f) {
+             {
+                 auto store = PreferenceStore::open(f);
+                 for (int i = 0; i < 400; ++i)
+                     store->setString("key" + std::to_string(i), std::string(40, 'v'));
+             }
+             std::string bytes = readBytes(f);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             for (size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+             writeBytes(f, bytes);
+         }},
+        {"another program's database",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, data BLOB)", nullptr, nullptr,
+                          nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        c.damage(folder.file());
+        const std::string original = readBytes(folder.file());
+        LogCapture log;
+        {
+            auto store = PreferenceStore::open(folder.file());
+            EXPECT_EQ(log.count(LogLevel::Warning, "moved it to"), 1);
+            EXPECT_EQ(log.count(LogLevel::Error), 0);
+            EXPECT_FALSE(store->hasKey("key1"));
+            store->setInt("Coins", 42);
+        }
+        // The damaged file is kept whole under a dated name.
+        std::string aside;
+        for (const std::string& n : folder.names())
+            if (n.rfind("preferences.db.corrupt-2", 0) == 0 && n.find("-wal") == n.npos) aside = n;
+        ASSERT_FALSE(aside.empty());
+        EXPECT_TRUE(readBytes(folder.path() / aside) == original) << "the damaged file changed";
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_EQ(store->getInt("Coins"), 42);
+        EXPECT_EQ(log.count(LogLevel::Warning), 1);
+    }
+}
+
+TEST(Preferences, UnopenableFileKeepsTheGameGoingInMemory) {
+    TempFolder folder;
+    fs::create_directory(folder.file());  // a folder where the file should be
+    LogCapture log;
+    auto store = PreferenceStore::open(folder.file());
+    EXPECT_EQ(log.count(LogLevel::Error, "in memory only"), 1);
+    store->setInt("Coins", 3);
+    store->commit();
+    EXPECT_EQ(store->getInt("Coins"), 3);
+    EXPECT_TRUE(fs::is_directory(folder.file()));
+}
+
+}  // namespace
+}  // namespace contrail

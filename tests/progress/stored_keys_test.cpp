@@ -1,0 +1,70 @@
+// The table of stored keys: every fixed key once, the absent values of a fresh store, typed
+// reads through the table, and the keys built from plane and upgrade names.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "progress/stored_keys.h"
+#include "support/test_world.h"
+
+namespace contrail {
+namespace {
+
+using test::TestWorld;
+
+TEST(StoredKeys, FixedKeysAreDistinct) {
+    auto keys = stored::fixedKeys();
+    std::set<std::string_view> distinct(keys.begin(), keys.end());
+    EXPECT_EQ(distinct.size(), keys.size());
+    EXPECT_EQ(keys.size(), 19u);
+    for (std::string_view key : {"Coins", "isConsentdFormOpened", "result_gdpr_sdk", "pause"})
+        EXPECT_TRUE(distinct.count(key)) << key;
+}
+
+TEST(StoredKeys, FreshStoreReadsTheAbsentValues) {
+    TestWorld world;
+    EXPECT_EQ(stored::Coins.get(), 0);
+    EXPECT_EQ(stored::Player.get(), 0);
+    EXPECT_EQ(stored::MaxValue.get(), 0.0f);
+    EXPECT_EQ(stored::result_gdpr.get(0), 0);
+    EXPECT_FALSE(stored::once.exists());
+    const std::string falcon = stored::planeNameKey("Falcon");
+    const TextPref plane{falcon};
+    EXPECT_EQ(plane.get(), "");
+    for (std::string_view key : stored::fixedKeys()) EXPECT_FALSE(PlayerPrefs::hasKey(key)) << key;
+}
+
+TEST(StoredKeys, TypedHandlesGoThroughTheStore) {
+    TestWorld world;
+    stored::Coins.set(500);
+    stored::KilometersRecord.set(12.5f);
+    stored::once.set(1);
+    EXPECT_EQ(world.prefs().getInt("Coins"), 500);
+    EXPECT_EQ(world.prefs().getFloat("KilometersRecord"), 12.5f);
+    EXPECT_TRUE(stored::once.exists());
+    // Written under another type, the key reads as absent through its typed handle.
+    PlayerPrefs::setFloat("Player", 2.0f);
+    EXPECT_EQ(stored::Player.get(), 0);
+    EXPECT_EQ(stored::Player.get(3), 3);
+}
+
+TEST(StoredKeys, BuiltKeys) {
+    EXPECT_EQ(stored::planeNameKey("Falcon"), "Falcon");
+    EXPECT_EQ(stored::upgradeLevelKey("Falcon", "Speed"), "FalconSpeedUpgradedLevel");
+    EXPECT_EQ(stored::upgradeValueKey("Falcon", "Fuel"), "FalconFuelValue");
+    EXPECT_EQ(stored::upgradeDefaultKey("Falcon", "Shield"), "FalconShield");
+    // Built keys never land on a fixed key, nor on each other, for the upgrades there are.
+    std::set<std::string> seen(stored::fixedKeys().begin(), stored::fixedKeys().end());
+    for (const char* plane : {"Falcon", "Plane1", "Jet"}) {
+        EXPECT_TRUE(seen.insert(stored::planeNameKey(plane)).second) << plane;
+        for (const char* upgrade : {"Speed", "Fuel", "Fever", "Shield"}) {
+            EXPECT_TRUE(seen.insert(stored::upgradeLevelKey(plane, upgrade)).second);
+            EXPECT_TRUE(seen.insert(stored::upgradeValueKey(plane, upgrade)).second);
+            EXPECT_TRUE(seen.insert(stored::upgradeDefaultKey(plane, upgrade)).second);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace contrail
