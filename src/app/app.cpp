@@ -1,16 +1,23 @@
-// Command line and the headless loop.
+// Command line, the platform's systems, and the choice of loop.
 #include "app/app.h"
+
+#include <SDL.h>
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <iostream>
 
+#include "app/autopilot.h"
+#include "app/windowed_loop.h"
+#include "content/run_report.h"
 #include "content/scenes.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/physics/physics.h"
 #include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
+#include "platform/services/device.h"
 #include "platform/services/input.h"
 #include "platform/services/preferences.h"
 
@@ -19,15 +26,24 @@ namespace contrail {
 std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& out) {
     CLI::App cli{"Contrail: fly, shoot, refuel, go further."};
     cli.add_flag("--headless", out.headless, "Run without a window");
+    cli.add_flag("--autopilot", out.autopilot,
+                 "A bot plays one run and a JSON summary is printed at the end");
     cli.add_option("--seconds", out.seconds, "Stop after this many seconds of game time")
         ->check(CLI::NonNegativeNumber);
     std::uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: clock)");
     cli.add_option("--scene", out.scene, "Start in this scene");
-    cli.add_option("--data-dir", out.dataDir, "Folder for saved progress");
+    cli.add_option("--data-dir", out.dataDir,
+                   "Folder for saved progress (default: $CONTRAIL_DATA_DIR, else the per-user "
+                   "folder)");
+    auto* shot = cli.add_option("--screenshot", out.screenshot,
+                                "Write the frame at --at seconds of game time to this PNG");
+    cli.add_option("--at", out.screenshotAt, "Game time of the screenshot, seconds")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(shot);
     try {
         cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::CallForHelp&) {
         std::cout << cli.help();
         return 0;
     } catch (const CLI::ParseError& e) {
@@ -37,6 +53,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     if (*seedOpt) out.seed = seed;
     return std::nullopt;
 }
+
+namespace {
 
 // The platform's systems, in the order they take part in a frame.
 bool installPlatform(Engine& engine, const AppOptions& options) {
@@ -50,31 +68,63 @@ bool installPlatform(Engine& engine, const AppOptions& options) {
     engine.addSystem(std::make_unique<Physics>());
     engine.addSystem(makeAudioSystem(options.headless));
     engine.addSystem(PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName));
+    Device::setHeadless(options.headless);
     return true;
 }
 
+}  // namespace
+
 int runApp(const AppOptions& options) {
+    if (options.headless) {
+        // Explicitly: a headless run never opens anything on a screen or a sound card.
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
     EngineOptions engineOptions;
     engineOptions.seed = options.seed;
     Engine engine(engineOptions);
     if (!installPlatform(engine, options)) return 1;
     registerScenes(engine.registry());
     std::string first = options.scene.empty() ? firstSceneName() : options.scene;
-    if (!engine.loadSceneNow(first)) {
-        std::cerr << "contrail: no scene named '" << first << "'\n";
+    if (!engine.registry().find(first)) {
+        std::cerr << "contrail: no scene named '" << first << "'; scenes:";
+        for (auto& e : engine.registry().entries()) std::cerr << " " << e.name;
+        std::cerr << "\n";
         return 2;
     }
-    if (!options.headless) Log::info("The window is not built yet; running headless");
-    // Headless: as fast as the machine goes, in whole frames of game time.
-    double frames =
-        options.seconds > 0 ? options.seconds * kFramesPerSecond : 10 * kFramesPerSecond;
-    for (long i = 0; i < static_cast<long>(frames) && !engine.quitRequested(); ++i) engine.step();
-    std::cout << "{\"scene\":\"" << engine.scene().name()
-              << "\",\"frames\":" << engine.clock().frameCount
-              << ",\"gameSeconds\":" << engine.clock().seconds() << ",\"seed\":" << engine.seed()
-              << "}\n";
+    engine.loadSceneNow(first);
+
+    LoopOptions loop;
+    loop.seconds = options.seconds;
+    loop.headless = options.headless;
+    loop.screenshotFile = options.screenshot;
+    loop.screenshotAt = options.screenshotAt;
+    loop.onFocusLost = [] {
+        pauseForBackground();
+        if (PreferenceStore* store = PreferenceStore::current()) store->commit();
+    };
+
+    std::unique_ptr<Autopilot> bot;
+    if (options.autopilot) {
+        auto* input = engine.system<InputSystem>();
+        std::shared_ptr<InputSource> script = input->source();
+        // Given a time, the bot plays run after run until it is up; else one run.
+        bot = std::make_unique<Autopilot>(engine, *input->scripted(), options.seconds > 0);
+        loop.beforeFrame = [&engine, &bot, input, script] {
+            // The window hands its own input to the game; the bot's hands take it back.
+            if (input->source() != script) input->setSource(script);
+            bot->beforeFrame();
+            if (bot->finished()) engine.requestQuit();
+        };
+        if (options.seconds <= 0 && options.screenshot.empty()) loop.seconds = 600;
+    }
+
+    auto started = std::chrono::steady_clock::now();
+    int rc = options.headless ? runHeadless(engine, loop) : runWindowed(engine, loop);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (bot) std::cout << bot->summary(wall).toJson() << std::endl;
     engine.shutdown();
-    return 0;
+    return rc;
 }
 
 }  // namespace contrail

@@ -1,4 +1,4 @@
-// The program: command line, and the loop that runs the game.
+// The program: command line, and the loops that run the game.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,13 @@ namespace contrail {
 
 struct AppOptions {
     bool headless = false;
-    double seconds = 0;  // 0: until the game quits
+    bool autopilot = false;
+    double seconds = 0;  // 0: until the game quits (with the autopilot: until the run is over)
     std::optional<std::uint64_t> seed;
     std::string scene;
     std::string dataDir;
+    std::string screenshot;  // PNG of the frame at `screenshotAt`
+    double screenshotAt = 0;
 };
 
 // Parses the command line. Returns the exit code when the program should stop here (--help

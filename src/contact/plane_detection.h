@@ -19,6 +19,7 @@ class PlaneDetection : public Behaviour<PlaneDetection> {
     bool hurdleCollider = false;
     bool enemyCollider = false;
     bool gaintShip = false;
+    int lifes = 3;  // lives left before a fatal contact ends the run
     float shieldTime = 5;
     std::vector<Ref<SceneObject>> bulletPoolingObjects;  // the plane's gun points
     Ref<SceneObject> boosterBullet;                      // holder of the booster gun points

@@ -328,8 +328,8 @@ void buildGamePlayScene(Scene& s) {
     logic.indicatorText = label(s, "BestText", {440, 74, 400, 22}, "0.00 km/h", 16, &hud,
                                 Text::Align::Center, Color{0.95f, 0.8f, 0.85f});
 
-    gm.CoinsCollectInGame = label(s, "RunCoins", {960, 12, 220, 30}, "0", 26, &hud,
-                                  Text::Align::Right, palette::gold);
+    gm.CoinsCollectInGame =
+        label(s, "RunCoins", {960, 12, 220, 30}, "0", 26, &hud, Text::Align::Right, palette::gold);
     gm.TotalCoinsCollect =
         label(s, "TotalCoins", {960, 44, 220, 24}, "0", 18, &hud, Text::Align::Right);
     Button& pause = button(s, "PauseButton", {1196, 14, 64, 48}, "II", &hud, 24);
@@ -339,8 +339,8 @@ void buildGamePlayScene(Scene& s) {
     logic.boosterBtn = button(s, "BoosterButton", {1060, 648, 200, 56}, "BOOST  (B)", &hud, 22);
     Button& fire = button(s, "FireButton", {20, 648, 200, 56}, "FIRE  (hold P)", &hud, 22);
 
-    gm.countDownText = label(s, "CountDown", {490, 250, 300, 140}, "", 110, &hud, Text::Align::Center,
-                             palette::gold);
+    gm.countDownText = label(s, "CountDown", {490, 250, 300, 140}, "", 110, &hud,
+                             Text::Align::Center, palette::gold);
     gm.touchPad = s.create("TouchPad", &hud);
     gm.touchPad->setActive(false);
 
@@ -358,14 +358,15 @@ void buildGamePlayScene(Scene& s) {
     for (int i = 0; i < 4; ++i)
         label(s, "Help", {260, 260.0f + 36.0f * static_cast<float>(i), 760, 30}, lines[i], 18,
               &start);
-    Button& startButton = button(s, "StartButton", {490, 450, 300, 80}, "START  (Space)", &start, 30);
+    Button& startButton =
+        button(s, "StartButton", {490, 450, 300, 80}, "START  (Space)", &start, 30);
 
     // Pause, run-over and revive panels.
     gm.pausePanel = s.create("PausePanel");
     panel(s, "Backdrop", {390, 200, 500, 320}, palette::panel, gm.pausePanel.get());
     label(s, "Title", {390, 220, 500, 70}, "PAUSED", 48, gm.pausePanel.get());
-    Button& resume = button(s, "ResumeButton", {490, 310, 300, 70}, "RESUME  (Esc)",
-                            gm.pausePanel.get());
+    Button& resume =
+        button(s, "ResumeButton", {490, 310, 300, 70}, "RESUME  (Esc)", gm.pausePanel.get());
     Button& restartFromPause =
         button(s, "RestartButton", {490, 400, 300, 70}, "RESTART", gm.pausePanel.get());
     gm.pausePanel->setActive(false);
@@ -376,8 +377,8 @@ void buildGamePlayScene(Scene& s) {
     label(s, "Title", {340, 165, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
           palette::gold);
     label(s, "CoinsCaption", {380, 250, 260, 36}, "Coins", 24, &over, Text::Align::Left);
-    gm.gameOverCoinText = label(s, "Coins", {640, 250, 260, 36}, "0", 24, &over,
-                                Text::Align::Right, palette::gold);
+    gm.gameOverCoinText =
+        label(s, "Coins", {640, 250, 260, 36}, "0", 24, &over, Text::Align::Right, palette::gold);
     label(s, "BestCaption", {380, 295, 260, 36}, "Best", 24, &over, Text::Align::Left);
     gm.BestScore = label(s, "Best", {640, 295, 260, 36}, "", 24, &over, Text::Align::Right);
     label(s, "DistanceCaption", {380, 340, 260, 36}, "This run", 24, &over, Text::Align::Left);
@@ -419,11 +420,14 @@ void buildGamePlayScene(Scene& s) {
     gm.shipSound = sound(s, sfx, "Ship", "buzzer");
     gm.buzzerSound = sound(s, sfx, "Buzzer", "buzzer");
     gm.playerDestroySound = sound(s, sfx, "PlayerDestroy", "explosion");
-    for (int i = 0; i < 2; ++i) gm.shootSounds.push_back(sound(s, sfx, "Shot", "shot", false, 0.4f));
+    for (int i = 0; i < 2; ++i)
+        gm.shootSounds.push_back(sound(s, sfx, "Shot", "shot", false, 0.4f));
     for (int i = 0; i < 2; ++i) gm.explosionSounds.push_back(sound(s, sfx, "Boom", "explosion"));
     auto& settings = s.create("SoundsSetting").addComponent<SoundsSetting>();
-    for (SceneObject* o : music.children()) settings.audios.push_back(o->getComponent<AudioSource>());
-    for (SceneObject* o : sfx.children()) settings.btnAudios.push_back(o->getComponent<AudioSource>());
+    for (SceneObject* o : music.children())
+        settings.audios.push_back(o->getComponent<AudioSource>());
+    for (SceneObject* o : sfx.children())
+        settings.btnAudios.push_back(o->getComponent<AudioSource>());
 
     // Upgrades: the values of the selected plane are applied at every start.
     auto& upgrades = s.create("Upgrades").addComponent<PlayerUpgradeManager>();

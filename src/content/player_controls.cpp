@@ -28,8 +28,8 @@ void PlayerControls::update() {
     if (Input::getKeyDown(KeyCode::B)) logic->EnableBooster(true);
     // The fire button fires while the pointer is held on it.
     Vec3 p = Input::pointerPosition();
-    bool onButton = fireButton && fireButton->isActiveAndEnabled() &&
-                    fireButton->rect.contains(p.x, p.y);
+    bool onButton =
+        fireButton && fireButton->isActiveAndEnabled() && fireButton->rect.contains(p.x, p.y);
     if (!firing_ && Input::getMouseButtonDown(0) && onButton) {
         firing_ = true;
         logic->EnableShooting();

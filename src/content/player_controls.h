@@ -12,7 +12,7 @@ class GameManager;
 class GameLogic;
 
 class PlayerControls : public Behaviour<PlayerControls> {
-public:
+  public:
     Ref<GameManager> manager;
     Ref<GameLogic> logic;
     Ref<SceneObject> startPanel;
@@ -25,7 +25,7 @@ public:
     // The pause button and Esc.
     void TogglePause();
 
-private:
+  private:
     bool firing_ = false;
 };
 

@@ -10,6 +10,8 @@ void registerScenes(SceneRegistry& registry) {
     registry.add(kGamePlayScene, kGamePlayBuildIndex, buildGamePlayScene);
 }
 
-const char* firstSceneName() { return kGamePlayScene; }
+const char* firstSceneName() {
+    return kGamePlayScene;
+}
 
 }  // namespace contrail

@@ -1,0 +1,43 @@
+// Reads the run's state for the program.
+#include "content/run_report.h"
+
+#include "contact/plane_detection.h"
+#include "progress/stored_keys.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+#include "run/plane_controller.h"
+
+namespace contrail {
+
+RunSnapshot snapshotRun() {
+    RunSnapshot r;
+    GameManager* gm = GameManager::Instance.get();
+    GameLogic* logic = GameLogic::Instance.get();
+    if (!gm || !logic) return r;
+    r.present = true;
+    r.started = gm->isGameStarted;
+    r.down = GameManager::isDied;
+    PlaneController* pc = PlaneController::Instance.get();
+    r.flying = pc && pc->startMoving && !r.down;
+    r.over = gm->restartPanel && gm->restartPanel->activeInHierarchy();
+    r.paused = gm->pausePanel && gm->pausePanel->activeInHierarchy();
+    r.distance = logic->kilometerSlider ? logic->kilometerSlider->value() : 0;
+    if (logic->fuelSider) {
+        r.fuel = logic->fuelSider->value();
+        r.fuelMax = logic->fuelSider->maxValue();
+    }
+    r.runCoins = gm->gamePlayCoins;
+    r.totalCoins = stored::Coins.get();
+    if (PlaneDetection* pd = PlaneDetection::Instance.get()) r.lives = pd->lifes;
+    r.boosterReady = logic->boosterBtn && logic->boosterBtn->interactable && !GameLogic::booster;
+    return r;
+}
+
+void pauseForBackground() {
+    GameManager* gm = GameManager::Instance.get();
+    if (!gm || !gm->pausePanel || gm->pausePanel->activeInHierarchy()) return;
+    if (gm->isGameStarted && !(gm->restartPanel && gm->restartPanel->activeInHierarchy()))
+        gm->Pause();
+}
+
+}  // namespace contrail

@@ -1,0 +1,169 @@
+// The program as a machine drives it: the command line, the autopilot's summary, repeatable
+// runs, and a headless screenshot of flight.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "platform/engine/shared_state.h"
+#include "platform/services/data_folder.h"
+#include "platform/services/preferences.h"
+
+namespace contrail {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "contrail-app-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// Runs the program in this process, as a fresh start would, and returns what it printed.
+std::string run(AppOptions o, int* rc = nullptr) {
+    SharedState::resetAll();
+    o.headless = true;
+    testing::internal::CaptureStdout();
+    int code = runApp(o);
+    std::string out = testing::internal::GetCapturedStdout();
+    SharedState::resetAll();
+    DataFolder::clear();
+    if (rc) *rc = code;
+    return out;
+}
+
+nlohmann::json summaryOf(const std::string& out) {
+    auto at = out.rfind('{');
+    EXPECT_NE(at, std::string::npos) << out;
+    return nlohmann::json::parse(out.substr(at));
+}
+
+TEST(CommandLine, BadFlagsAndValuesExitTwoWithTheUsage) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<int> exit;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, 2},
+        {{"--seconds", "-1"}, 2},
+        {{"--seconds", "soon"}, 2},
+        {{"--seed", "abc"}, 2},
+        {{"--at", "3"}, 2},  // --at needs --screenshot
+        {{"--help"}, 0},
+        {{"--headless", "--autopilot", "--seconds", "5", "--seed", "9"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"contrail"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0]);
+        AppOptions o;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        auto code = parseCommandLine(static_cast<int>(argv.size()), argv.data(), o);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.exit);
+        if (c.exit) {
+            EXPECT_NE((out + err).find("Usage:"), std::string::npos);
+        }
+    }
+}
+
+TEST(CommandLine, AnUnknownSceneExitsTwo) {
+    TempDir dir;
+    AppOptions o;
+    o.scene = "Nowhere";
+    o.dataDir = dir.path.string();
+    int rc = 0;
+    testing::internal::CaptureStderr();
+    run(o, &rc);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(err.find("Nowhere"), std::string::npos);
+}
+
+TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {
+    TempDir dir;
+    AppOptions o;
+    o.autopilot = true;
+    o.seconds = 60;
+    o.seed = 5;
+    o.dataDir = dir.path.string();
+    auto s = summaryOf(run(o));
+    EXPECT_EQ(s["frames"], 3600);
+    EXPECT_GE(s["runs"].get<int>(), 1);
+    EXPECT_GT(s["bestDistance"].get<double>(), 30) << "more than half a minute of flight";
+    auto store = PreferenceStore::open(dir.path / PreferenceStore::kFileName);
+    EXPECT_NEAR(store->getFloat("KilometersRecord"), s["distance"].get<double>(), 0.01);
+    EXPECT_GT(store->getFloat("BestScore"), 30);
+}
+
+TEST(Autopilot, OneSeedGivesOneSummary) {
+    auto once = [](std::uint64_t seed) {
+        TempDir dir;
+        AppOptions o;
+        o.autopilot = true;
+        o.seconds = 30;
+        o.seed = seed;
+        o.dataDir = dir.path.string();
+        auto s = summaryOf(run(o));
+        s.erase("wallSeconds");
+        return s.dump();
+    };
+    EXPECT_EQ(once(11), once(11));
+}
+
+TEST(Screenshot, FlightShowsTheHudBarsAndThePlane) {
+    TempDir dir;
+    AppOptions o;
+    o.autopilot = true;
+    o.seed = 3;
+    o.dataDir = dir.path.string();
+    o.screenshot = (dir.path / "flight.png").string();
+    o.screenshotAt = 12;
+    run(o);
+    SDL_Surface* raw = IMG_Load(o.screenshot.c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_EQ(img->w, 1280);
+    ASSERT_EQ(img->h, 720);
+    auto pixel = [&](int x, int y) {
+        auto* p = static_cast<Uint8*>(img->pixels) + y * img->pitch + x * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto isSky = [](std::array<int, 3> c) {
+        return std::abs(c[0] - 135) < 12 && std::abs(c[1] - 199) < 12 && std::abs(c[2] - 240) < 12;
+    };
+    auto notSky = [&](SDL_Rect r) {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) n += !isSky(pixel(x, y));
+        return static_cast<double>(n) / (r.w * r.h);
+    };
+    EXPECT_GT(notSky({108, 16, 260, 22}), 0.95) << "fuel bar";
+    EXPECT_GT(notSky({440, 14, 400, 14}), 0.95) << "distance bar";
+    EXPECT_LT(notSky({200, 110, 880, 60}), 0.05) << "open sky above the horizon";
+    // The plane: white body and blue wings in the middle of the lower half.
+    int planePixels = 0;
+    for (int y = 360; y < 520; ++y)
+        for (int x = 500; x < 780; ++x) {
+            auto c = pixel(x, y);
+            planePixels += (c[2] > 180 && c[0] < 90) || (c[0] > 200 && c[1] > 200 && c[2] > 200);
+        }
+    EXPECT_GT(planePixels, 800);
+    SDL_FreeSurface(img);
+}
+
+}  // namespace
+}  // namespace contrail
