@@ -58,15 +58,28 @@ bool Autopilot::press(std::string_view buttonName) {
     return pressed;
 }
 
+void Autopilot::lookAround() {
+    obstacles_.clear();
+    fuel_.clear();
+    engine_.scene().forEachObject([&](SceneObject& o) {
+        if (o.compareTag("Enemy") || o.compareTag("Hurdle") || o.compareTag("Astroid"))
+            obstacles_.emplace_back(o);
+        if (o.compareTag("Fuel")) fuel_.emplace_back(o);
+    });
+}
+
 void Autopilot::steer(const SceneObject& plane) {
     Vec3 p = plane.transform().position();
     // Where to be: clear of the nearest obstacle ahead, else over the nearest fuel ahead when
-    // the tank is getting low, else back towards the middle.
+    // the tank is getting low, else back towards the middle. Only what a person would see:
+    // objects that are there and active.
     float goal = 0;
     float nearest = kLookAhead;
     bool dodging = false;
-    for (const char* tag : {"Enemy", "Hurdle", "Astroid"}) {
-        for (SceneObject* o : engine_.scene().findAllWithTag(tag)) {
+    {
+        for (auto& ref : obstacles_) {
+            SceneObject* o = ref.get();
+            if (!o || !o->activeInHierarchy()) continue;
             Vec3 q = o->transform().position();
             float ahead = q.z - p.z;
             if (ahead <= 0 || ahead >= nearest || std::fabs(q.x - p.x) > kHalfGap + 4) continue;
@@ -78,7 +91,9 @@ void Autopilot::steer(const SceneObject& plane) {
     RunSnapshot run = snapshotRun();
     if (!dodging && run.fuelMax > 0 && run.fuel < 0.7f * run.fuelMax) {
         float best = kLookAhead;
-        for (SceneObject* o : engine_.scene().findAllWithTag("Fuel")) {
+        for (auto& ref : fuel_) {
+            SceneObject* o = ref.get();
+            if (!o || !o->activeInHierarchy()) continue;
             Vec3 q = o->transform().position();
             float ahead = q.z - p.z;
             if (ahead > 0 && ahead < best) {
@@ -104,6 +119,7 @@ void Autopilot::beforeFrame() {
         if (startPressedAt_ < 0) startPressedAt_ = frame_ + 30;
         if (frame_ >= startPressedAt_ && press("StartButton")) {
             ++runs_;
+            lookAround();
             startPressedAt_ = -1;
         }
         return;

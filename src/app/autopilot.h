@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/services/input.h"
@@ -46,6 +47,10 @@ class Autopilot {
     bool press(std::string_view buttonName);
 
     void resetRunState();
+    void lookAround();  // notes the run's obstacles and fuel once
+
+    std::vector<Ref<SceneObject>> obstacles_;
+    std::vector<Ref<SceneObject>> fuel_;
 
     Engine& engine_;
     ScriptedInput& input_;
