@@ -338,7 +338,7 @@ void drawBox(const MeshRenderer& mesh, const View& view, const RendererOptions& 
     Vec3 centre = view.toViewSpace(t.position() + rotation * scale(s, mesh.offset));
     Vec3 full = scale(s, mesh.size);
     float radius = 0.5f * full.length();
-    if (!centre.isFinite() || view.outside(centre, radius)) {
+    if (!centre.isFinite() || !std::isfinite(radius) || view.outside(centre, radius)) {
         ++stats.boxesCulled;
         return;
     }
