@@ -28,13 +28,24 @@ bool screenshotDue(const Engine& engine, const LoopOptions& o) {
     return engine.clock().seconds() + 1e-9 >= std::max(0.0, o.screenshotAt);
 }
 
+// The window for a headless run: never on a screen (the offscreen driver, whatever the
+// environment says), drawn in software.
+std::unique_ptr<GameWindow> openOffscreen(bool vsync) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    WindowOptions wo;
+    wo.hidden = true;
+    wo.software = true;
+    wo.vsync = vsync;
+    auto window = GameWindow::open(wo);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return window;
+}
+
 }  // namespace
 
 int runWindowed(Engine& engine, const LoopOptions& options) {
-    WindowOptions wo;
-    wo.hidden = options.headless;
-    wo.software = options.headless;
-    auto window = GameWindow::open(wo);
+    std::unique_ptr<GameWindow> window =
+        options.headless ? openOffscreen(true) : GameWindow::open(WindowOptions{});
     if (!window) return 1;
     if (auto* input = engine.system<InputSystem>())
         input->setSource(window->input());
@@ -82,13 +93,7 @@ int runHeadless(Engine& engine, const LoopOptions& options) {
     bool shotPending = !options.screenshotFile.empty();
     std::unique_ptr<GameWindow> window;
     if (shotPending) {
-        // Never a window on a screen: the offscreen driver, whatever the environment says.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-        WindowOptions wo;
-        wo.hidden = true;
-        wo.software = true;
-        wo.vsync = false;
-        window = GameWindow::open(wo);
+        window = openOffscreen(false);
         if (!window) return 1;
     }
     int result = 0;

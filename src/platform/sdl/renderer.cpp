@@ -139,6 +139,7 @@ struct Renderer::Impl {
     std::unordered_map<TextKey, TextTexture, TextKeyHash> texts;
     std::unordered_map<std::string, PictureTexture> pictures;
     std::uint64_t frame = 0;
+    float textScale = 0;
 
     // Scratch, kept between frames so drawing does not allocate once warmed up.
     std::vector<SDL_Vertex> vertices;
@@ -157,6 +158,17 @@ struct Renderer::Impl {
     std::vector<int> particleIndices;
 
     ~Impl() { clear(); }
+
+    // A new canvas scale (the window was resized) needs every text at new pixel sizes.
+    void setScale(float scale) {
+        if (scale == textScale) return;
+        textScale = scale;
+        for (auto& [key, t] : texts)
+            if (t.texture) SDL_DestroyTexture(t.texture);
+        texts.clear();
+        for (auto& [size, font] : fonts) TTF_CloseFont(font);
+        fonts.clear();
+    }
 
     // Texts change (the distance counts up every frame); keep only those drawn lately.
     void dropStaleTexts() {
@@ -326,7 +338,7 @@ void drawBox(const MeshRenderer& mesh, const View& view, const RendererOptions& 
     Vec3 centre = view.toViewSpace(t.position() + rotation * scale(s, mesh.offset));
     Vec3 full = scale(s, mesh.size);
     float radius = 0.5f * full.length();
-    if (!centre.isFinite() || view.outside(centre, radius)) {
+    if (!centre.isFinite() || !std::isfinite(radius) || view.outside(centre, radius)) {
         ++stats.boxesCulled;
         return;
     }
@@ -564,6 +576,7 @@ void drawUi(SDL_Renderer* target, const Scene& scene, Renderer::Impl& impl, Rend
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(target, &w, &h);
     CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
+    impl.setScale(m.scale);
     scene.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
         for (const auto& component : o.components()) {

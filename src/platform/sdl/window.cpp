@@ -24,6 +24,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
         return nullptr;
     }
     w->fullscreen_ = options.fullscreen;
+    // Drawing in software goes straight to the window's pixels; without this SDL would open a
+    // GL context (a software one, headless) just to show them.
+    if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (!options.software)
         w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
@@ -75,8 +78,9 @@ void GameWindow::setFullscreen(bool on) {
 
 void GameWindow::present() {
     SDL_RenderPresent(sdlRenderer_);
-    if (!vsync_) {
-        // Without vsync nothing paces the loop; a frame of the display is 1/60 s.
+    // Without vsync, or while minimised (where vsync may not wait), nothing paces the loop; a
+    // frame of the display is then 1/60 s.
+    if (!vsync_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) {
         Uint64 freq = SDL_GetPerformanceFrequency();
         Uint64 frame = freq / kFramesPerSecond;
         Uint64 spent = SDL_GetPerformanceCounter() - lastPresent_;
