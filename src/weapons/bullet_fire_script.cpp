@@ -2,6 +2,7 @@
 #include "weapons/bullet_fire_script.h"
 
 #include "weapons/bullet_pooling.h"
+#include "weapons/pool_search.h"
 
 namespace contrail {
 
@@ -12,9 +13,7 @@ void BulletFireScript::start() {
 void BulletFireScript::Fire() {
     Ref<SceneObject> shot = BulletPooling::Instance->GetPooledObject();
     if (!shot) return;  // dry: this shot is skipped, the next comes on time
-    shot->transform().setPosition(transform().position());
-    shot->transform().setRotation(transform().rotation());
-    shot->setActive(true);
+    launch(*shot, transform());
 }
 
 }  // namespace contrail

@@ -20,9 +20,7 @@ void BulletPooling::Fire() {
     if (GameManager::isDied) return;
     Ref<SceneObject> shot = GetPooledObject();
     if (!shot) return;
-    shot->transform().setPosition(transform().position());
-    shot->transform().setRotation(transform().rotation());
-    shot->setActive(true);
+    launch(*shot, transform());
     if (GameLogic::booster) callLater("Fire", 0.25f, [this] { Fire(); });
 }
 

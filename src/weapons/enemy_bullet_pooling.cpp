@@ -22,9 +22,7 @@ Ref<SceneObject> EnemyBulletPooling::GetPooledObject() {
 void EnemyBulletPooling::Fire() {
     Ref<SceneObject> shot = GetPooledObject();
     if (!shot) return;  // dry: the chain ends here
-    shot->transform().setPosition(transform().position());
-    shot->transform().setRotation(transform().rotation());
-    shot->setActive(true);
+    launch(*shot, transform());
     if (SoundsSetting::soundOff) {
         auto& sounds = GameManager::Instance->shootSounds;
         sounds.at(static_cast<std::size_t>(Random::range(0, static_cast<int>(sounds.size()))))

@@ -25,4 +25,10 @@ Ref<SceneObject> searchPool(std::vector<Ref<SceneObject>>& pool, const Ref<Scene
     return pool.back();
 }
 
+void launch(SceneObject& shot, const Transform& from) {
+    shot.transform().setPosition(from.position());
+    shot.transform().setRotation(from.rotation());
+    shot.setActive(true);
+}
+
 }  // namespace contrail

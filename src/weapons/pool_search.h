@@ -15,4 +15,7 @@ void buildPool(const Ref<SceneObject>& templ, int amount, std::vector<Ref<SceneO
 Ref<SceneObject> searchPool(std::vector<Ref<SceneObject>>& pool, const Ref<SceneObject>& templ,
                             bool willGrow);
 
+// Sends a copy off from a gun point: its place and heading, then active.
+void launch(SceneObject& shot, const Transform& from);
+
 }  // namespace contrail

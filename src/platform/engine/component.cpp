@@ -14,6 +14,14 @@ SceneObject& ownerOf(const Component& c, SceneObject* o) {
     if (!o) throw std::logic_error(c.typeName() + " is not attached to a scene object");
     return *o;
 }
+
+// Calls and sequences belong to live, active objects: elsewhere they would never be dropped.
+bool mayRun(const Component& c, bool destroying, const char* what, std::string_view name) {
+    if (c.gameObject().activeInHierarchy() && !destroying) return true;
+    Log::warning(std::string(what) + " '" + std::string(name) + "' of " + c.typeName() + " on '" +
+                 c.gameObject().name() + "' not started: the object is inactive");
+    return false;
+}
 }  // namespace
 
 SceneObject& Component::gameObject() const {
@@ -44,21 +52,13 @@ void Component::setEnabled(bool on) {
 }
 
 void Component::callLater(std::string_view name, float delay, std::function<void()> fn) {
-    if (!gameObject().activeInHierarchy() || destroyRequested_) {
-        Log::warning("Timed call '" + std::string(name) + "' of " + typeName() + " on '" +
-                     gameObject().name() + "' not made: the object is inactive");
-        return;
-    }
+    if (!mayRun(*this, destroyRequested_, "Timed call", name)) return;
     scene().engine().scheduler().callLater(*this, internName(name), delay, std::move(fn));
 }
 
 void Component::callRepeating(std::string_view name, float delay, float rate,
                               std::function<void()> fn) {
-    if (!gameObject().activeInHierarchy() || destroyRequested_) {
-        Log::warning("Timed call '" + std::string(name) + "' of " + typeName() + " on '" +
-                     gameObject().name() + "' not made: the object is inactive");
-        return;
-    }
+    if (!mayRun(*this, destroyRequested_, "Timed call", name)) return;
     scene().engine().scheduler().callRepeating(*this, internName(name), delay, rate, std::move(fn));
 }
 
@@ -75,11 +75,7 @@ bool Component::isCallPending(std::string_view name) const {
 }
 
 void Component::startSequence(std::string_view name, Sequence seq) {
-    if (!gameObject().activeInHierarchy() || destroyRequested_) {
-        Log::warning("Sequence '" + std::string(name) + "' of " + typeName() + " on '" +
-                     gameObject().name() + "' not started: the object is inactive");
-        return;
-    }
+    if (!mayRun(*this, destroyRequested_, "Sequence", name)) return;
     scene().engine().scheduler().start(*this, internName(name), std::move(seq));
 }
 
