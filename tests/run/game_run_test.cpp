@@ -1,7 +1,10 @@
 // A run from the game manager's, the run logic's and the plane's side.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "progress/stored_keys.h"
+#include "run/run_numbers.h"
 #include "support/run_fixture.h"
 
 namespace contrail {
@@ -258,6 +261,21 @@ TEST(GameLogicDistance, ReachingTheBarsEndExtendsItAndPaysOnce) {
     world.stepSeconds(5.0);
     EXPECT_EQ(stored::Coins.get(), 500);
     EXPECT_NEAR(run.logic->kilometerSlider->value(), 25, 1e-3);
+}
+
+TEST(GameLogicDistance, CoinCountersStopAtTheLargestInteger) {
+    EXPECT_EQ(addCoins(INT_MAX - 100, 500), INT_MAX);
+    EXPECT_EQ(addCoins(300, -300), 0);
+    TestWorld world;
+    RunFixture run(world, {.kilometerMax = 1});
+    world.step();
+    stored::Coins.set(INT_MAX - 100);
+    run.gm->gamePlayCoins = INT_MAX - 10;
+    run.startRun();
+    world.stepSeconds(1.0);
+    EXPECT_EQ(stored::Coins.get(), INT_MAX);
+    EXPECT_EQ(run.gm->gamePlayCoins, INT_MAX);
+    EXPECT_EQ(run.gm->TotalCoinsCollect->text, std::to_string(INT_MAX));
 }
 
 TEST(GameLogicDistance, HeavyEnemiesFromTheFirstFrameAtOneHundred) {
