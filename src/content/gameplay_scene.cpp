@@ -36,7 +36,7 @@ namespace {
 
 constexpr float kRunwayEnd = 160;
 constexpr float kTileLength = 60;
-constexpr int kTiles = 130;  // about 7.8 km of track, more than a tank and every booster take
+constexpr int kTiles = 75;  // 4.5 km: more than a fully upgraded tank flies, boosters included
 constexpr float kTrackWidth = 80;
 
 namespace palette {
