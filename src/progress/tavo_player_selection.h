@@ -7,10 +7,10 @@
 namespace contrail {
 
 class Tavo_PlayerSelection : public Behaviour<Tavo_PlayerSelection> {
-public:
+  public:
     static inline Ref<Tavo_PlayerSelection> Instance;
 
-private:
+  private:
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };
 
