@@ -218,3 +218,50 @@ TEST_F(SdlInput, TheFirstFingerIsThePointerAndTouchMouseEventsAreNotCountedTwice
 
 }  // namespace
 }  // namespace contrail
+
+namespace contrail {
+namespace {
+
+// A gamepad through the window's source: the stick steers as a drag, buttons are keys.
+TEST(GamepadInput, StickSteersAndButtonsFireBoostAndPause) {
+    SdlInputSource source;
+    InputState state;
+    auto send = [&](SDL_Event e) {
+        source.handleEvent(e);
+        state.clearEdges();
+        source.poll(state);
+    };
+    SDL_Event axis{};
+    axis.type = SDL_CONTROLLERAXISMOTION;
+    axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    axis.caxis.value = 32767;
+    send(axis);
+    EXPECT_FLOAT_EQ(state.dragPixels, SdlInputSource::kStickPixelsPerFrame);
+    state.clearEdges();
+    source.poll(state);  // held over: steers again the next frame
+    EXPECT_FLOAT_EQ(state.dragPixels, SdlInputSource::kStickPixelsPerFrame);
+    axis.caxis.value = 2000;  // inside the dead zone
+    send(axis);
+    EXPECT_FLOAT_EQ(state.dragPixels, 0);
+
+    struct Case {
+        SDL_GameControllerButton button;
+        KeyCode key;
+    };
+    for (Case c :
+         {Case{SDL_CONTROLLER_BUTTON_A, KeyCode::P}, Case{SDL_CONTROLLER_BUTTON_X, KeyCode::B},
+          Case{SDL_CONTROLLER_BUTTON_START, KeyCode::Escape},
+          Case{SDL_CONTROLLER_BUTTON_Y, KeyCode::Space}}) {
+        SDL_Event b{};
+        b.type = SDL_CONTROLLERBUTTONDOWN;
+        b.cbutton.button = static_cast<Uint8>(c.button);
+        send(b);
+        EXPECT_TRUE(state.wentDown[static_cast<int>(c.key)]);
+        b.type = SDL_CONTROLLERBUTTONUP;
+        send(b);
+        EXPECT_TRUE(state.wentUp[static_cast<int>(c.key)]);
+    }
+}
+
+}  // namespace
+}  // namespace contrail

@@ -1,6 +1,9 @@
 // SdlInputSource: SDL events queued by the window loop, turned into the frame's input.
 #include "platform/sdl/sdl_input_source.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/sdl/canvas_mapping.h"
 
 namespace contrail {
@@ -20,10 +23,56 @@ void SdlInputSource::handleEvent(const SDL_Event& event) {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
             queued_.push_back(event);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which))
+                pads_.push_back(pad);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) ==
+                    event.cdevice.which) {
+                    SDL_GameControllerClose(*it);
+                    pads_.erase(it);
+                    stickX_ = 0;
+                    break;
+                }
+            }
             break;
         default:
             break;
+    }
+}
+
+SdlInputSource::~SdlInputSource() {
+    releasePads();
+}
+
+void SdlInputSource::releasePads() {
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+    pads_.clear();
+    stickX_ = 0;
+}
+
+KeyCode SdlInputSource::keyFor(SDL_GameControllerButton button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return KeyCode::P;
+        case SDL_CONTROLLER_BUTTON_X:
+        case SDL_CONTROLLER_BUTTON_B:
+            return KeyCode::B;
+        case SDL_CONTROLLER_BUTTON_START:
+            return KeyCode::Escape;
+        case SDL_CONTROLLER_BUTTON_Y:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::Space;
+        default:
+            return KeyCode::Count;
     }
 }
 
@@ -108,11 +157,25 @@ void SdlInputSource::poll(InputState& state) {
                 state.button(0, false);
                 break;
             }
+            case SDL_CONTROLLERAXISMOTION: {
+                if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) break;
+                float v = static_cast<float>(e.caxis.value) / 32767.0f;
+                stickX_ = std::fabs(v) < 0.15f ? 0 : std::clamp(v, -1.0f, 1.0f);  // dead zone
+                break;
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                KeyCode k = keyFor(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+                if (k != KeyCode::Count) state.key(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
             default:
                 break;
         }
     }
     queued_.clear();
+    // A stick held over steers every frame, as a drag would.
+    if (stickX_ != 0) state.drag(stickX_ * kStickPixelsPerFrame);
 }
 
 KeyCode SdlInputSource::keyFor(SDL_Keycode key) {

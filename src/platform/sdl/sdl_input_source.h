@@ -23,6 +23,20 @@ class SdlInputSource : public InputSource {
 
     // The key an SDL key stands for, or Count when the game has none for it.
     static KeyCode keyFor(SDL_Keycode key);
+    // The key a gamepad button stands for: A or the right shoulder fires (P), X or B boosts
+    // (B), Start pauses (Escape), Y or Back starts (Space); Count for the rest.
+    static KeyCode keyFor(SDL_GameControllerButton button);
+
+    SdlInputSource() = default;
+    ~SdlInputSource() override;
+    SdlInputSource(const SdlInputSource&) = delete;
+    SdlInputSource& operator=(const SdlInputSource&) = delete;
+
+    // Closes the gamepads opened so far (before the gamepad subsystem goes).
+    void releasePads();
+
+    // Drag pixels a frame at full deflection of a gamepad's left stick.
+    static constexpr float kStickPixelsPerFrame = 12;
 
   private:
     Vec3 toCanvas(std::uint32_t windowId, int x, int y) const;
@@ -34,6 +48,8 @@ class SdlInputSource : public InputSource {
     int width_ = 0, height_ = 0;
     SDL_FingerID primaryFinger_ = 0;
     bool fingerDown_ = false;
+    float stickX_ = 0;  // -1..1, the left stick of the last gamepad that moved
+    std::vector<SDL_GameController*> pads_;
 };
 
 }  // namespace contrail

@@ -13,6 +13,12 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     }
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->ownsVideo_ = true;
+    // Gamepads steer, fire, boost and pause, and rumble for vibration; without them, no loss.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        w->ownsPads_ = true;
+    } else {
+        Log::info(std::string("No gamepad support: ") + SDL_GetError());
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -53,6 +59,8 @@ GameWindow::~GameWindow() {
     renderer_.reset();  // its textures belong to the SDL renderer
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (input_) input_->releasePads();
+    if (ownsPads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

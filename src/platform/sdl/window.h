@@ -87,6 +87,7 @@ class GameWindow {
     bool fingerHeld_ = false;
     bool fullscreen_ = false;
     bool ownsVideo_ = false;
+    bool ownsPads_ = false;
 };
 
 }  // namespace contrail
