@@ -13,7 +13,7 @@ namespace contrail {
 
 namespace {
 constexpr float kLookAhead = 70;    // world units in front of the plane the bot watches
-constexpr float kHalfGap = 6;       // how close sideways an obstacle counts as in the way
+constexpr float kClearance = 10;    // sideways distance that keeps the plane clear of an obstacle
 constexpr float kSteerGain = 0.8f;  // drag pixels per unit of sideways error
 }  // namespace
 
@@ -68,7 +68,7 @@ void Autopilot::lookAround() {
     });
 }
 
-void Autopilot::steer(const SceneObject& plane) {
+void Autopilot::steer(const SceneObject& plane, const RunSnapshot& run) {
     Vec3 p = plane.transform().position();
     // Where to be: clear of the nearest obstacle ahead, else over the nearest fuel ahead when
     // the tank is getting low, else back towards the middle. Only what a person would see:
@@ -76,19 +76,16 @@ void Autopilot::steer(const SceneObject& plane) {
     float goal = 0;
     float nearest = kLookAhead;
     bool dodging = false;
-    {
-        for (auto& ref : obstacles_) {
-            SceneObject* o = ref.get();
-            if (!o || !o->activeInHierarchy()) continue;
-            Vec3 q = o->transform().position();
-            float ahead = q.z - p.z;
-            if (ahead <= 0 || ahead >= nearest || std::fabs(q.x - p.x) > kHalfGap + 4) continue;
-            nearest = ahead;
-            dodging = true;
-            goal = q.x + (p.x <= q.x ? -(kHalfGap + 4) : (kHalfGap + 4));
-        }
+    for (auto& ref : obstacles_) {
+        SceneObject* o = ref.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        Vec3 q = o->transform().position();
+        float ahead = q.z - p.z;
+        if (ahead <= 0 || ahead >= nearest || std::fabs(q.x - p.x) > kClearance) continue;
+        nearest = ahead;
+        dodging = true;
+        goal = q.x + (p.x <= q.x ? -kClearance : kClearance);
     }
-    RunSnapshot run = snapshotRun();
     if (!dodging && run.fuelMax > 0 && run.fuel < 0.7f * run.fuelMax) {
         float best = kLookAhead;
         for (auto& ref : fuel_) {
@@ -153,7 +150,7 @@ void Autopilot::beforeFrame() {
         return;
     }
     if (run.flying) {
-        if (auto plane = engine_.scene().findWithTag("Player")) steer(*plane);
+        if (auto plane = engine_.scene().findWithTag("Player")) steer(*plane, run);
         // Boost now and then: every eight seconds, when the booster is ready.
         if (run.boosterReady && frame_ % 480 == 0) {
             input_.press(KeyCode::B);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/run_report.h"
 #include "platform/engine/engine.h"
 #include "platform/services/input.h"
 
@@ -43,7 +44,7 @@ class Autopilot {
     RunSummary summary(double wallSeconds) const;
 
   private:
-    void steer(const SceneObject& plane);
+    void steer(const SceneObject& plane, const RunSnapshot& run);
     bool press(std::string_view buttonName);
 
     void resetRunState();

@@ -46,12 +46,11 @@ Ref<Text> PlayerUpgradeManager::labelAt(int index) const {
     return {};
 }
 
-Ref<Text> PlayerUpgradeManager::labelNamed(const std::string& upgradeName) const {
-    if (upgradeName == "Speed") return speedBtnText;
-    if (upgradeName == "Fuel") return fuelBtnText;
-    if (upgradeName == "Fever") return feverBtnText;
-    if (upgradeName == "Shield") return shieldBtnText;
-    return {};
+int PlayerUpgradeManager::labelIndex(const std::string& upgradeName) {
+    const char* names[] = {"Speed", "Fuel", "Fever", "Shield"};
+    for (int i = 0; i < 4; ++i)
+        if (upgradeName == names[i]) return i;
+    return -1;
 }
 
 void PlayerUpgradeManager::setButtonInteractable(const Ref<Text>& label, bool on) {
@@ -68,10 +67,9 @@ void PlayerUpgradeManager::UpragedeLevelValues() {
         std::string valueKey = stored::upgradeValueKey(plane.PlaneName, track.upgradeName);
         if (PlayerPrefs::getFloat(valueKey) <= 0) PlayerPrefs::setFloat(valueKey, track.Value);
         track.Value = PlayerPrefs::getFloat(valueKey);
-        Ref<Text> label = labelNamed(track.upgradeName);
-        if (track.upgradeName != "Speed" && track.upgradeName != "Fuel" &&
-            track.upgradeName != "Fever" && track.upgradeName != "Shield")
-            continue;
+        int labelAtIndex = labelIndex(track.upgradeName);
+        if (labelAtIndex < 0) continue;  // a track of another name has no label
+        Ref<Text> label = labelAt(labelAtIndex);
         if (track.upgradedLevel >= 3) {
             label->text = std::to_string(track.Amount.at(track.upgradeName == "Shield" ? 3 : 2));
             setButtonInteractable(label, false);

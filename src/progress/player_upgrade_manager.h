@@ -53,7 +53,8 @@ class PlayerUpgradeManager : public Behaviour<PlayerUpgradeManager> {
 
   private:
     Ref<Text> labelAt(int index) const;  // 0 speed .. 3 shield
-    Ref<Text> labelNamed(const std::string& upgradeName) const;
+    // 0 "Speed" .. 3 "Shield", the order of labelAt; -1 for any other name.
+    static int labelIndex(const std::string& upgradeName);
     static void setButtonInteractable(const Ref<Text>& label, bool on);
 
     int upgradeIndex = 0;  // the track of the last purchase attempt

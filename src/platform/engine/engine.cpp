@@ -36,8 +36,7 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
-    shutdown();
-    scheduler_.clear();
+    shutdown();  // every object goes with its hooks, and their calls and sequences with them
     scene_.reset();
     systems_.clear();
     current_ = previous_;

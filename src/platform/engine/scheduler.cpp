@@ -10,20 +10,6 @@ namespace contrail {
 // Owners may already be gone here; nothing of theirs is touched.
 Scheduler::~Scheduler() = default;
 
-void Scheduler::clear() {
-    for (Call& c : calls_)
-        if (c.live && c.owner) --c.owner->scheduled_;
-    calls_.clear();
-    freeSlots_.clear();
-    heap_.clear();
-    liveCalls_ = 0;
-    for (Seq& s : seqs_) {
-        if (s.live && s.owner) --s.owner->scheduled_;
-        s.live = false;
-    }
-    if (resuming_ == 0) seqs_.clear();
-}
-
 void Scheduler::callLater(Component& owner, NameId name, float delay, std::function<void()> fn) {
     schedule(owner, name, secondsToTicks(delay), -1, std::move(fn));
 }

@@ -49,7 +49,6 @@ class Scheduler {
         cancelAll(owner);
         stopAll(owner);
     }
-    void clear();
 
     std::size_t pendingCalls() const { return liveCalls_; }
     std::size_t runningSequences() const;
