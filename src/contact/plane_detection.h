@@ -1,11 +1,13 @@
-// The plane's contact component: its contact state and gun points. The contact rules (pickups,
-// zones, crashes, lives and respawn) join this class with the contact work; until then it holds
-// the state the run reads and writes.
+// The plane's contact component: pickups and zones (trigger side), crashes into hurdles, enemies
+// and asteroids (solid side), the lives and the respawn, and the buzzer warning of the giant
+// ship's zone. Other behaviours reach the plane's contact state through `Instance`.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/scene_object.h"
+#include "platform/engine/sequence.h"
 #include "platform/engine/shared_state.h"
 
 namespace contrail {
@@ -14,19 +16,58 @@ class PlaneDetection : public Behaviour<PlaneDetection> {
   public:
     static inline Ref<PlaneDetection> Instance;
 
+    Ref<SceneObject> fire;             // crash fire, shown on a crash or wreck
+    Ref<SceneObject> ShieldParticle;   // the shield bubble, active exactly while the shield is up
     Ref<SceneObject> boosterParticle;  // booster effect, carries a particle effect
+    Ref<SceneObject> hitParticle;      // played when an enemy shot hits the plane
+    int lifes = 3;                     // lives left before a fatal contact ends the run
     bool shield = false;
-    bool hurdleCollider = false;
-    bool enemyCollider = false;
-    bool gaintShip = false;
-    int lifes = 3;  // lives left before a fatal contact ends the run
+    bool hurdleCollider = false;  // a hurdle crash is being handled
+    bool enemyCollider = false;   // an enemy or asteroid crash is being handled
+    bool gaintShip = false;       // inside the giant ship's zone
     float shieldTime = 5;
+    float beforeGaintSpeed = 0;
     std::vector<Ref<SceneObject>> bulletPoolingObjects;  // the plane's gun points
     Ref<SceneObject> boosterBullet;                      // holder of the booster gun points
+    std::vector<int> x{20, -20};  // where a shielded hurdle contact puts the plane sideways
 
     void wake() override { Instance = *this; }
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerStay(Collider& other) override;
+    void onTriggerExit(Collider& other) override;
+    void onCollisionEnter(const Collision& collision) override;
+
+    void ShieldFalse();
+    Sequence ShieldObjectFalse(Ref<SceneObject> other);
+
+    // Takes a life and respawns the plane, or ends the run when none is left.
+    void RemainingLifes();
+    Sequence ResetPlayer();
+    Sequence False(Ref<SceneObject> obj);
+    Sequence EnableCollider(Ref<Collider> col);
+
+    Sequence BuzzerTrue();
+    Sequence BuzzerBlink();
+    void StopBuzzerBlink() { stopSequence("BuzzerBlink"); }
+    void StopRoutine(const std::string& stopCoRoutine) { stopSequence(stopCoRoutine); }
 
   private:
+    void shieldPickup(SceneObject& pickup);
+    void refuel(SceneObject& pickup);
+    void enterShipZone(SceneObject& zone);
+    void leaveShipZone(SceneObject& zone);
+    void endOfTakeOff();
+
+    bool protectedNow() const;
+    void hurdlePass(Collider& hurdle);
+    void hurdleCrash(Collider& hurdle);
+    void enemyPass(SceneObject& hit);
+    void enemyCrash(SceneObject& hit);
+    void setKinematic(bool on);
+    void hideBuzzer();
+
+    Ref<SceneObject> collidedObj;  // the hurdle last crashed into
+
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };
 

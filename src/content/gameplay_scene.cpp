@@ -5,6 +5,7 @@
 #include <string>
 
 #include "contact/plane_detection.h"
+#include "contact/range_detection.h"
 #include "content/persistent.h"
 #include "content/plane_catalog.h"
 #include "content/player_controls.h"
@@ -27,6 +28,7 @@
 #include "run/game_manager.h"
 #include "run/look_at.h"
 #include "run/plane_controller.h"
+#include "run/rotation_script.h"
 #include "weapons/bullet_pooling.h"
 #include "weapons/enemy_bullet_pooling.h"
 
@@ -50,6 +52,8 @@ constexpr Color heavy{0.45f, 0.15f, 0.55f};
 constexpr Color fuel{0.98f, 0.82f, 0.1f};
 constexpr Color shield{0.2f, 0.85f, 0.95f};
 constexpr Color hurdle{0.55f, 0.38f, 0.22f};
+constexpr Color rock{0.5f, 0.47f, 0.44f};
+constexpr Color wideGround{0.55f, 0.6f, 0.3f};
 constexpr Color panel{0.05f, 0.08f, 0.15f, 0.82f};
 constexpr Color button{0.16f, 0.42f, 0.85f};
 constexpr Color gold{1.0f, 0.8f, 0.2f};
@@ -202,6 +206,28 @@ SceneObject& buildPlane(Scene& s, const char* name, PlaneLook look, SceneObject&
     bubble.addComponent<BoxCollider>().isTrigger = true;
     bubble.getComponent<BoxCollider>()->size = {6, 3, 6};
     bubble.setActive(false);
+    pd.ShieldParticle = bubble;
+
+    SceneObject& crashFire = s.create("CrashFire", &root);
+    auto& flames = crashFire.addComponent<ParticleSystem>();
+    flames.color = Color{1.0f, 0.35f, 0.05f};
+    flames.loop = true;
+    flames.playOnAwake = true;
+    flames.duration = 0.5f;
+    flames.burstCount = 30;
+    flames.speed = 3;
+    crashFire.setActive(false);
+    pd.fire = crashFire;
+
+    SceneObject& sparks = s.create("HitSparks", &root);
+    sparks.transform().setLocalPosition({0, 0, 1.5f});
+    auto& sparkFx = sparks.addComponent<ParticleSystem>();
+    sparkFx.color = Color{1.0f, 0.9f, 0.4f};
+    sparkFx.duration = 0.2f;
+    sparkFx.burstCount = 8;
+    sparkFx.speed = 6;
+    sparks.setActive(false);
+    pd.hitParticle = sparks;
 
     root.setActive(false);  // the game manager shows the stored plane
     return root;
@@ -232,6 +258,22 @@ SceneObject& buildEnemy(Scene& s, SceneObject& group, Vec3 pos, bool heavy, Scen
     return e;
 }
 
+// Every tenth stretch of track from the sixth on is widened for three tiles: the plane may go
+// out to 35 units there instead of 20. Lane posts show where the plane's limits are.
+bool widenedTile(int i) {
+    return i % 10 >= 6 && i % 10 <= 8;
+}
+
+float tileStart(int i) {
+    return kRunwayEnd + kTileLength * static_cast<float>(i);
+}
+
+// The sideways room at a forward position: how far out enemies, pickups and hurdles may be put.
+float roomAt(float z) {
+    int i = static_cast<int>((z - kRunwayEnd) / kTileLength);
+    return i >= 0 && i < kTiles && widenedTile(i) ? 33.0f : 19.0f;
+}
+
 void buildTrack(Scene& s, GameLogic& logic, SceneObject& enemyShot) {
     // Runway and the zones along it.
     solid(s, "Runway", {0, 0, kRunwayEnd / 2 - 20}, {14, 0.4f, kRunwayEnd + 40}, palette::runway);
@@ -239,42 +281,70 @@ void buildTrack(Scene& s, GameLogic& logic, SceneObject& enemyShot) {
         solid(s, "Stripe", {0, 0.25f, z}, {0.6f, 0.1f, 6}, palette::stripe);
     zone(s, "Runway", {0, 3, kRunwayEnd / 2 - 20}, {14, 10, kRunwayEnd + 40});
     zone(s, "EnableControls", {0, 3, kRunwayEnd + 4}, {kTrackWidth, 20, 4});
-    zone(s, "ExtendBoundary", {0, 3, kRunwayEnd + 10 + kTiles * kTileLength / 2},
-         {kTrackWidth, 20, kTiles * kTileLength});
 
     SceneObject& track = s.create("Track");
     for (int i = 0; i < kTiles; ++i) {
-        float z = kRunwayEnd + kTileLength * (static_cast<float>(i) + 0.5f);
-        Color c = i % 2 ? palette::ground : palette::groundDark;
+        float z = tileStart(i) + kTileLength / 2;
+        bool wide = widenedTile(i);
+        Color c = wide ? palette::wideGround : i % 2 ? palette::ground : palette::groundDark;
         solid(s, "Tile", {0, -0.5f, z}, {kTrackWidth, 1, kTileLength}, c, &track);
         for (float x : {-kTrackWidth / 2 + 2, kTrackWidth / 2 - 2})
             solid(s, "Pylon", {x, 1.5f, z}, {1, 3, 1}, palette::pylon, &track);
+        float lane = wide ? 37 : 22;
+        for (float dz = 0; dz < kTileLength; dz += 15)
+            for (float x : {-lane, lane})
+                solid(s, "LanePost", {x, 0.6f, tileStart(i) + dz}, {0.4f, 1.2f, 0.4f},
+                      palette::stripe, &track);
+        if (wide && !widenedTile(i - 1)) {
+            float length = 3 * kTileLength;
+            SceneObject& z3 = zone(s, "ExtendBoundary", {0, 3, tileStart(i) + length / 2},
+                                   {kTrackWidth, 20, length});
+            z3.addComponent<RangeDetection>();
+        }
     }
     // The runway's surroundings, so the take-off does not float in the sky.
     for (float x : {-25.0f, 25.0f})
         solid(s, "Field", {x, -0.55f, kRunwayEnd / 2 - 20}, {36, 1, kRunwayEnd + 40},
               palette::groundDark);
 
-    // Enemies, hurdles and pickups along the track, placed from the seeded random source.
+    // Enemies, hurdles, asteroids and pickups along the track, placed from the seeded random
+    // source inside the room the plane has there.
     SceneObject& normal = s.create("NormalEnemies");
     SceneObject& heavy = s.create("HeavyEnemies");
     SceneObject& things = s.create("Pickups");
+    SceneObject& rocks = s.create("Asteroids");
     for (float z = kRunwayEnd + 120; z < kRunwayEnd + kTiles * kTileLength - 60; z += 90) {
-        float x = Random::range(-24.0f, 24.0f);
+        float room = roomAt(z);
+        float x = Random::range(-room, room);
         buildEnemy(s, normal, {x, 3, z}, false, enemyShot);
         buildEnemy(s, heavy, {-x, 4, z + 30}, true, enemyShot);
         SceneObject& pickup = s.create(Random::value() < 0.75f ? "Fuel" : "Shield", &things);
         pickup.setTag(pickup.name());
-        pickup.transform().setPosition({Random::range(-20.0f, 20.0f), 3, z + 45});
+        pickup.transform().setPosition({Random::range(-room, room), 3, z + 45});
         box(pickup, {1.6f, 1.6f, 1.6f}, pickup.name() == "Fuel" ? palette::fuel : palette::shield);
         auto& pc = pickup.addComponent<BoxCollider>();
         pc.isTrigger = true;
         pc.size = {2.5f, 3, 2.5f};
-        if (Random::value() < 0.5f) {
-            SceneObject& h = solid(s, "Hurdle", {Random::range(-22.0f, 22.0f), 2, z + 65},
+        SceneObject& burst = s.create("Burst", &pickup);  // child 0: played when taken
+        auto& burstFx = burst.addComponent<ParticleSystem>();
+        burstFx.color = pickup.name() == "Fuel" ? palette::fuel : palette::shield;
+        burstFx.speed = 6;
+        burst.setActive(false);
+        float roll = Random::value();
+        if (roll < 0.5f) {
+            SceneObject& h = solid(s, "Hurdle", {Random::range(-room, room), 2, z + 65},
                                    {6, 4, 2}, palette::hurdle);
             h.setTag("Hurdle");
             h.addComponent<BoxCollider>().size = {6, 4, 2};
+        } else if (roll < 0.7f) {
+            SceneObject& a = solid(s, "Asteroid", {Random::range(-room, room), 3, z + 65},
+                                   {2.6f, 2.6f, 2.6f}, palette::rock, &rocks);
+            a.setTag("Astroid");
+            a.addComponent<BoxCollider>().size = {2.6f, 2.6f, 2.6f};
+            auto& spin = a.addComponent<RotationScript>();
+            spin.x = 1.2f;
+            spin.y = 0.7f;
+            spin.speed = 1;
         }
     }
     heavy.setActive(false);

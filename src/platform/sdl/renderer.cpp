@@ -345,7 +345,7 @@ void drawBox(const MeshRenderer& mesh, const View& view, const RendererOptions& 
     std::array<Vec3, 3> axis = {toView * Vec3{full.x, 0, 0}, toView * Vec3{0, full.y, 0},
                                 toView * Vec3{0, 0, full.z}};
     std::array<float, 3> length = {std::fabs(full.x), std::fabs(full.y), std::fabs(full.z)};
-    const Color& base = mesh.color;
+    const Color base = mesh.drawnColor();
     bool translucent = base.a < 0.999f;
 
     for (int i = 0; i < 3; ++i) {

@@ -1,4 +1,5 @@
-// `MeshRenderer`: how an object looks, for the renderer: a shape, its size and colour.
+// `MeshRenderer`: how an object looks, for the renderer: a shape, its size, its colour and the
+// material colour that tints it.
 #pragma once
 
 #include "platform/engine/component.h"
@@ -14,6 +15,14 @@ class MeshRenderer : public Behaviour<MeshRenderer> {
     Vec3 size = Vec3::one();  // in the object's local units, before its scale
     Vec3 offset;              // of the shape's centre from the object, in local units
     Color color = Color::white();
+    // The material's colour, multiplied into `color`: white leaves the shape as it is, black
+    // draws it black (the respawn blink).
+    Color material = Color::white();
+
+    Color drawnColor() const {
+        return {color.r * material.r, color.g * material.g, color.b * material.b,
+                color.a * material.a};
+    }
 };
 
 }  // namespace contrail

@@ -1,0 +1,340 @@
+// What the plane's contacts do: pickups, zones, crashes, lives, respawn and the buzzer.
+#include "contact/plane_detection.h"
+
+#include "contact/gaint_ship_controller.h"
+#include "contact/plane_limits.h"
+#include "platform/engine/random.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/services/audio_source.h"
+#include "platform/services/device.h"
+#include "platform/services/mesh_renderer.h"
+#include "platform/services/particle_system.h"
+#include "platform/services/tween_animation.h"
+#include "progress/sounds_setting.h"
+#include "progress/stored_keys.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+#include "run/move_towards_player.h"
+#include "run/plane_controller.h"
+#include "run/run_numbers.h"
+#include "weapons/bullet_pooling.h"
+#include "weapons/enemy_bullet_pooling.h"
+
+namespace contrail {
+
+namespace {
+
+constexpr const char* kBlinkFuel = "BlinkFuelBar";
+constexpr const char* kResetPlayer = "ResetPlayer";
+constexpr const char* kBuzzerBlink = "BuzzerBlink";
+constexpr float kShipZoneSpeed = 10;
+
+void playIfSoundOn(Ref<AudioSource>& source) {
+    if (SoundsSetting::soundOff) source->play();
+}
+
+void vibrateIfOn() {
+    if (SoundsSetting::vibrationOff) Device::vibrate();
+}
+
+// The fuel bar back at rest: grey and no longer blinking.
+void settleFuelBar() {
+    GameLogic& logic = *GameLogic::Instance;
+    logic.fuelFill->color = Color::grey();
+    logic.Stop(kBlinkFuel);
+}
+
+void playKillEffectAt(const SceneObject& target) {
+    ParticleSystem& effect = *GameManager::Instance->enemyDestroy;
+    effect.transform().setPosition(target.transform().position());
+    effect.play();
+}
+
+}  // namespace
+
+// --- Pickups and zones -----------------------------------------------------------------------
+
+void PlaneDetection::onTriggerEnter(Collider& other) {
+    SceneObject& o = other.gameObject();
+    if (o.compareTag("Shield")) {
+        if (!GameLogic::booster && !shield) shieldPickup(o);
+    } else if (o.compareTag("GaintShipArea")) {
+        enterShipZone(o);
+    } else if (o.compareTag("EnableControls")) {
+        endOfTakeOff();
+    }
+}
+
+void PlaneDetection::onTriggerStay(Collider& other) {
+    SceneObject& o = other.gameObject();
+    PlaneController& pc = *getComponent<PlaneController>();
+    if (o.compareTag("ExtendBoundary")) {
+        if (compareTag("Player")) limits::apply(pc, limits::widened);
+    } else if (o.compareTag("Runway")) {
+        limits::apply(pc, limits::runway);
+    } else if (o.compareTag("Fuel")) {
+        if (compareTag("Player")) refuel(o);
+    }
+}
+
+void PlaneDetection::onTriggerExit(Collider& other) {
+    SceneObject& o = other.gameObject();
+    if (o.compareTag("ExtendBoundary")) {
+        if (compareTag("Player")) limits::apply(*getComponent<PlaneController>(), limits::normal);
+    } else if (o.compareTag("Runway")) {
+        limits::apply(*getComponent<PlaneController>(), limits::normal);
+    } else if (o.compareTag("GaintShipArea")) {
+        if (gaintShip) leaveShipZone(o);
+    }
+}
+
+void PlaneDetection::shieldPickup(SceneObject& pickup) {
+    GameManager& gm = *GameManager::Instance;
+    playIfSoundOn(gm.shieldSound);
+    SceneObject& burst = pickup.child(0);
+    burst.setActive(true);
+    burst.getComponent<ParticleSystem>()->play();
+    startSequence("ShieldObjectFalse", ShieldObjectFalse(pickup));
+    shield = true;
+    ShieldParticle->setActive(true);
+    gm.gamePlayCoins = addCoins(gm.gamePlayCoins, 5);
+    stored::Coins.set(addCoins(stored::Coins.get(), 5));
+    gm.CoinsCollectInGame->text = std::to_string(gm.gamePlayCoins);
+    callLater("ShieldFalse", shieldTime, [this] { ShieldFalse(); });
+}
+
+Sequence PlaneDetection::ShieldObjectFalse(Ref<SceneObject> other) {
+    co_await wait(0.1f);
+    // The pickup may have gone with its stretch of track in the meantime.
+    if (other) other->setActive(false);
+}
+
+void PlaneDetection::ShieldFalse() {
+    shield = false;
+    ShieldParticle->setActive(false);
+    getComponent<BoxCollider>()->setEnabled(true);
+}
+
+void PlaneDetection::refuel(SceneObject& pickup) {
+    Slider& tank = *GameLogic::Instance->fuelSider;
+    // A full tank leaves the pickup where it is; it is tried again at the next step.
+    if (tank.value() == tank.maxValue()) return;
+    pickup.setActive(false);
+    tank.setValue(tank.value() + tank.maxValue() / 2);
+    settleFuelBar();
+    playIfSoundOn(GameManager::Instance->fuelPickSound);
+}
+
+void PlaneDetection::endOfTakeOff() {
+    PlaneController::Instance->runwayCollider = true;
+    GameManager::Instance->touchPad->setActive(true);
+    PlaneController::Instance->touchControl = true;
+}
+
+void PlaneDetection::enterShipZone(SceneObject& zone) {
+    GameManager& gm = *GameManager::Instance;
+    gm.shipSound->play();  // not subject to the sound switch
+    gaintShip = true;
+    GameLogic::slowKilometer = true;
+    SceneObject& group = *zone.parent();
+    SceneObject& ship = group.child(0);
+    ship.getComponent<GaintShipController>()->setEnabled(true);
+    for (SceneObject* gun : ship.child(0).children())
+        gun->getComponent<EnemyBulletPooling>()->Fire();
+    PlaneController& plane = *getComponent<PlaneController>();
+    // The booster doubles the speed; the speed to come back to is the one without it.
+    PlaneController::Instance->beforeGaintShip =
+        GameLogic::booster ? plane.movingSpeed / 2 : plane.movingSpeed;
+    plane.movingSpeed = kShipZoneSpeed;
+    for (SceneObject* child : group.children())
+        if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(true);
+    startSequence("BuzzerTrue", BuzzerTrue());
+}
+
+void PlaneDetection::leaveShipZone(SceneObject& zone) {
+    gaintShip = false;
+    GameLogic::Instance->PlayerReset();
+    SceneObject& group = *zone.parent();
+    if (group.childCount() > 0)
+        if (auto ship = group.child(0).getComponent<GaintShipController>()) ship->setEnabled(false);
+    getComponent<PlaneController>()->movingSpeed = PlaneController::Instance->beforeGaintShip;
+    for (SceneObject* child : group.children())
+        if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(false);
+    PlaneController::Instance->stop = false;
+    hideBuzzer();
+}
+
+// --- Crashes ---------------------------------------------------------------------------------
+
+bool PlaneDetection::protectedNow() const {
+    return shield || GameLogic::booster;
+}
+
+void PlaneDetection::setKinematic(bool on) {
+    getComponent<RigidBody>()->setKinematic(on);
+}
+
+void PlaneDetection::onCollisionEnter(const Collision& collision) {
+    Collider& hitCollider = *collision.collider;
+    SceneObject& hit = collision.rigidbody ? collision.rigidbody->gameObject() : *collision.gameObject;
+    const bool isPlayer = compareTag("Player");
+
+    bool hurdle = (hitCollider.compareTag("Hurdle") && isPlayer) || hitCollider.compareTag("BushHurdle");
+    if (hurdle && !hurdleCollider) {
+        if (protectedNow())
+            hurdlePass(hitCollider);
+        else
+            hurdleCrash(hitCollider);
+    }
+    if ((hit.compareTag("Enemy") || hit.compareTag("Astroid")) && isPlayer && !enemyCollider) {
+        if (protectedNow())
+            enemyPass(hit);
+        else
+            enemyCrash(hit);
+    }
+}
+
+void PlaneDetection::hurdlePass(Collider& hurdle) {
+    setKinematic(true);
+    hurdle.setEnabled(false);
+    setKinematic(false);
+    if (x.empty()) return;  // nowhere to go: the plane passes where it is
+    int side = x[static_cast<std::size_t>(Random::range(0, static_cast<int>(x.size())))];
+    Vec3 p = transform().position();
+    transform().setPosition({static_cast<float>(side), p.y, p.z});
+}
+
+void PlaneDetection::hurdleCrash(Collider& hurdle) {
+    vibrateIfOn();
+    setKinematic(true);
+    hurdle.setEnabled(false);
+    startSequence("EnableCollider", EnableCollider(hurdle));
+    collidedObj = hurdle.gameObject();
+    gameObject().child(0).setActive(false);
+    fire->setActive(true);
+    startSequence("False", False(fire));
+    PlaneController& plane = *getComponent<PlaneController>();
+    plane.movingSpeed = 0;
+    plane.startMoving = false;
+    hurdleCollider = true;
+    RemainingLifes();
+}
+
+void PlaneDetection::enemyPass(SceneObject& hit) {
+    playKillEffectAt(hit);
+    setKinematic(true);
+    hit.setActive(false);
+    if (auto box = hit.getComponent<BoxCollider>()) box->setEnabled(false);
+    setKinematic(false);
+}
+
+void PlaneDetection::enemyCrash(SceneObject& hit) {
+    vibrateIfOn();
+    setKinematic(true);
+    gameObject().child(0).setActive(false);
+    hit.setActive(false);
+    playKillEffectAt(hit);
+    // A moving enemy flies on a rig of its own: that goes too.
+    if (hit.getComponent<TweenAnimation>() && hit.parent()) hit.parent()->setActive(false);
+    fire->setActive(true);
+    startSequence("False", False(fire));
+    getComponent<PlaneController>()->startMoving = false;
+    RemainingLifes();
+    enemyCollider = true;
+}
+
+Sequence PlaneDetection::False(Ref<SceneObject> obj) {
+    co_await wait(2.0f);
+    if (obj) obj->setActive(false);
+}
+
+Sequence PlaneDetection::EnableCollider(Ref<Collider> col) {
+    co_await wait(10.0f);
+    if (col) col->setEnabled(true);
+}
+
+// --- Lives and respawn -----------------------------------------------------------------------
+
+void PlaneDetection::RemainingLifes() {
+    GameManager& gm = *GameManager::Instance;
+    if (lifes > 0 || GameManager::isDied) {
+        --lifes;
+        GameManager::isDied = true;
+        playIfSoundOn(gm.playerDestroySound);
+        startSequence(kResetPlayer, ResetPlayer());
+        return;
+    }
+    gm.RevivePanel(1.0f);
+    PlaneController::Instance->isRotate = false;
+    GameManager::isDied = true;
+    playIfSoundOn(gm.playerDestroySound);
+    settleFuelBar();
+    hideBuzzer();
+}
+
+Sequence PlaneDetection::ResetPlayer() {
+    SceneObject& model = gameObject().child(0);
+    co_await wait(1.0f);
+    model.setActive(true);
+    for (SceneObject* o = &gameObject(); o; o = o->parent()) {
+        if (auto body = o->getComponent<RigidBody>()) {
+            body->setKinematic(false);
+            break;
+        }
+    }
+    // The model blinks black and white for half a second.
+    Ref<MeshRenderer> look = model.getComponent<MeshRenderer>();
+    for (int i = 0; i < 6; ++i) {
+        if (look) look->material = i % 2 ? Color::white() : Color::black();
+        co_await wait(i < 5 ? 0.1f : 1.0f);
+    }
+    PlaneController& plane = *getComponent<PlaneController>();
+    plane.movingSpeed = gaintShip ? kShipZoneSpeed : plane.storeSpeed;
+    plane.startMoving = true;
+    fire->setActive(false);
+    Slider& tank = *GameLogic::Instance->fuelSider;
+    tank.setValue(tank.maxValue());
+    co_await wait(1.0f);
+
+    getComponent<BoxCollider>()->setEnabled(true);
+    PlaneController::Instance->isRotate = false;
+    GameManager::isDied = false;
+    GameManager::Instance->hits = 0;
+    hurdleCollider = false;
+    enemyCollider = false;
+    for (auto& gun : bulletPoolingObjects) gun->getComponent<BulletPooling>()->Fire();
+    settleFuelBar();
+    // Ends this respawn and any other one started while it ran.
+    stopSequence(kResetPlayer);
+}
+
+// --- The buzzer warning ----------------------------------------------------------------------
+
+Sequence PlaneDetection::BuzzerTrue() {
+    co_await wait(3.0f);
+    GameManager& gm = *GameManager::Instance;
+    gm.buzzerImage->gameObject().setActive(true);
+    playIfSoundOn(gm.buzzerSound);
+    startSequence(kBuzzerBlink, BuzzerBlink());
+}
+
+Sequence PlaneDetection::BuzzerBlink() {
+    SceneObject& lights = GameManager::Instance->buzzerLightImages->gameObject();
+    for (;;) {
+        co_await wait(0.25f);
+        lights.setActive(true);
+        co_await wait(0.25f);
+        lights.setActive(false);
+    }
+}
+
+void PlaneDetection::hideBuzzer() {
+    GameManager& gm = *GameManager::Instance;
+    gm.buzzerImage->gameObject().setActive(false);
+    gm.buzzerSound->stop();
+    StopBuzzerBlink();
+}
+
+}  // namespace contrail

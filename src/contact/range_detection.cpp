@@ -1,0 +1,38 @@
+// Lateral limits set from a widened-boundary zone.
+#include "contact/range_detection.h"
+
+#include "contact/plane_limits.h"
+#include "platform/physics/collider.h"
+#include "run/plane_controller.h"
+
+namespace contrail {
+
+namespace {
+
+bool standsInForThePlane(const Collider& other) {
+    return other.compareTag("ShieldParticle") || other.compareTag("booster");
+}
+
+// The plane controller on the entering object or its nearest ancestor that has one.
+PlaneController* controllerOf(const Collider& other) {
+    for (SceneObject* o = &other.gameObject(); o; o = o->parent())
+        if (auto pc = o->getComponent<PlaneController>()) return pc.get();
+    return nullptr;
+}
+
+void setLimits(const Collider& other, limits::Range range) {
+    if (!standsInForThePlane(other)) return;
+    if (PlaneController* pc = controllerOf(other)) limits::apply(*pc, range);
+}
+
+}  // namespace
+
+void RangeDetection::onTriggerEnter(Collider& other) {
+    setLimits(other, limits::widened);
+}
+
+void RangeDetection::onTriggerExit(Collider& other) {
+    setLimits(other, limits::normal);
+}
+
+}  // namespace contrail

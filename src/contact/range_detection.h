@@ -1,0 +1,15 @@
+// On a widened-boundary zone: the plane's shield bubble or booster effect entering the zone widens
+// the plane's lateral limits as the plane itself would.
+#pragma once
+
+#include "platform/engine/scene_object.h"
+
+namespace contrail {
+
+class RangeDetection : public Behaviour<RangeDetection> {
+  public:
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerExit(Collider& other) override;
+};
+
+}  // namespace contrail
