@@ -1,16 +1,21 @@
-// The two projectile templates. They live under an inactive holder, so only their copies fly.
+// The projectile templates. They live under an inactive holder, so only their copies fly.
 #include "content/projectiles.h"
 
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/mesh_renderer.h"
+#include "platform/services/particle_system.h"
 #include "weapons/bullet_destroy_script.h"
 #include "weapons/bullet_move.h"
 #include "weapons/enemy_bullet_move.h"
+#include "weapons/enemy_bullet_script.h"
 
 namespace contrail {
 
 namespace {
+
+constexpr Color kEnemyShot{1.0f, 0.25f, 0.2f};
+
 SceneObject& projectile(Scene& scene, SceneObject* parent, const char* name, Color color) {
     SceneObject& p = scene.create(name, parent);
     auto& collider = p.addComponent<BoxCollider>();
@@ -20,20 +25,46 @@ SceneObject& projectile(Scene& scene, SceneObject* parent, const char* name, Col
     auto& look = p.addComponent<MeshRenderer>();
     look.size = {0.25f, 0.25f, 1.0f};
     look.color = color;
-    p.addComponent<BulletDestroyScript>();
     return p;
 }
+
+// What makes a projectile an enemy's: the hit rules, a bright core (child 0) and the impact
+// burst on a shield or booster (child 1, inactive until it first plays).
+void enemyHits(Scene& scene, SceneObject& p) {
+    p.addComponent<EnemyBulletScript>();
+    auto& core = scene.create("Core", &p).addComponent<MeshRenderer>();
+    core.size = {0.12f, 0.12f, 0.6f};
+    core.color = Color{1.0f, 0.85f, 0.6f};
+    SceneObject& impact = scene.create("Impact", &p);
+    auto& burst = impact.addComponent<ParticleSystem>();
+    burst.color = kEnemyShot;
+    burst.duration = 0.25f;
+    burst.burstCount = 10;
+    burst.speed = 4;
+    impact.setActive(false);
+}
+
 }  // namespace
 
 SceneObject& makePlayerProjectile(Scene& scene, SceneObject* parent) {
     SceneObject& p = projectile(scene, parent, "PlayerBullet", Color{1.0f, 0.85f, 0.2f});
+    p.addComponent<BulletDestroyScript>();
     p.addComponent<BulletMove>().speed = 60;
     return p;
 }
 
 SceneObject& makeEnemyProjectile(Scene& scene, SceneObject* parent) {
-    SceneObject& p = projectile(scene, parent, "EnemyBullet", Color{1.0f, 0.25f, 0.2f});
+    SceneObject& p = projectile(scene, parent, "EnemyBullet", kEnemyShot);
+    p.addComponent<BulletDestroyScript>();
     p.addComponent<EnemyBulletMove>().speed = 30;
+    enemyHits(scene, p);
+    return p;
+}
+
+SceneObject& makeEnemyShell(Scene& scene, SceneObject* parent) {
+    SceneObject& p = projectile(scene, parent, "EnemyShell", kEnemyShot);
+    p.getComponent<RigidBody>()->isKinematic = false;
+    enemyHits(scene, p);
     return p;
 }
 

@@ -1,5 +1,5 @@
-// Projectile templates: motion, the one-second lifetime, and a trigger collider on a kinematic
-// body where the hit components attach.
+// Projectile templates: a trigger collider on a rigid body, with motion and the one-second
+// lifetime for pooled shots, and the hit rules on the enemies' shots.
 #pragma once
 
 #include "platform/engine/scene.h"
@@ -8,5 +8,8 @@ namespace contrail {
 
 SceneObject& makePlayerProjectile(Scene& scene, SceneObject* parent);
 SceneObject& makeEnemyProjectile(Scene& scene, SceneObject* parent);
+// For a self-driven enemy gun: a dynamic body pushed once by the gun, no motion or lifetime of
+// its own (the gun destroys it).
+SceneObject& makeEnemyShell(Scene& scene, SceneObject* parent);
 
 }  // namespace contrail
