@@ -1,0 +1,13 @@
+// The booster's sensor: while the booster runs, an enemy it touches is destroyed outright.
+#pragma once
+
+#include "platform/engine/scene_object.h"
+
+namespace contrail {
+
+class DetectEnemies : public Behaviour<DetectEnemies> {
+  public:
+    void onTriggerEnter(Collider& other) override;
+};
+
+}  // namespace contrail

@@ -1,0 +1,15 @@
+// The moving-enemy sensor: an enemy coming into range starts its swing and its guns, and an
+// enemy going out of range has its guns silenced.
+#pragma once
+
+#include "platform/engine/scene_object.h"
+
+namespace contrail {
+
+class DetectMovingEnemies : public Behaviour<DetectMovingEnemies> {
+  public:
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerExit(Collider& other) override;
+};
+
+}  // namespace contrail

@@ -1,0 +1,50 @@
+// The giant ship's advance and its end of the zone.
+#include "contact/gaint_ship_controller.h"
+
+#include "contact/plane_detection.h"
+#include "platform/engine/random.h"
+#include "platform/engine/time.h"
+#include "platform/physics/collider.h"
+#include "progress/sounds_setting.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+#include "run/plane_controller.h"
+
+namespace contrail {
+
+void GaintShipController::start() {
+    totalHits = Random::range(50, 76);
+}
+
+void GaintShipController::update() {
+    if (GameManager::isDied || PlaneController::Instance->stop) return;
+    Transform& t = transform();
+    t.setPosition(t.position() + t.forward() * (speed * Time::deltaTime()));
+}
+
+void GaintShipController::onTriggerEnter(Collider& other) {
+    if (other.gameObject().compareTag("ShipAreaEnd")) reachTheEnd();
+}
+
+void GaintShipController::reachTheEnd() {
+    PlaneController& plane = *PlaneController::Instance;
+    GameManager& gm = *GameManager::Instance;
+    plane.stop = true;
+    gm.RevivePanel(1.0f);
+    plane.isRotate = false;
+    GameManager::isDied = true;
+    if (SoundsSetting::soundOff) gm.playerDestroySound->play();
+    GameLogic& logic = *GameLogic::Instance;
+    logic.fuelFill->color = Color::grey();
+    logic.Stop("BlinkFuelBar");
+    PlaneDetection& detection = *PlaneDetection::Instance;
+    gm.buzzerImage->gameObject().setActive(false);
+    gm.buzzerSound->stop();
+    detection.StopBuzzerBlink();
+    detection.fire->setActive(true);
+    // The plane is down already, so this always takes a life and starts a respawn; it runs on
+    // underneath the run-over panel.
+    detection.RemainingLifes();
+}
+
+}  // namespace contrail
