@@ -6,6 +6,9 @@
 
 namespace contrail {
 
-class GaintShipController : public Behaviour<GaintShipController> {};
+class GaintShipController : public Behaviour<GaintShipController> {
+  public:
+    float hits = 0;
+};
 
 }  // namespace contrail

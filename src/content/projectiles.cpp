@@ -7,6 +7,7 @@
 #include "weapons/bullet_destroy_script.h"
 #include "weapons/bullet_move.h"
 #include "weapons/enemy_bullet_move.h"
+#include "weapons/player_bullet_script.h"
 
 namespace contrail {
 
@@ -28,6 +29,7 @@ SceneObject& projectile(Scene& scene, SceneObject* parent, const char* name, Col
 SceneObject& makePlayerProjectile(Scene& scene, SceneObject* parent) {
     SceneObject& p = projectile(scene, parent, "PlayerBullet", Color{1.0f, 0.85f, 0.2f});
     p.addComponent<BulletMove>().speed = 60;
+    p.addComponent<PlayerBulletScript>();
     return p;
 }
 
