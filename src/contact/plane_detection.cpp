@@ -178,10 +178,12 @@ void PlaneDetection::setKinematic(bool on) {
 
 void PlaneDetection::onCollisionEnter(const Collision& collision) {
     Collider& hitCollider = *collision.collider;
-    SceneObject& hit = collision.rigidbody ? collision.rigidbody->gameObject() : *collision.gameObject;
+    SceneObject& hit =
+        collision.rigidbody ? collision.rigidbody->gameObject() : *collision.gameObject;
     const bool isPlayer = compareTag("Player");
 
-    bool hurdle = (hitCollider.compareTag("Hurdle") && isPlayer) || hitCollider.compareTag("BushHurdle");
+    bool hurdle =
+        (hitCollider.compareTag("Hurdle") && isPlayer) || hitCollider.compareTag("BushHurdle");
     if (hurdle && !hurdleCollider) {
         if (protectedNow())
             hurdlePass(hitCollider);

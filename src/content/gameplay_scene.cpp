@@ -332,8 +332,8 @@ void buildTrack(Scene& s, GameLogic& logic, SceneObject& enemyShot) {
         burst.setActive(false);
         float roll = Random::value();
         if (roll < 0.5f) {
-            SceneObject& h = solid(s, "Hurdle", {Random::range(-room, room), 2, z + 65},
-                                   {6, 4, 2}, palette::hurdle);
+            SceneObject& h = solid(s, "Hurdle", {Random::range(-room, room), 2, z + 65}, {6, 4, 2},
+                                   palette::hurdle);
             h.setTag("Hurdle");
             h.addComponent<BoxCollider>().size = {6, 4, 2};
         } else if (roll < 0.7f) {

@@ -9,6 +9,7 @@
 #include "weapons/bullet_move.h"
 #include "weapons/enemy_bullet_move.h"
 #include "weapons/enemy_bullet_script.h"
+#include "weapons/player_bullet_script.h"
 
 namespace contrail {
 
@@ -50,6 +51,7 @@ SceneObject& makePlayerProjectile(Scene& scene, SceneObject* parent) {
     SceneObject& p = projectile(scene, parent, "PlayerBullet", Color{1.0f, 0.85f, 0.2f});
     p.addComponent<BulletDestroyScript>();
     p.addComponent<BulletMove>().speed = 60;
+    p.addComponent<PlayerBulletScript>();
     return p;
 }
 

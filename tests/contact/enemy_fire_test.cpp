@@ -13,8 +13,7 @@ namespace {
 using test::RunFixture;
 using test::TestWorld;
 
-// The miniature run with what the hit rules touch on the plane: its hit sparks, crash fire,
-// shield bubble, and a model (child 0) whose child 1 is the wreck.
+// The miniature run, with a model (child 0) whose child 1 is the wreck.
 struct EnemyFireTest : ::testing::Test {
     TestWorld world;
     RunFixture run{world};
@@ -27,31 +26,14 @@ struct EnemyFireTest : ::testing::Test {
     Collider* flame = nullptr;
 
     void SetUp() override {
-        PlaneDetection& pd = *run.plane().detection;
-        SceneObject& plane = *run.plane().root;
         SceneObject& model = *run.plane().body;
         world.create("part", &model);
         wreck = &world.create("wreck", &model);
         wreck->setActive(false);
-        auto& hit = world.create("sparks", &plane);
-        sparks = &hit.addComponent<ParticleSystem>();
-        hit.setActive(false);
-        pd.hitParticle = hit;
-        pd.fire = world.create("fire", &plane);
-        pd.fire->setActive(false);
-        auto& shield = world.create("bubble", &plane);
-        shield.setTag("ShieldParticle");
-        auto& bubbleBox = shield.addComponent<BoxCollider>();
-        bubbleBox.isTrigger = true;
-        bubbleBox.size = {4, 4, 4};
-        bubble = &bubbleBox;
-        pd.ShieldParticle = shield;
-        shield.setActive(false);
-        SceneObject& boosterFlame = *pd.boosterParticle;
-        flame = &boosterFlame.addComponent<BoxCollider>();
-        flame->isTrigger = true;
-        planeBox = plane.getComponent<BoxCollider>().get();
-        run.gm->playerDestroySound = world.add<AudioSource>("destroySound");
+        sparks = run.plane().detection->hitParticle->getComponent<ParticleSystem>().get();
+        planeBox = run.plane().root->getComponent<BoxCollider>().get();
+        bubble = run.plane().shieldBubble->getComponent<BoxCollider>().get();
+        flame = run.plane().flame->getComponent<BoxCollider>().get();
 
         templates = &world.create("EnemyTemplates");
         templates->setActive(false);

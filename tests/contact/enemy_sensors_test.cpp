@@ -180,15 +180,7 @@ struct ShipWorld {
     PlaneDetection* pd = nullptr;
 
     ShipWorld() {
-        GameManager& gm = *run.gm;
         pd = run.plane().detection;
-        gm.playerDestroySound = world.add<AudioSource>("destroySound");
-        gm.buzzerSound = world.add<AudioSource>("buzzer");
-        gm.buzzerImage = world.add<Image>("buzzerImage");
-        gm.buzzerLightImages = world.add<Image>("buzzerLights");
-        pd->fire = world.create("fire", run.plane().root);
-        pd->fire->setActive(false);
-
         SceneObject& group = world.create("shipGroup");
         ship = &world.create("ship", &group);
         ship->setTag("GaintShip");

@@ -51,6 +51,8 @@ void RunFixture::build(Scene& s) {
         p.root->setTag("Player");
         p.root->transform().setPosition({0, 5, 0});
         p.body = &s.create("body", p.root);
+        p.look = &p.body->addComponent<MeshRenderer>();
+        p.look->color = Color{0.2f, 0.4f, 0.9f};
         p.wreck = &s.create("wreck", p.root);
         p.wreck->setActive(false);
         p.controller = &p.root->addComponent<PlaneController>();
@@ -61,7 +63,7 @@ void RunFixture::build(Scene& s) {
         p.controller->maxpositionLimit = 7;
         p.controller->planeBody = *p.body;
         p.detection = &p.root->addComponent<PlaneDetection>();
-        p.root->addComponent<BoxCollider>();
+        p.root->addComponent<BoxCollider>().size = {4, 1, 3};
         p.root->addComponent<RigidBody>().isKinematic = true;
         for (int g = 0; g < 2; ++g) {
             auto& gun = s.create("gun", p.root);
@@ -80,7 +82,24 @@ void RunFixture::build(Scene& s) {
         flame.setTag("booster");
         flame.addComponent<ParticleSystem>();
         flame.setActive(false);
+        flame.addComponent<BoxCollider>().isTrigger = true;
+        flame.getComponent<BoxCollider>()->size = {6, 3, 8};
         p.detection->boosterParticle = flame;
+        p.flame = &flame;
+        p.shieldBubble = &s.create("shieldBubble", p.root);
+        p.shieldBubble->setTag("ShieldParticle");
+        p.shieldBubble->addComponent<BoxCollider>().isTrigger = true;
+        p.shieldBubble->getComponent<BoxCollider>()->size = {8, 3, 8};
+        p.shieldBubble->setActive(false);
+        p.detection->ShieldParticle = *p.shieldBubble;
+        p.fire = &s.create("fire", p.root);
+        p.fire->addComponent<ParticleSystem>();
+        p.fire->setActive(false);
+        p.detection->fire = *p.fire;
+        auto& sparks = s.create("hitSparks", p.root);
+        sparks.addComponent<ParticleSystem>();
+        sparks.setActive(false);
+        p.detection->hitParticle = sparks;
         p.root->setActive(false);  // the manager shows the stored one
         gm->players.push_back(*p.root);
     }
@@ -135,11 +154,26 @@ void RunFixture::build(Scene& s) {
     gm->bestScoreSound = sound(s, "bestScore", "coin");
     gm->gameOverSound = sound(s, "gameOver", "game_over");
     gm->playerSelectionSound = sound(s, "playerSelection", "music_menu");
+    gm->shieldSound = sound(s, "shield", "pickup");
+    gm->fuelPickSound = sound(s, "fuelPick", "pickup");
+    gm->shipSound = sound(s, "ship", "buzzer");
+    gm->buzzerSound = sound(s, "buzzer", "buzzer");
+    gm->playerDestroySound = sound(s, "playerDestroy", "explosion");
+    gm->touchPad = s.create("touchPad");
+    gm->touchPad->setActive(false);
+    gm->buzzerImage = widget<Image>(s, "buzzer");
+    buzzer = &gm->buzzerImage->gameObject();
+    buzzer->setActive(false);
+    gm->buzzerLightImages = widget<Image>(s, "buzzerLights");
+    buzzerLights = &gm->buzzerLightImages->gameObject();
+    buzzerLights->setActive(false);
 
     auto& soundsObj = s.create("Sounds");
     sounds = &soundsObj.addComponent<SoundsSetting>();
     sounds->audios = {gm->gamePlay, gm->mainMenu};
-    sounds->btnAudios = {gm->countDown, gm->boosterSOund, gm->endCoinsSound, gm->gameOverSound};
+    sounds->btnAudios = {gm->countDown,     gm->boosterSOund,      gm->endCoinsSound,
+                         gm->gameOverSound, gm->shieldSound,       gm->fuelPickSound,
+                         gm->buzzerSound,   gm->playerDestroySound};
 
     auto& upObj = s.create("Upgrades");
     upgrades = &upObj.addComponent<PlayerUpgradeManager>();

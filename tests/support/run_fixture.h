@@ -9,6 +9,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/input.h"
+#include "platform/services/mesh_renderer.h"
 #include "progress/player_upgrade_manager.h"
 #include "progress/sounds_setting.h"
 #include "run/camera_follow_player.h"
@@ -25,6 +26,10 @@ struct PlaneRig {
     SceneObject* root = nullptr;
     SceneObject* body = nullptr;
     SceneObject* wreck = nullptr;
+    SceneObject* fire = nullptr;          // crash fire
+    SceneObject* shieldBubble = nullptr;  // tagged "ShieldParticle", with a trigger of its own
+    SceneObject* flame = nullptr;         // booster effect, tagged "booster", with a trigger
+    MeshRenderer* look = nullptr;         // the body's renderer, blinked by a respawn
     PlaneController* controller = nullptr;
     PlaneDetection* detection = nullptr;
     std::vector<BulletPooling*> guns;
@@ -66,6 +71,8 @@ class RunFixture {
     SceneObject* heavy = nullptr;
     SceneObject* camera = nullptr;
     SceneObject* playerShot = nullptr;  // the projectile template
+    SceneObject* buzzer = nullptr;      // the buzzer warning image's object
+    SceneObject* buzzerLights = nullptr;
 
     PlaneRig& plane() { return planes[0]; }
     // Steps until the countdown has let the plane fly (GameStart, then 4 s).
