@@ -136,6 +136,9 @@ void PlaneDetection::endOfTakeOff() {
 void PlaneDetection::enterShipZone(SceneObject& zone) {
     GameManager& gm = *GameManager::Instance;
     gm.shipSound->play();  // not subject to the sound switch
+    // Already inside (the shield bubble or booster effect entering after the plane): the speed
+    // now is the zone's, so the speed recorded at the first entry is the one to come back to.
+    const bool inside = gaintShip;
     gaintShip = true;
     GameLogic::slowKilometer = true;
     SceneObject& group = *zone.parent();
@@ -145,8 +148,9 @@ void PlaneDetection::enterShipZone(SceneObject& zone) {
         gun->getComponent<EnemyBulletPooling>()->Fire();
     PlaneController& plane = *getComponent<PlaneController>();
     // The booster doubles the speed; the speed to come back to is the one without it.
-    PlaneController::Instance->beforeGaintShip =
-        GameLogic::booster ? plane.movingSpeed / 2 : plane.movingSpeed;
+    if (!inside)
+        PlaneController::Instance->beforeGaintShip =
+            GameLogic::booster ? plane.movingSpeed / 2 : plane.movingSpeed;
     plane.movingSpeed = kShipZoneSpeed;
     for (SceneObject* child : group.children())
         if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(true);

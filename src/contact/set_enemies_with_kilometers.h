@@ -1,4 +1,5 @@
-// Enemy-set trigger along the track; the run resets its shared counter.
+// Enemy-set trigger along the track: every fifth pass of the plane swaps the normal and heavy
+// enemies for the giant ship's group. The count is shared by every such trigger.
 #pragma once
 
 #include "platform/engine/scene_object.h"
@@ -9,6 +10,12 @@ namespace contrail {
 class SetEnemiesWithKilometers : public Behaviour<SetEnemiesWithKilometers> {
   public:
     static inline int count = 0;  // enemy-set triggers passed since the last giant ship
+
+    Ref<SceneObject> heavyEnemies;
+    Ref<SceneObject> normalEnemies;
+    Ref<SceneObject> gaintEnemy;
+
+    void onTriggerEnter(Collider& other) override;
 
   private:
     static inline SharedState::Reset resetShared{[] { count = 0; }};

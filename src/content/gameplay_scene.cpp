@@ -4,12 +4,16 @@
 
 #include <string>
 
+#include "contact/detect_enemies.h"
+#include "contact/detect_moving_enemies.h"
 #include "contact/plane_detection.h"
 #include "contact/range_detection.h"
 #include "content/persistent.h"
 #include "content/plane_catalog.h"
 #include "content/player_controls.h"
 #include "content/projectiles.h"
+#include "content/scene_kit.h"
+#include "content/track.h"
 #include "platform/engine/random.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
@@ -36,54 +40,7 @@ namespace contrail {
 
 namespace {
 
-constexpr float kRunwayEnd = 160;
-constexpr float kTileLength = 60;
-constexpr int kTiles = 75;  // 4.5 km: more than a fully upgraded tank flies, boosters included
-constexpr float kTrackWidth = 80;
-
-namespace palette {
-constexpr Color ground{0.36f, 0.62f, 0.32f};
-constexpr Color groundDark{0.31f, 0.55f, 0.28f};
-constexpr Color runway{0.42f, 0.43f, 0.46f};
-constexpr Color stripe{0.95f, 0.95f, 0.9f};
-constexpr Color pylon{0.95f, 0.55f, 0.15f};
-constexpr Color enemy{0.85f, 0.18f, 0.15f};
-constexpr Color heavy{0.45f, 0.15f, 0.55f};
-constexpr Color fuel{0.98f, 0.82f, 0.1f};
-constexpr Color shield{0.2f, 0.85f, 0.95f};
-constexpr Color hurdle{0.55f, 0.38f, 0.22f};
-constexpr Color rock{0.5f, 0.47f, 0.44f};
-constexpr Color wideGround{0.55f, 0.6f, 0.3f};
-constexpr Color panel{0.05f, 0.08f, 0.15f, 0.82f};
-constexpr Color button{0.16f, 0.42f, 0.85f};
-constexpr Color gold{1.0f, 0.8f, 0.2f};
-}  // namespace palette
-
-MeshRenderer& box(SceneObject& o, Vec3 size, Color color, Vec3 offset = {}) {
-    auto& m = o.addComponent<MeshRenderer>();
-    m.size = size;
-    m.color = color;
-    m.offset = offset;
-    return m;
-}
-
-SceneObject& solid(Scene& s, const char* name, Vec3 pos, Vec3 size, Color color,
-                   SceneObject* parent = nullptr) {
-    SceneObject& o = s.create(name, parent);
-    o.transform().setPosition(pos);
-    box(o, size, color);
-    return o;
-}
-
-SceneObject& zone(Scene& s, const char* tag, Vec3 centre, Vec3 size) {
-    SceneObject& z = s.create(tag);
-    z.setTag(tag);
-    z.transform().setPosition(centre);
-    auto& c = z.addComponent<BoxCollider>();
-    c.isTrigger = true;
-    c.size = size;
-    return z;
-}
+using namespace kit;
 
 // --- HUD helpers -------------------------------------------------------------------------
 
@@ -161,8 +118,11 @@ SceneObject& buildPlane(Scene& s, const char* name, PlaneLook look, SceneObject&
     box(body, {5.2f, 0.15f, 1.2f}, look.wings, {0, 0, 0.2f});
     box(body, {1.8f, 0.12f, 0.6f}, look.wings, {0, 0.1f, -1.5f});
     box(body, {0.12f, 0.9f, 0.7f}, look.tail, {0, 0.55f, -1.5f});
-    box(body, {0.5f, 0.35f, 0.7f}, Color{0.2f, 0.3f, 0.45f}, {0, 0.5f, 0.6f});
     pc.planeBody = body;
+    SceneObject& canopy = s.create("Canopy", &body);  // the body's child 0
+    box(canopy, {0.5f, 0.35f, 0.7f}, Color{0.2f, 0.3f, 0.45f}, {0, 0.5f, 0.6f});
+    // The body's child 1: what a plane shot to pieces leaves (the body itself is hidden then).
+    s.create("ShotDown", &body).setActive(false);
 
     SceneObject& wreck = s.create("Wreck", &root);  // child 1
     box(wreck, {2.5f, 0.6f, 3.0f}, Color{0.15f, 0.13f, 0.12f});
@@ -229,127 +189,26 @@ SceneObject& buildPlane(Scene& s, const char* name, PlaneLook look, SceneObject&
     sparks.setActive(false);
     pd.hitParticle = sparks;
 
+    // Sensors ahead of the plane, each with a body of its own so that what they touch is theirs
+    // alone: enemies wake and fire as they come near; the booster sweeps enemies away.
+    SceneObject& sensor = s.create("EnemySensor", &root);
+    sensor.setTag("EnemyDetect");
+    sensor.transform().setLocalPosition({0, 0, 85});
+    auto& range = sensor.addComponent<BoxCollider>();
+    range.isTrigger = true;
+    range.size = {90, 30, 150};
+    sensor.addComponent<RigidBody>().isKinematic = true;
+    sensor.addComponent<DetectMovingEnemies>();
+    SceneObject& sweep = s.create("BoosterSweep", &root);
+    sweep.transform().setLocalPosition({0, 0, 4});
+    auto& sweepBox = sweep.addComponent<BoxCollider>();
+    sweepBox.isTrigger = true;
+    sweepBox.size = {12, 6, 14};
+    sweep.addComponent<RigidBody>().isKinematic = true;
+    sweep.addComponent<DetectEnemies>();
+
     root.setActive(false);  // the game manager shows the stored plane
     return root;
-}
-
-// --- Enemies and the track ---------------------------------------------------------------
-
-SceneObject& buildEnemy(Scene& s, SceneObject& group, Vec3 pos, bool heavy, SceneObject& shot) {
-    SceneObject& e = s.create(heavy ? "HeavyEnemy" : "Enemy", &group);
-    e.setTag("Enemy");
-    e.transform().setPosition(pos);
-    float scale = heavy ? 1.6f : 1.0f;
-    auto& c = e.addComponent<BoxCollider>();
-    c.size = Vec3{3.0f, 1.6f, 2.4f} * scale;
-    e.addComponent<LookAt>().setEnabled(false);
-    SceneObject& look = s.create("Body", &e);  // child 0
-    Color color = heavy ? palette::heavy : palette::enemy;
-    box(look, Vec3{1.4f, 1.0f, 2.2f} * scale, color);
-    Color wing{color.r * 0.8f, color.g * 0.8f, color.b * 0.8f};
-    box(look, Vec3{3.2f, 0.2f, 0.9f} * scale, wing);
-    SceneObject& guns = s.create("Guns", &e);  // child 1: the gun holder
-    SceneObject& gun = s.create("GunPoint", &guns);
-    gun.transform().setLocalPosition({0, 0, 1.4f * scale});
-    auto& pool = gun.addComponent<EnemyBulletPooling>();
-    pool.pooledObject = shot;
-    pool.pooledAmount = 8;
-    pool.fireTime = heavy ? 0.6f : 1.0f;
-    return e;
-}
-
-// Every tenth stretch of track from the sixth on is widened for three tiles: the plane may go
-// out to 35 units there instead of 20. Lane posts show where the plane's limits are.
-bool widenedTile(int i) {
-    return i % 10 >= 6 && i % 10 <= 8;
-}
-
-float tileStart(int i) {
-    return kRunwayEnd + kTileLength * static_cast<float>(i);
-}
-
-// The sideways room at a forward position: how far out enemies, pickups and hurdles may be put.
-float roomAt(float z) {
-    int i = static_cast<int>((z - kRunwayEnd) / kTileLength);
-    return i >= 0 && i < kTiles && widenedTile(i) ? 33.0f : 19.0f;
-}
-
-void buildTrack(Scene& s, GameLogic& logic, SceneObject& enemyShot) {
-    // Runway and the zones along it.
-    solid(s, "Runway", {0, 0, kRunwayEnd / 2 - 20}, {14, 0.4f, kRunwayEnd + 40}, palette::runway);
-    for (float z = -10; z < kRunwayEnd; z += 16)
-        solid(s, "Stripe", {0, 0.25f, z}, {0.6f, 0.1f, 6}, palette::stripe);
-    zone(s, "Runway", {0, 3, kRunwayEnd / 2 - 20}, {14, 10, kRunwayEnd + 40});
-    zone(s, "EnableControls", {0, 3, kRunwayEnd + 4}, {kTrackWidth, 20, 4});
-
-    SceneObject& track = s.create("Track");
-    for (int i = 0; i < kTiles; ++i) {
-        float z = tileStart(i) + kTileLength / 2;
-        bool wide = widenedTile(i);
-        Color c = wide ? palette::wideGround : i % 2 ? palette::ground : palette::groundDark;
-        solid(s, "Tile", {0, -0.5f, z}, {kTrackWidth, 1, kTileLength}, c, &track);
-        for (float x : {-kTrackWidth / 2 + 2, kTrackWidth / 2 - 2})
-            solid(s, "Pylon", {x, 1.5f, z}, {1, 3, 1}, palette::pylon, &track);
-        float lane = wide ? 37 : 22;
-        for (float dz = 0; dz < kTileLength; dz += 15)
-            for (float x : {-lane, lane})
-                solid(s, "LanePost", {x, 0.6f, tileStart(i) + dz}, {0.4f, 1.2f, 0.4f},
-                      palette::stripe, &track);
-        if (wide && !widenedTile(i - 1)) {
-            float length = 3 * kTileLength;
-            SceneObject& z3 = zone(s, "ExtendBoundary", {0, 3, tileStart(i) + length / 2},
-                                   {kTrackWidth, 20, length});
-            z3.addComponent<RangeDetection>();
-        }
-    }
-    // The runway's surroundings, so the take-off does not float in the sky.
-    for (float x : {-25.0f, 25.0f})
-        solid(s, "Field", {x, -0.55f, kRunwayEnd / 2 - 20}, {36, 1, kRunwayEnd + 40},
-              palette::groundDark);
-
-    // Enemies, hurdles, asteroids and pickups along the track, placed from the seeded random
-    // source inside the room the plane has there.
-    SceneObject& normal = s.create("NormalEnemies");
-    SceneObject& heavy = s.create("HeavyEnemies");
-    SceneObject& things = s.create("Pickups");
-    SceneObject& rocks = s.create("Asteroids");
-    for (float z = kRunwayEnd + 120; z < kRunwayEnd + kTiles * kTileLength - 60; z += 90) {
-        float room = roomAt(z);
-        float x = Random::range(-room, room);
-        buildEnemy(s, normal, {x, 3, z}, false, enemyShot);
-        buildEnemy(s, heavy, {-x, 4, z + 30}, true, enemyShot);
-        SceneObject& pickup = s.create(Random::value() < 0.75f ? "Fuel" : "Shield", &things);
-        pickup.setTag(pickup.name());
-        pickup.transform().setPosition({Random::range(-room, room), 3, z + 45});
-        box(pickup, {1.6f, 1.6f, 1.6f}, pickup.name() == "Fuel" ? palette::fuel : palette::shield);
-        auto& pc = pickup.addComponent<BoxCollider>();
-        pc.isTrigger = true;
-        pc.size = {2.5f, 3, 2.5f};
-        SceneObject& burst = s.create("Burst", &pickup);  // child 0: played when taken
-        auto& burstFx = burst.addComponent<ParticleSystem>();
-        burstFx.color = pickup.name() == "Fuel" ? palette::fuel : palette::shield;
-        burstFx.speed = 6;
-        burst.setActive(false);
-        float roll = Random::value();
-        if (roll < 0.5f) {
-            SceneObject& h = solid(s, "Hurdle", {Random::range(-room, room), 2, z + 65}, {6, 4, 2},
-                                   palette::hurdle);
-            h.setTag("Hurdle");
-            h.addComponent<BoxCollider>().size = {6, 4, 2};
-        } else if (roll < 0.7f) {
-            SceneObject& a = solid(s, "Asteroid", {Random::range(-room, room), 3, z + 65},
-                                   {2.6f, 2.6f, 2.6f}, palette::rock, &rocks);
-            a.setTag("Astroid");
-            a.addComponent<BoxCollider>().size = {2.6f, 2.6f, 2.6f};
-            auto& spin = a.addComponent<RotationScript>();
-            spin.x = 1.2f;
-            spin.y = 0.7f;
-            spin.speed = 1;
-        }
-    }
-    heavy.setActive(false);
-    logic.normalEnemies.push_back(normal);
-    logic.HeavyEnemies.push_back(heavy);
 }
 
 }  // namespace
@@ -411,6 +270,17 @@ void buildGamePlayScene(Scene& s) {
 
     gm.countDownText = label(s, "CountDown", {490, 250, 300, 140}, "", 110, &hud,
                              Text::Align::Center, palette::gold);
+    // The giant ship's warning, with two lights that blink.
+    gm.buzzerImage =
+        panel(s, "ShipWarning", {440, 110, 400, 44}, Color{0.6f, 0.05f, 0.05f, 0.85f}, &hud);
+    label(s, "Text", {440, 110, 400, 44}, "GIANT SHIP!  SHOOT IT DOWN", 24,
+          &gm.buzzerImage->gameObject());
+    gm.buzzerLightImages =
+        panel(s, "WarningLights", {400, 114, 36, 36}, Color{1, 0.2f, 0.1f}, &hud);
+    panel(s, "Right", {844, 114, 36, 36}, Color{1, 0.2f, 0.1f},
+          &gm.buzzerLightImages->gameObject());
+    gm.buzzerImage->gameObject().setActive(false);
+    gm.buzzerLightImages->gameObject().setActive(false);
     gm.touchPad = s.create("TouchPad", &hud);
     gm.touchPad->setActive(false);
 

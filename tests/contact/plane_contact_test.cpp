@@ -274,10 +274,18 @@ TEST_F(ShipZoneTest, TheShipSoundIgnoresTheSoundSwitch) {
     EXPECT_EQ(run.gm->shipSound->playCount(), 1);
 }
 
-TEST_F(ShipZoneTest, ASecondEntryWhileInsideRecordsTheZoneSpeed) {
+TEST_F(ShipZoneTest, TheBoosterEffectEnteringInsideTheZoneKeepsTheSpeedToComeBackTo) {
     enterAt(40, false);
-    pd().onTriggerEnter(*group->child(2).getComponent<BoxCollider>());
-    EXPECT_EQ(pc().beforeGaintShip, 10);
+    // Boosting in the zone: the speed stays 10 and the booster effect's trigger enters the zone.
+    GameLogic::booster = true;
+    run.plane().flame->setActive(true);
+    world.step();
+    EXPECT_EQ(run.gm->shipSound->playCount(), 2) << "the entry ran again";
+    EXPECT_EQ(pc().beforeGaintShip, 40);
+    GameLogic::booster = false;
+    run.plane().flame->setActive(false);
+    flyTo({0, 5, 0});
+    EXPECT_EQ(pc().movingSpeed, 40) << "not stranded at the zone's speed, or half of it";
 }
 
 TEST_F(ShipZoneTest, TheBuzzerShowsThreeSecondsAfterEntryEvenWhenTheZoneIsLeftSooner) {

@@ -1,0 +1,21 @@
+// On a trigger child of a track tile: once the plane (or its shield bubble or booster effect) has
+// passed it, the tile jumps ahead along z by `distance`, so the track never runs out.
+#pragma once
+
+#include "platform/engine/scene_object.h"
+
+namespace contrail {
+
+class EnviormentTransform : public Behaviour<EnviormentTransform> {
+  public:
+    float distance = 0;
+
+    void onTriggerEnter(Collider& other) override;
+    void onCollisionEnter(const Collision& collision) override;
+    void EnableCOllider();
+
+  private:
+    bool once = false;
+};
+
+}  // namespace contrail

@@ -1,0 +1,18 @@
+// Scenery variant.
+#include "contact/random_environment.h"
+
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+
+namespace contrail {
+
+void RandomEnvironment::wake() {
+    if (envos.empty()) {
+        Log::warning("RandomEnvironment on '" + gameObject().name() + "' has no variants");
+        return;
+    }
+    envos[static_cast<std::size_t>(Random::range(0, static_cast<int>(envos.size())))]->setActive(
+        true);
+}
+
+}  // namespace contrail

@@ -1,0 +1,16 @@
+// The plane's shield bubble and booster effect count as the plane for the track's triggers.
+#pragma once
+
+#include "platform/engine/scene_object.h"
+
+namespace contrail::track {
+
+inline bool standsInForThePlane(const SceneObject& o) {
+    return o.compareTag("ShieldParticle") || o.compareTag("booster");
+}
+
+inline bool isThePlane(const SceneObject& o) {
+    return o.compareTag("Player") || standsInForThePlane(o);
+}
+
+}  // namespace contrail::track

@@ -1,0 +1,67 @@
+// Small builders the scenes share: a palette, boxes, solid objects and trigger zones.
+#pragma once
+
+#include "platform/engine/scene.h"
+#include "platform/physics/box_collider.h"
+#include "platform/services/mesh_renderer.h"
+
+namespace contrail::kit {
+
+namespace palette {
+inline constexpr Color ground{0.36f, 0.62f, 0.32f};
+inline constexpr Color groundDark{0.31f, 0.55f, 0.28f};
+inline constexpr Color wideGround{0.55f, 0.6f, 0.3f};
+inline constexpr Color runway{0.42f, 0.43f, 0.46f};
+inline constexpr Color stripe{0.95f, 0.95f, 0.9f};
+inline constexpr Color pylon{0.95f, 0.55f, 0.15f};
+inline constexpr Color enemy{0.85f, 0.18f, 0.15f};
+inline constexpr Color heavy{0.45f, 0.15f, 0.55f};
+inline constexpr Color ship{0.3f, 0.32f, 0.38f};
+inline constexpr Color fuel{0.98f, 0.82f, 0.1f};
+inline constexpr Color shield{0.2f, 0.85f, 0.95f};
+inline constexpr Color hurdle{0.55f, 0.38f, 0.22f};
+inline constexpr Color rock{0.5f, 0.47f, 0.44f};
+inline constexpr Color tree{0.18f, 0.42f, 0.2f};
+inline constexpr Color hill{0.45f, 0.55f, 0.35f};
+inline constexpr Color panel{0.05f, 0.08f, 0.15f, 0.82f};
+inline constexpr Color button{0.16f, 0.42f, 0.85f};
+inline constexpr Color gold{1.0f, 0.8f, 0.2f};
+}  // namespace palette
+
+inline MeshRenderer& box(SceneObject& o, Vec3 size, Color color, Vec3 offset = {}) {
+    auto& m = o.addComponent<MeshRenderer>();
+    m.size = size;
+    m.color = color;
+    m.offset = offset;
+    return m;
+}
+
+// An object with one box; `pos` is in world space.
+inline SceneObject& solid(Scene& s, const char* name, Vec3 pos, Vec3 size, Color color,
+                          SceneObject* parent = nullptr) {
+    SceneObject& o = s.create(name, parent);
+    o.transform().setPosition(pos);
+    box(o, size, color);
+    return o;
+}
+
+// A tagged trigger box centred on `centre` (world space).
+inline SceneObject& zone(Scene& s, const char* tag, Vec3 centre, Vec3 size,
+                         SceneObject* parent = nullptr) {
+    SceneObject& z = s.create(tag, parent);
+    z.setTag(tag);
+    z.transform().setPosition(centre);
+    auto& c = z.addComponent<BoxCollider>();
+    c.isTrigger = true;
+    c.size = size;
+    return z;
+}
+
+// An empty object marking a place (world space).
+inline SceneObject& marker(Scene& s, const char* name, Vec3 pos, SceneObject* parent) {
+    SceneObject& o = s.create(name, parent);
+    o.transform().setPosition(pos);
+    return o;
+}
+
+}  // namespace contrail::kit

@@ -1,0 +1,289 @@
+// The track, as content. A block is one leapfrogging piece of track: its ground, lane posts,
+// hurdles, asteroids, pickups and the anchors of its enemies all travel with it. Each block also
+// carries, 600 units behind its start, the recycling trigger that brings its spawns back once it
+// has jumped ahead (so they appear at the edge of sight), the enemy-set trigger just after it,
+// and the place where the giant ship's group waits.
+#include "content/track.h"
+
+#include <vector>
+
+#include "contact/enviorment_transform.h"
+#include "contact/gaint_ship_controller.h"
+#include "contact/objects_reset.h"
+#include "contact/random_environment.h"
+#include "contact/range_detection.h"
+#include "contact/set_enemies_with_kilometers.h"
+#include "content/scene_kit.h"
+#include "platform/engine/random.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/services/particle_system.h"
+#include "platform/services/tween_animation.h"
+#include "run/game_logic.h"
+#include "run/look_at.h"
+#include "run/move_towards_player.h"
+#include "run/rotation_script.h"
+#include "weapons/enemy_bullet_pooling.h"
+
+namespace contrail {
+
+using namespace kit;
+using namespace track;
+
+namespace {
+
+constexpr float kTileLength = 60;
+constexpr int kTilesPerBlock = 5;
+constexpr float kResetBehind = 600;  // how far before its block a block's spawns come back
+constexpr float kNormalRoom = 19;    // how far out things may sit: the plane reaches 20
+constexpr float kWideRoom = 33;      // ... and 35 on a widened stretch
+
+struct Groups {
+    SceneObject* normal;
+    SceneObject* heavy;
+    SceneObject* ship;                    // the giant ship's group
+    std::vector<SceneObject*> shipParts;  // recycled with it: the group, the ship, its escorts
+    std::vector<Vec3> shipOffsets;        // of each part from the group
+};
+
+SceneObject& buildEnemy(Scene& s, SceneObject& parent, Vec3 pos, bool heavy, SceneObject& shot) {
+    SceneObject& e = s.create(heavy ? "HeavyEnemy" : "Enemy", &parent);
+    e.setTag("Enemy");
+    e.transform().setPosition(pos);
+    float scale = heavy ? 1.6f : 1.0f;
+    e.addComponent<BoxCollider>().size = Vec3{3.0f, 1.6f, 2.4f} * scale;
+    // Heavy enemies are hidden when the run starts, so they look at the plane from the start.
+    e.addComponent<LookAt>().setEnabled(heavy);
+    SceneObject& look = s.create("Body", &e);  // child 0
+    Color color = heavy ? palette::heavy : palette::enemy;
+    box(look, Vec3{1.4f, 1.0f, 2.2f} * scale, color);
+    Color wing{color.r * 0.8f, color.g * 0.8f, color.b * 0.8f};
+    box(look, Vec3{3.2f, 0.2f, 0.9f} * scale, wing);
+    SceneObject& guns = s.create("Guns", &e);  // child 1: the gun holder
+    SceneObject& gun = s.create("GunPoint", &guns);
+    gun.transform().setLocalPosition({0, 0, 1.4f * scale});
+    auto& pool = gun.addComponent<EnemyBulletPooling>();
+    pool.pooledObject = shot;
+    pool.pooledAmount = 4;
+    pool.fireTime = heavy ? 0.9f : 1.4f;
+    return e;
+}
+
+// The giant ship's group: the ship (child 0) with its hull and guns, its zone, the end of the
+// zone it must not reach, and two asteroids that home in on the plane. Hidden until its turn.
+void buildShipGroup(Scene& s, Groups& g, SceneObject& shot) {
+    SceneObject& group = s.create("GiantShipGroup");
+    g.ship = &group;
+    constexpr float zoneLength = 150;
+
+    SceneObject& ship = s.create("GiantShip", &group);  // child 0
+    ship.setTag("GaintShip");
+    ship.transform().setLocalPosition({0, 4.5f, 45});  // low enough for the plane's guns
+    ship.addComponent<BoxCollider>().size = {16, 6, 14};
+    ship.addComponent<RigidBody>().isKinematic = true;  // so it meets the end of its zone
+    auto& controller = ship.addComponent<GaintShipController>();
+    controller.speed = 8;  // the plane flies at 10 in the zone and must catch it up firing
+    controller.setEnabled(false);
+    SceneObject& hull = s.create("Hull", &ship);  // the ship's child 0: hull and gun holder
+    box(hull, {16, 4, 14}, palette::ship);
+    box(hull, {6, 3, 6}, Color{0.45f, 0.2f, 0.2f}, {0, 3, -2});
+    box(hull, {28, 0.6f, 5}, palette::ship, {0, 0, -3});
+    for (float x : {-10.0f, -4.0f, 4.0f, 10.0f}) {
+        SceneObject& gun = s.create("GunPoint", &hull);
+        gun.transform().setLocalPosition({x, 0, -8});
+        auto& pool = gun.addComponent<EnemyBulletPooling>();
+        pool.pooledObject = shot;
+        pool.pooledAmount = 6;
+        pool.fireTime = 0.8f;
+    }
+
+    SceneObject& area = zone(s, "GaintShipArea", {}, {kWidth, 30, zoneLength}, &group);
+    area.transform().setLocalPosition({0, 5, zoneLength / 2});
+    SceneObject& end = zone(s, "ShipAreaEnd", {}, {kWidth, 40, 2}, &group);
+    end.transform().setLocalPosition({0, 6, zoneLength});
+
+    g.shipParts = {&group, &ship};
+    g.shipOffsets = {{}, ship.transform().localPosition()};
+    for (float x : {-12.0f, 12.0f}) {
+        SceneObject& rock = s.create("Escort", &group);
+        rock.setTag("Astroid");
+        rock.transform().setLocalPosition({x, 4, 100});
+        box(rock, {2.6f, 2.6f, 2.6f}, palette::rock);
+        rock.addComponent<BoxCollider>().size = {2.6f, 2.6f, 2.6f};
+        rock.addComponent<MoveTowardsPlayer>().distance = 0.25f;
+        rock.getComponent<MoveTowardsPlayer>()->setEnabled(false);
+        g.shipParts.push_back(&rock);
+        g.shipOffsets.push_back(rock.transform().localPosition());
+    }
+    group.setActive(false);
+}
+
+// Side scenery for a block: trees or hills, one chosen at random.
+void buildScenery(Scene& s, SceneObject& block, float z0) {
+    SceneObject& holder = s.create("Scenery", &block);
+    auto& random = holder.addComponent<RandomEnvironment>();
+    SceneObject& trees = s.create("Trees", &holder);
+    SceneObject& hills = s.create("Hills", &holder);
+    for (float dz = 20; dz < kBlockLength; dz += 40) {
+        for (float side : {-1.0f, 1.0f}) {
+            float x = side * Random::range(46.0f, 70.0f);
+            float h = Random::range(5.0f, 11.0f);
+            solid(s, "Tree", {x, h / 2, z0 + dz}, {3, h, 3}, palette::tree, &trees);
+        }
+    }
+    for (float dz = 50; dz < kBlockLength; dz += 100)
+        for (float side : {-1.0f, 1.0f})
+            solid(s, "Hill", {side * 70, 3, z0 + dz}, {40, 6, 60}, palette::hill, &hills);
+    trees.setActive(false);
+    hills.setActive(false);
+    random.envos = {trees, hills};
+}
+
+void buildBlock(Scene& s, int b, Groups& g, SceneObject& enemyShot) {
+    const float z0 = kRunwayEnd + kBlockLength * static_cast<float>(b);
+    SceneObject& block = s.create("TrackBlock");
+    block.transform().setPosition({0, 0, z0});
+
+    // Ground, with a widened stretch over the last three tiles of every other block.
+    const bool wideBlock = b % 2 == 1;
+    auto wideTile = [&](int t) { return wideBlock && t >= 2; };
+    for (int t = 0; t < kTilesPerBlock; ++t) {
+        float zt = z0 + kTileLength * static_cast<float>(t);
+        Color c = wideTile(t) ? palette::wideGround : t % 2 ? palette::ground : palette::groundDark;
+        solid(s, "Tile", {0, -0.5f, zt + kTileLength / 2}, {kWidth, 1, kTileLength}, c, &block);
+        for (float x : {-kWidth / 2 + 2, kWidth / 2 - 2})
+            solid(s, "Pylon", {x, 1.5f, zt + kTileLength / 2}, {1, 3, 1}, palette::pylon, &block);
+        float lane = wideTile(t) ? 37 : 22;  // lane posts just outside the plane's reach
+        for (float dz = 0; dz < kTileLength; dz += 15)
+            for (float x : {-lane, lane})
+                solid(s, "LanePost", {x, 0.6f, zt + dz}, {0.4f, 1.2f, 0.4f}, palette::stripe,
+                      &block);
+    }
+    if (wideBlock) {
+        float length = 3 * kTileLength;
+        float start = z0 + 2 * kTileLength;
+        zone(s, "ExtendBoundary", {0, 3, start + length / 2}, {kWidth, 20, length}, &block)
+            .addComponent<RangeDetection>();
+    }
+    auto roomAt = [&](float z) {
+        int t = static_cast<int>((z - z0) / kTileLength);
+        return wideTile(t) ? kWideRoom : kNormalRoom;
+    };
+    buildScenery(s, block, z0);
+
+    // Spawns: three slots of an enemy (normal and heavy), a pickup and an obstacle.
+    SceneObject& recycle =
+        zone(s, "ObjectsReset", {0, 5, z0 - kResetBehind}, {kWidth, 30, 2}, &block);
+    auto& reset = recycle.addComponent<ObjectsReset>();
+    reset.NormalEnemies = *g.normal;
+    reset.heavyEnemies = *g.heavy;
+    reset.gaintEnemy = *g.ship;
+    auto anchor = [&](Vec3 at) { return Ref<SceneObject>(marker(s, "Anchor", at, &block)); };
+
+    for (float slot : {40.0f, 140.0f, 240.0f}) {
+        float z = z0 + slot;
+        float room = roomAt(z);
+        float x = Random::range(-room, room);
+        // A third of the normal enemies swing from side to side on a rig of their own.
+        bool moving = Random::value() < 0.33f;
+        SceneObject* parent = g.normal;
+        if (moving) {
+            SceneObject& rig = marker(s, "EnemyRig", {x, 3, z}, g.normal);
+            reset.normalEnemies.push_back(rig);
+            reset.normalEnemyPositions.push_back(anchor({x, 3, z}));
+            parent = &rig;
+        }
+        SceneObject& normal = buildEnemy(s, *parent, {x, 3, z}, false, enemyShot);
+        if (moving) {
+            auto& swing = normal.addComponent<TweenAnimation>();
+            swing.from = {-8, 0, 0};
+            swing.to = {8, 0, 0};
+            swing.duration = 2.5f;
+            swing.playOnStart = false;
+        }
+        reset.normalEnemies.push_back(normal);
+        reset.normalEnemyPositions.push_back(anchor({x, 3, z}));
+        SceneObject& heavy = buildEnemy(s, *g.heavy, {-x, 4, z + 30}, true, enemyShot);
+        reset.normalEnemies.push_back(heavy);
+        reset.normalEnemyPositions.push_back(anchor({-x, 4, z + 30}));
+
+        bool fuel = Random::value() < 0.72f;
+        SceneObject& pickup = s.create(fuel ? "Fuel" : "Shield", &block);
+        pickup.setTag(pickup.name());
+        pickup.transform().setPosition({Random::range(-room, room), 3, z + 45});
+        box(pickup, {1.6f, 1.6f, 1.6f}, fuel ? palette::fuel : palette::shield);
+        auto& pc = pickup.addComponent<BoxCollider>();
+        pc.isTrigger = true;
+        pc.size = {2.5f, 3, 2.5f};
+        SceneObject& burst = s.create("Burst", &pickup);  // child 0: played when taken
+        auto& burstFx = burst.addComponent<ParticleSystem>();
+        burstFx.color = fuel ? palette::fuel : palette::shield;
+        burstFx.speed = 6;
+        burst.setActive(false);
+        (fuel ? reset.fuels : reset.shield).push_back(pickup);
+
+        float roll = Random::value();
+        Vec3 at{Random::range(-room, room), 2, z + 70};
+        if (roll < 0.5f) {
+            SceneObject& h = solid(s, "Hurdle", at, {6, 4, 2}, palette::hurdle, &block);
+            h.setTag("Hurdle");
+            h.addComponent<BoxCollider>().size = {6, 4, 2};
+            // A passed hurdle stays passable until its block comes round again.
+            reset.normalEnemies.push_back(h);
+            reset.normalEnemyPositions.push_back(anchor(at));
+        } else if (roll < 0.75f) {
+            at.y = 3;
+            SceneObject& a = solid(s, "Asteroid", at, {2.6f, 2.6f, 2.6f}, palette::rock, &block);
+            a.setTag("Astroid");
+            a.addComponent<BoxCollider>().size = {2.6f, 2.6f, 2.6f};
+            auto& spin = a.addComponent<RotationScript>();
+            spin.x = 1.2f;
+            spin.y = 0.7f;
+            spin.speed = 1;
+            reset.astroid.push_back(a);
+            reset.astroidPositions.push_back(anchor(at));
+        }
+    }
+
+    // The giant ship's group waits just ahead of the recycling trigger; every fifth enemy-set
+    // trigger shows it.
+    Vec3 shipAt{0, 0, z0 - kResetBehind + 110};
+    for (std::size_t i = 0; i < g.shipParts.size(); ++i) {
+        reset.gaintEnemies.push_back(*g.shipParts[i]);
+        reset.gaintEnemyPositions.push_back(anchor(shipAt + g.shipOffsets[i]));
+    }
+    SceneObject& sets =
+        zone(s, "EnemySet", {0, 5, z0 - kResetBehind + 10}, {kWidth, 30, 2}, &block);
+    auto& set = sets.addComponent<SetEnemiesWithKilometers>();
+    set.normalEnemies = *g.normal;
+    set.heavyEnemies = *g.heavy;
+    set.gaintEnemy = *g.ship;
+
+    // Once the plane is past it, the block jumps a lap ahead.
+    SceneObject& jump = zone(s, "TileEnd", {0, 5, z0 + kBlockLength + 40}, {kWidth, 40, 2}, &block);
+    jump.addComponent<EnviormentTransform>().distance = kLap;
+}
+
+}  // namespace
+
+void buildTrack(Scene& s, GameLogic& logic, SceneObject& enemyShot) {
+    // The runway and its zones; they stay behind once the plane has taken off.
+    solid(s, "Runway", {0, 0, kRunwayEnd / 2 - 20}, {14, 0.4f, kRunwayEnd + 40}, palette::runway);
+    for (float z = -10; z < kRunwayEnd; z += 16)
+        solid(s, "Stripe", {0, 0.25f, z}, {0.6f, 0.1f, 6}, palette::stripe);
+    zone(s, "Runway", {0, 3, kRunwayEnd / 2 - 20}, {14, 10, kRunwayEnd + 40});
+    zone(s, "EnableControls", {0, 3, kRunwayEnd + 4}, {kWidth, 20, 4});
+    for (float x : {-25.0f, 25.0f})
+        solid(s, "Field", {x, -0.55f, kRunwayEnd / 2 - 20}, {36, 1, kRunwayEnd + 40},
+              palette::groundDark);
+
+    Groups g;
+    g.normal = &s.create("NormalEnemies");
+    g.heavy = &s.create("HeavyEnemies");
+    buildShipGroup(s, g, enemyShot);
+    for (int b = 0; b < kBlocks; ++b) buildBlock(s, b, g, enemyShot);
+    g.heavy->setActive(false);
+    logic.normalEnemies.push_back(*g.normal);
+    logic.HeavyEnemies.push_back(*g.heavy);
+}
+
+}  // namespace contrail
