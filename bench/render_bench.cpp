@@ -1,6 +1,7 @@
 // Drawing with SDL's software renderer, headless: one 1280x720 frame of flight (a long track of
-// boxes, about 2,000 triangles in view, a HUD), reading the frame back, and the time from
-// nothing to the first drawn frame (SDL, window, renderer, font, first draw).
+// boxes, about 2,000 triangles in view, a HUD), a frame of the game-play scene itself, reading
+// the frame back, and the time from nothing to the first drawn frame (SDL, window, renderer,
+// font, first draw).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "app/autopilot.h"
+#include "content/gameplay_scene.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
 #include "platform/services/camera.h"
@@ -141,6 +144,38 @@ void BM_DrawFlightFrame(benchmark::State& state) {
                                      static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DrawFlightFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The game's own scene, 25 game seconds into a run flown by the autopilot: the track with its
+// scenery, enemies, pickups and effects, and the full HUD.
+void BM_DrawGamePlayFrame(benchmark::State& state) {
+    test::TestWorld world(5);
+    world.loadScene(kGamePlayScene, [](Scene& s) { buildGamePlayScene(s); }, kGamePlayBuildIndex);
+    Autopilot pilot(world.engine(), world.input(), true);
+    for (int f = 0; f < 25 * 60; ++f) {
+        pilot.beforeFrame();
+        world.step();
+    }
+    auto window = openHeadless();
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) window->draw(world.scene());
+    for (auto _ : state) {
+        window->draw(world.scene());
+        SDL_RenderFlush(window->sdlRenderer());
+    }
+    if (const char* shot = std::getenv("CONTRAIL_RENDER_SHOT"); shot && *shot)
+        saveScreenshot(window->sdlRenderer(), shot);
+    const RenderStats& s = window->renderer().stats();
+    state.counters["triangles"] = s.triangles;
+    state.counters["boxes"] = s.boxesConsidered;
+    state.counters["culled"] = s.boxesCulled;
+}
+BENCHMARK(BM_DrawGamePlayFrame)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -273,7 +273,7 @@ void buildGamePlayScene(Scene& s) {
     // The giant ship's warning, with two lights that blink.
     gm.buzzerImage =
         panel(s, "ShipWarning", {440, 110, 400, 44}, Color{0.6f, 0.05f, 0.05f, 0.85f}, &hud);
-    label(s, "Text", {440, 110, 400, 44}, "GIANT SHIP!  SHOOT IT DOWN", 24,
+    label(s, "Text", {440, 110, 400, 44}, "GIANT SHIP AHEAD!", 26,
           &gm.buzzerImage->gameObject());
     gm.buzzerLightImages =
         panel(s, "WarningLights", {400, 114, 36, 36}, Color{1, 0.2f, 0.1f}, &hud);
