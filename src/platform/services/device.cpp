@@ -134,6 +134,7 @@ void Device::setSpawner(Spawner spawner) {
 }
 
 Device::Resolution Device::resolution() {
+    if (resolution_) return *resolution_;
     if (headless_ || !SDL_WasInit(SDL_INIT_VIDEO)) return kCanvas;
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return kCanvas;
@@ -150,6 +151,7 @@ void Device::quit() {
 
 void Device::resetForTests() {
     vibrations_ = 0;
+    resolution_.reset();
     openedUrls_.clear();
     spawner_ = nullptr;
     platform_ = buildPlatform();

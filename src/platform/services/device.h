@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,8 @@ class Device {
     static void setPackageId(std::string id) { packageId_ = std::move(id); }
     // The display's size in pixels (the reference canvas headless or when it cannot be read).
     static Resolution resolution();
+    // A test can pretend to have another display.
+    static void setResolution(Resolution r) { resolution_ = r; }
 
     // Headless until the window says otherwise, so no test or headless run opens anything.
     static void setHeadless(bool headless) { headless_ = headless; }
@@ -60,6 +63,7 @@ class Device {
     static inline Platform platform_ = buildPlatform();
     static inline std::string packageId_ = "com.contrail.game";
     static inline bool headless_ = true;
+    static inline std::optional<Resolution> resolution_;
 };
 
 }  // namespace contrail

@@ -1,0 +1,324 @@
+// The ad manager: first-run flags and the consent start-up, the SDK's configuration, placements
+// with their skip-once rules, and the rewarded video's revive. The SDKs are the stand-ins, so
+// every call the manager makes is on record.
+#include <gtest/gtest.h>
+
+#include "ads/ads_manager.h"
+#include "platform/sdk/simulated_sdk.h"
+#include "platform/services/device.h"
+#include "progress/stored_keys.h"
+#include "support/run_fixture.h"
+
+namespace contrail {
+namespace {
+
+using P = AdsManager::Placements;
+using test::TestWorld;
+
+// The consent scene: the manager with its consent and loading panels, and a main menu (build
+// index 1) to go to.
+struct ConsentSceneTest : ::testing::Test {
+    TestWorld world;
+    sdk::SimulatedSdks* sdks = nullptr;
+    AdsManager* manager = nullptr;
+    SceneObject* consentPanel = nullptr;
+    SceneObject* loadingPanel = nullptr;
+    bool skipPause = false;
+
+    void SetUp() override { sdks = &world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>()); }
+    void openConsentScene() {
+        world.engine().registry().add("MainMenu", 1, [](Scene& s) { s.create("Menu"); });
+        world.loadScene("GDPR", [this](Scene& s) {
+            SceneObject& o = s.create("AdsManager");
+            consentPanel = &s.create("ConsentPanel");
+            loadingPanel = &s.create("LoadingPanel");
+            auto& m = o.addComponent<AdsManager>();
+            m.consentPanel = *consentPanel;
+            m.loadingPanel = *loadingPanel;
+            m.androidZorvoAppId = "android-key";
+            m.iOSZorvoAppId = "other-key";
+            m.skipFirstPause = skipPause;
+            manager = &m;
+        });
+        world.step();
+    }
+    sdk::SimulatedAds& ads() { return sdks->ads(); }
+    std::string scene() { return world.scene().name(); }
+};
+
+TEST_F(ConsentSceneTest, AFreshInstallWritesTheFirstRunFlagsAndAsks) {
+    skipPause = true;
+    openConsentScene();
+    struct Key {
+        IntPref pref;
+        int value;
+    };
+    for (Key k : {Key{stored::isConsentdFormOpened, 0}, Key{stored::showAds, 1},
+                  Key{stored::once, 1}, Key{stored::isConsent, 0}, Key{stored::canHitApi, 1},
+                  Key{stored::mainMenu, 1}, Key{stored::gamePlay, 1}, Key{stored::pause, 1},
+                  Key{stored::skipFirstMainMenu, 0}, Key{stored::skipFirstGamePlay, 0},
+                  Key{stored::skipFirstPause, 1}})
+        EXPECT_EQ(k.pref.get(-1), k.value) << k.pref.key;
+    EXPECT_EQ(world.log().count(LogLevel::Info, "SkipMain is  > 0"), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Info, "SkipGamePlay is  > 0"), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Info, "SkipPause is  > 1"), 1);
+    EXPECT_TRUE(consentPanel->activeSelf());
+    EXPECT_FALSE(loadingPanel->activeSelf());
+    EXPECT_EQ(sdks->consent().updateRequests(), 1);
+}
+
+TEST_F(ConsentSceneTest, YesThenTheFormThenTheMainMenuWithTheSdkInitialisedOnce) {
+    openConsentScene();
+    manager->LoadConsentForm();
+    world.stepSeconds(2);
+    EXPECT_EQ(world.log().count(LogLevel::Info, ">>>>>>> Consent Form Is Loaded <<<<<<<<<<"), 1);
+    EXPECT_EQ(sdks->consent().formsShown(), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Info, "shouldShowConsentDialog: TRUE"), 1);
+    // Headless, the dialog answers by itself a second after it opened.
+    EXPECT_EQ(stored::isConsentdFormOpened.get(), 1);
+    EXPECT_EQ(scene(), "MainMenu");
+    EXPECT_EQ(ads().initializations(), 1) << "the load of the menu does not initialise again";
+    EXPECT_EQ(ads().count("initialize(other-key,647,PERSONALIZED)"), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Info,
+                                "ConsentFormListener - onConsentFormClosed, consentStatus - "
+                                "PERSONALIZED"),
+              1);
+    EXPECT_TRUE(AdsManager::instance) << "the manager survives the change of scene";
+}
+
+TEST_F(ConsentSceneTest, TheSdkIsConfiguredInOrder) {
+    openConsentScene();
+    manager->InitWithConsent(false);
+    std::vector<std::string> expected = {
+        "setUserId(1)",
+        "setUserAge(1)",
+        "setUserGender(0)",
+        "disableLocationPermissionCheck",
+        "setTriggerOnLoadedOnPrecache(3,on)",
+        "setSmartBanners(on)",
+        "setBannerAnimation(off)",
+        "setTabletBanners(off)",
+        "setBannerBackground(off)",
+        "setChildDirectedTreatment(off)",
+        "muteVideosIfCallsMuted(on)",
+        "setSharedAdsInstanceAcrossActivities(on)",
+        "setAutoCache(3,off)",
+        "setAutoCache(128,off)",
+        "setUseSafeArea(on)",
+        "initialize(other-key,647,true)",
+        "setSegmentFilter(newBoolean,true)",
+        "setSegmentFilter(newInt,1234567890)",
+        "setSegmentFilter(newDouble,123.123457)",
+        "setSegmentFilter(newString,newStringFromSDK)",
+    };
+    EXPECT_EQ(ads().calls(), expected);
+    EXPECT_TRUE(manager->adsInitialized());
+}
+
+TEST_F(ConsentSceneTest, ARelaunchAfterConsentGoesToTheMenuInFiveSecondsEvenWhenTheUpdateFails) {
+    stored::once.set(1);
+    stored::isConsentdFormOpened.set(1);
+    sdks->options.consentUpdateFails = true;
+    openConsentScene();
+    EXPECT_TRUE(loadingPanel->activeSelf());
+    EXPECT_FALSE(consentPanel->activeSelf());
+    EXPECT_FALSE(stored::showAds.exists()) << "first-run keys are written only once";
+    world.stepSeconds(5 - 2.0 / 60);
+    EXPECT_EQ(world.log().count(LogLevel::Info,
+                                "onFailedToUpdateConsentInfo - NETWORKING - HTTP errors, parse "
+                                "request/response "),
+              1);
+    EXPECT_EQ(scene(), "GDPR");
+    world.stepSeconds(2.0 / 60);
+    EXPECT_EQ(scene(), "MainMenu");
+    EXPECT_EQ(ads().count("initialize(other-key,647,true)"), 1);
+    world.engine().loadScene(1);
+    world.step();
+    EXPECT_EQ(ads().initializations(), 1);
+}
+
+TEST_F(ConsentSceneTest, ASecondManagerDestroysItself) {
+    openConsentScene();
+    stored::once.set(7);  // a marker: a second first run would not show it
+    SceneObject& other = world.create("AdsManager2");
+    other.addComponent<AdsManager>();
+    world.step(2);
+    EXPECT_EQ(AdsManager::instance.get(), manager);
+    EXPECT_TRUE(other.destroyRequested() || !other.activeSelf());
+    EXPECT_EQ(stored::once.get(), 7);
+    EXPECT_EQ(sdks->consent().updateRequests(), 1);
+}
+
+TEST_F(ConsentSceneTest, FormFailuresKeepThePanelAndYesMayBePressedAgain) {
+    openConsentScene();
+    sdks->options.formLoadFails = true;
+    manager->LoadConsentForm();
+    world.stepSeconds(2);
+    EXPECT_EQ(world.log().count(LogLevel::Info, "ConsentFormListener - onConsentFormError, reason - "
+                                                "the form could not be loaded"),
+              1);
+    EXPECT_EQ(scene(), "GDPR");
+    sdks->options.formLoadFails = false;
+    manager->LoadConsentForm();
+    world.stepSeconds(3);
+    EXPECT_EQ(scene(), "MainMenu");
+}
+
+// --- Placements ------------------------------------------------------------------------------
+
+struct PlacementTest : ::testing::Test {
+    TestWorld world;
+    sdk::SimulatedSdks* sdks = nullptr;
+    AdsManager* manager = nullptr;
+    void SetUp() override {
+        sdks = &world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+        stored::once.set(1);
+        stored::showAds.set(1);
+        manager = &world.add<AdsManager>("AdsManager");
+        world.step();  // a manager without panels sets the SDK up at once
+        ASSERT_TRUE(ads().initialized());
+    }
+    sdk::SimulatedAds& ads() { return sdks->ads(); }
+    std::vector<std::string> placementCalls(P p) {
+        std::size_t before = ads().calls().size();
+        manager->ShowThisPlacementAds(p);
+        return {ads().calls().begin() + static_cast<long>(before), ads().calls().end()};
+    }
+};
+
+TEST_F(PlacementTest, WithShowAdsOffNothingIsShownNotEvenTheVideo) {
+    stored::skipFirstPause.set(1);
+    for (int showAds : {0, 2}) {
+        stored::showAds.set(showAds);
+        for (P p : {P::mainmenu, P::banner, P::gameplay, P::onpause, P::rewarded, P::mrec})
+            EXPECT_TRUE(placementCalls(p).empty()) << placementName(p);
+    }
+    EXPECT_EQ(stored::skipFirstPause.get(), 1);
+}
+
+TEST_F(PlacementTest, EachInterstitialPlacementSkipsItsFirstAdOnlyWhenAsked) {
+    stored::skipFirstPause.set(1);
+    EXPECT_TRUE(placementCalls(P::onpause).empty());
+    EXPECT_EQ(world.log().count(LogLevel::Info, "** Pause First Ad Skiped **"), 1);
+    EXPECT_EQ(stored::skipFirstPause.get(), 0);
+    EXPECT_EQ(placementCalls(P::onpause), std::vector<std::string>{"cache(3)"});
+    EXPECT_EQ(placementCalls(P::mainmenu), std::vector<std::string>{"cache(3)"});
+    EXPECT_EQ(world.log().count(LogLevel::Info, "First Ad Skiped"), 1);
+}
+
+TEST_F(PlacementTest, AnInterstitialRefusedForItsPlacementShowsUnderDefaultUnlessPrecache) {
+    struct Case {
+        bool precache;
+        std::vector<std::string> calls;
+    };
+    for (Case c : {Case{false, {"canShow(3,onpause)", "canShow(3,default)", "show(3)"}},
+                   Case{true, {"canShow(3,onpause)", "canShow(3,default)", "cache(3)"}}}) {
+        ads().makeLoaded(sdk::AdType::Interstitial, c.precache);
+        ads().refused = {"onpause"};
+        EXPECT_EQ(placementCalls(P::onpause), c.calls) << "precache " << c.precache;
+        world.stepSeconds(4);  // the shown one closes
+    }
+}
+
+TEST_F(PlacementTest, AClosedInterstitialAsksForTheNext) {
+    ads().makeLoaded(sdk::AdType::Interstitial);
+    EXPECT_EQ(placementCalls(P::gameplay),
+              (std::vector<std::string>{"canShow(3,gameplay)", "show(3)"}));
+    EXPECT_TRUE(ads().fullScreenShowing());
+    world.stepSeconds(3.1);
+    EXPECT_FALSE(ads().fullScreenShowing());
+    EXPECT_EQ(ads().count("cache(3)"), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Info, "onInterstitialClosed"), 1);
+    world.stepSeconds(1.1);
+    EXPECT_EQ(world.log().count(LogLevel::Info, "onInterstitialLoaded"), 1);
+}
+
+TEST_F(PlacementTest, BannerAtTheTopOrBottomAndNothingForAnotherPosition) {
+    struct Case {
+        AdsManager::BannerPosition position;
+        std::vector<std::string> calls;
+    };
+    for (Case c : {Case{AdsManager::BannerPosition::Top, {"show(16,banner)"}},
+                   Case{AdsManager::BannerPosition::Bottom, {"show(8,banner)"}},
+                   Case{static_cast<AdsManager::BannerPosition>(7), {}}}) {
+        manager->bannerPosition = c.position;
+        EXPECT_EQ(placementCalls(P::banner), c.calls);
+    }
+}
+
+TEST_F(PlacementTest, TheMrecSitsATenthAboveTheBottomOfTheDisplay) {
+    for (auto [height, y] : {std::pair{1920, 1728}, std::pair{1005, 905}}) {
+        Device::setResolution({1080, height});
+        EXPECT_EQ(placementCalls(P::mrec),
+                  std::vector<std::string>{"showMrecView(" + std::to_string(y) + ",-3,mrec)"});
+    }
+}
+
+TEST_F(PlacementTest, ARewardedVideoRefusedForItsPlacementIsLoadedAnewAndNotShown) {
+    ads().makeLoaded(sdk::AdType::RewardedVideo);
+    ads().refused = {"rewarded"};
+    EXPECT_EQ(placementCalls(P::rewarded),
+              (std::vector<std::string>{"canShow(128,rewarded)", "cache(128)"}));
+    EXPECT_FALSE(ads().fullScreenShowing());
+}
+
+TEST(AdsRevive, AWatchedVideoRevivesThePlaneOnItsOwn) {
+    TestWorld world;
+    auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+    stored::once.set(1);
+    stored::showAds.set(1);
+    test::RunFixture run(world);
+    world.step();
+    run.startRun();
+    run.logic->fuelSider->setValue(0.001f);
+    world.stepSeconds(1.5);  // out of fuel: the run-over panel and the revive offer
+    ASSERT_TRUE(run.gm->revivePanel->activeSelf());
+
+    run.gm->ShowRewardedVideo();  // nothing loaded yet: a load is asked for
+    EXPECT_EQ(sdks.ads().count("cache(128)"), 1);
+    world.stepSeconds(1.1);
+    run.gm->ShowRewardedVideo();
+    EXPECT_TRUE(sdks.ads().fullScreenShowing());
+    world.stepSeconds(3.1);
+    EXPECT_FALSE(GameManager::isDied);
+    EXPECT_TRUE(run.plane().controller->startMoving);
+    EXPECT_FALSE(run.gm->restartPanel->activeSelf());
+    EXPECT_GT(run.logic->fuelSider->value(), 0.99f * run.logic->fuelSider->maxValue());
+    EXPECT_EQ(world.log().count(LogLevel::Info, "onRewardedVideoFinished. Reward: 1 revive"), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Info, "onRewardedVideoClosed. Finished - True"), 1);
+}
+
+TEST(AdsRevive, AVideoFinishedOutsideARunIsHarmless) {
+    TestWorld world;
+    auto& m = world.add<AdsManager>("AdsManager");
+    world.step();
+    m.onRewardedVideoFinished(2.5, "coins");
+    EXPECT_EQ(world.log().count(LogLevel::Warning, "nothing to revive"), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Info, "onRewardedVideoFinished. Reward: 2.5 coins"), 1);
+}
+
+TEST(AdsStorePages, RateUsAndMoreGamesOpenThePlatformsPages) {
+    TestWorld world;
+    auto& m = world.add<AdsManager>("AdsManager");
+    m.iosRateusAppId = "123456";
+    m.androidMoreGamesUrl = "https://example.com/android-games";
+    m.iOSMoreGamesUrl = "https://example.com/ios-games";
+    world.step();
+    Device::setPackageId("com.example.contrail");
+    Device::setPlatform(Device::Platform::IPhone);
+    m.RateUs();
+    m.MoreGames();
+    Device::setPlatform(Device::Platform::Android);
+    m.RateUs();
+    m.MoreGames();
+    auto urls = Device::openedUrls();
+    ASSERT_EQ(urls.size(), 4u);
+    EXPECT_TRUE(urls[0].ends_with("/us/app/id123456"));
+    EXPECT_EQ(urls[1], "https://example.com/ios-games");
+    EXPECT_TRUE(urls[2].ends_with("/store/apps/details?id=com.example.contrail"));
+    EXPECT_EQ(urls[3], "https://example.com/android-games");
+    Device::setPlatform(Device::Platform::Other);
+}
+
+}  // namespace
+}  // namespace contrail
