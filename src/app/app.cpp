@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/physics/physics.h"
+#include "platform/sdk/simulated_sdk.h"
 #include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/device.h"
@@ -68,6 +69,11 @@ bool installPlatform(Engine& engine, const AppOptions& options) {
     engine.addSystem(std::make_unique<Physics>());
     engine.addSystem(makeAudioSystem(options.headless));
     engine.addSystem(PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName));
+    // Headless, the ad network has nothing to offer; in the window the stand-in shows its ads.
+    sdk::SimulatedOptions ads;
+    ads.fill = !options.headless;
+    ads.visible = !options.headless;
+    engine.addSystem(std::make_unique<sdk::SimulatedSdks>(ads));
     Device::setHeadless(options.headless);
     return true;
 }

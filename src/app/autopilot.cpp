@@ -107,10 +107,27 @@ void Autopilot::steer(const SceneObject& plane, const RunSnapshot& run) {
     input_.drag(std::clamp((goal - p.x) * kSteerGain, -40.0f, 40.0f));
 }
 
+void Autopilot::throughTheMenus() {
+    // Half a second to read each screen, as a person would; then the way to a run: consent
+    // given, then play.
+    if (menuSeenAt_ < 0) menuSeenAt_ = frame_;
+    if (frame_ - menuSeenAt_ < 30) return;
+    for (const char* step : {"ConsentAgree", "YesButton", "PlayButton"}) {
+        if (press(step)) {
+            menuSeenAt_ = -1;
+            return;
+        }
+    }
+}
+
 void Autopilot::beforeFrame() {
     ++frame_;
     RunSnapshot run = snapshotRun();
-    if (!run.present) return;
+    if (!run.present) {
+        throughTheMenus();
+        return;
+    }
+    menuSeenAt_ = -1;
     if (!run.started) {
         // Half a second to read the start screen, as a person would.
         if (startPressedAt_ < 0) startPressedAt_ = frame_ + 30;

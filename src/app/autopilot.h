@@ -49,6 +49,7 @@ class Autopilot {
 
     void resetRunState();
     void lookAround();  // notes the run's obstacles and fuel once
+    void throughTheMenus();
 
     std::vector<Ref<SceneObject>> obstacles_;
     std::vector<Ref<SceneObject>> fuel_;
@@ -59,6 +60,7 @@ class Autopilot {
     int runs_ = 0;
     float bestDistance_ = 0;
     std::int64_t startPressedAt_ = -1;
+    std::int64_t menuSeenAt_ = -1;
     std::int64_t frame_ = 0;
     std::int64_t finishedAt_ = -1;
     bool firing_ = false;

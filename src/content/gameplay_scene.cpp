@@ -42,56 +42,6 @@ namespace {
 
 using namespace kit;
 
-// --- HUD helpers -------------------------------------------------------------------------
-
-Text& label(Scene& s, const char* name, Rect r, const std::string& text, int size,
-            SceneObject* parent = nullptr, Text::Align align = Text::Align::Center,
-            Color color = Color::white()) {
-    auto& t = s.create(name, parent).addComponent<Text>();
-    t.rect = r;
-    t.text = text;
-    t.fontSize = size;
-    t.align = align;
-    t.color = color;
-    return t;
-}
-
-Image& panel(Scene& s, const char* name, Rect r, Color color, SceneObject* parent = nullptr) {
-    auto& i = s.create(name, parent).addComponent<Image>();
-    i.rect = r;
-    i.color = color;
-    return i;
-}
-
-Slider& bar(Scene& s, const char* name, Rect r, float max, Color fill,
-            SceneObject* parent = nullptr) {
-    auto& b = s.create(name, parent).addComponent<Slider>();
-    b.rect = r;
-    b.setMaxValue(max);
-    b.fillColor = fill;
-    b.backColor = {0.1f, 0.12f, 0.18f, 0.85f};
-    return b;
-}
-
-Button& button(Scene& s, const char* name, Rect r, const std::string& text,
-               SceneObject* parent = nullptr, int size = 26) {
-    SceneObject& o = s.create(name, parent);
-    auto& b = o.addComponent<Button>();
-    b.rect = r;
-    b.color = palette::button;
-    label(s, "Label", r, text, size, &o);
-    return b;
-}
-
-AudioSource& sound(Scene& s, SceneObject& holder, const char* name, const char* clip,
-                   bool loop = false, float volume = 1) {
-    auto& a = s.create(name, &holder).addComponent<AudioSource>();
-    a.clip = clip;
-    a.loop = loop;
-    a.volume = volume;
-    return a;
-}
-
 // --- The planes --------------------------------------------------------------------------
 
 struct PlaneLook {
@@ -273,8 +223,7 @@ void buildGamePlayScene(Scene& s) {
     // The giant ship's warning, with two lights that blink.
     gm.buzzerImage =
         panel(s, "ShipWarning", {440, 110, 400, 44}, Color{0.6f, 0.05f, 0.05f, 0.85f}, &hud);
-    label(s, "Text", {440, 110, 400, 44}, "GIANT SHIP AHEAD!", 26,
-          &gm.buzzerImage->gameObject());
+    label(s, "Text", {440, 110, 400, 44}, "GIANT SHIP AHEAD!", 26, &gm.buzzerImage->gameObject());
     gm.buzzerLightImages =
         panel(s, "WarningLights", {400, 114, 36, 36}, Color{1, 0.2f, 0.1f}, &hud);
     panel(s, "Right", {844, 114, 36, 36}, Color{1, 0.2f, 0.1f},

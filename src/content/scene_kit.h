@@ -1,9 +1,17 @@
-// Small builders the scenes share: a palette, boxes, solid objects and trigger zones.
+// Small builders the scenes share: a palette, boxes, solid objects, trigger zones and the
+// interface's labels, panels, bars, buttons and sounds.
 #pragma once
+
+#include <string>
 
 #include "platform/engine/scene.h"
 #include "platform/physics/box_collider.h"
+#include "platform/services/audio_source.h"
 #include "platform/services/mesh_renderer.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 
 namespace contrail::kit {
 
@@ -62,6 +70,57 @@ inline SceneObject& marker(Scene& s, const char* name, Vec3 pos, SceneObject* pa
     SceneObject& o = s.create(name, parent);
     o.transform().setPosition(pos);
     return o;
+}
+
+// --- Interface -------------------------------------------------------------------------------
+
+inline Text& label(Scene& s, const char* name, Rect r, const std::string& text, int size,
+                   SceneObject* parent = nullptr, Text::Align align = Text::Align::Center,
+                   Color color = Color::white()) {
+    auto& t = s.create(name, parent).addComponent<Text>();
+    t.rect = r;
+    t.text = text;
+    t.fontSize = size;
+    t.align = align;
+    t.color = color;
+    return t;
+}
+
+inline Image& panel(Scene& s, const char* name, Rect r, Color color,
+                    SceneObject* parent = nullptr) {
+    auto& i = s.create(name, parent).addComponent<Image>();
+    i.rect = r;
+    i.color = color;
+    return i;
+}
+
+inline Slider& bar(Scene& s, const char* name, Rect r, float max, Color fill,
+                   SceneObject* parent = nullptr) {
+    auto& b = s.create(name, parent).addComponent<Slider>();
+    b.rect = r;
+    b.setMaxValue(max);
+    b.fillColor = fill;
+    b.backColor = {0.1f, 0.12f, 0.18f, 0.85f};
+    return b;
+}
+
+inline Button& button(Scene& s, const char* name, Rect r, const std::string& text,
+                      SceneObject* parent = nullptr, int size = 26) {
+    SceneObject& o = s.create(name, parent);
+    auto& b = o.addComponent<Button>();
+    b.rect = r;
+    b.color = palette::button;
+    label(s, "Label", r, text, size, &o);
+    return b;
+}
+
+inline AudioSource& sound(Scene& s, SceneObject& holder, const char* name, const char* clip,
+                          bool loop = false, float volume = 1) {
+    auto& a = s.create(name, &holder).addComponent<AudioSource>();
+    a.clip = clip;
+    a.loop = loop;
+    a.volume = volume;
+    return a;
 }
 
 }  // namespace contrail::kit

@@ -25,7 +25,9 @@ struct ConsentSceneTest : ::testing::Test {
     SceneObject* loadingPanel = nullptr;
     bool skipPause = false;
 
-    void SetUp() override { sdks = &world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>()); }
+    void SetUp() override {
+        sdks = &world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+    }
     void openConsentScene() {
         world.engine().registry().add("MainMenu", 1, [](Scene& s) { s.create("Menu"); });
         world.loadScene("GDPR", [this](Scene& s) {
@@ -53,11 +55,11 @@ TEST_F(ConsentSceneTest, AFreshInstallWritesTheFirstRunFlagsAndAsks) {
         IntPref pref;
         int value;
     };
-    for (Key k : {Key{stored::isConsentdFormOpened, 0}, Key{stored::showAds, 1},
-                  Key{stored::once, 1}, Key{stored::isConsent, 0}, Key{stored::canHitApi, 1},
-                  Key{stored::mainMenu, 1}, Key{stored::gamePlay, 1}, Key{stored::pause, 1},
-                  Key{stored::skipFirstMainMenu, 0}, Key{stored::skipFirstGamePlay, 0},
-                  Key{stored::skipFirstPause, 1}})
+    for (Key k :
+         {Key{stored::isConsentdFormOpened, 0}, Key{stored::showAds, 1}, Key{stored::once, 1},
+          Key{stored::isConsent, 0}, Key{stored::canHitApi, 1}, Key{stored::mainMenu, 1},
+          Key{stored::gamePlay, 1}, Key{stored::pause, 1}, Key{stored::skipFirstMainMenu, 0},
+          Key{stored::skipFirstGamePlay, 0}, Key{stored::skipFirstPause, 1}})
         EXPECT_EQ(k.pref.get(-1), k.value) << k.pref.key;
     EXPECT_EQ(world.log().count(LogLevel::Info, "SkipMain is  > 0"), 1);
     EXPECT_EQ(world.log().count(LogLevel::Info, "SkipGamePlay is  > 0"), 1);
@@ -154,8 +156,9 @@ TEST_F(ConsentSceneTest, FormFailuresKeepThePanelAndYesMayBePressedAgain) {
     sdks->options.formLoadFails = true;
     manager->LoadConsentForm();
     world.stepSeconds(2);
-    EXPECT_EQ(world.log().count(LogLevel::Info, "ConsentFormListener - onConsentFormError, reason - "
-                                                "the form could not be loaded"),
+    EXPECT_EQ(world.log().count(LogLevel::Info,
+                                "ConsentFormListener - onConsentFormError, reason - "
+                                "the form could not be loaded"),
               1);
     EXPECT_EQ(scene(), "GDPR");
     sdks->options.formLoadFails = false;

@@ -1,5 +1,5 @@
-// The program as a machine drives it: the command line, the autopilot's summary, repeatable
-// runs, and a headless screenshot of flight.
+// The program as a machine drives it: the command line, the way from launch to a run, the
+// autopilot's summary, repeatable runs, and a headless screenshot of flight.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -107,6 +107,29 @@ TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {
     EXPECT_NEAR(store->getFloat("KilometersRecord"), s["distance"].get<double>(), 0.01);
     // Steering works once the plane leaves the runway: the bot flies through fuel pickups.
     EXPECT_GT(s["fuelPickups"].get<int>(), 0);
+}
+
+TEST(Autopilot, FirstLaunchAsksConsentThenTheMenuLaterLaunchesGoStraightOn) {
+    TempDir dir;
+    AppOptions o;
+    o.autopilot = true;
+    o.seconds = 20;
+    o.seed = 2;
+    o.dataDir = dir.path.string();
+    auto first = summaryOf(run(o));
+    EXPECT_EQ(first["runs"], 1);
+    {
+        auto store = PreferenceStore::open(dir.path / PreferenceStore::kFileName);
+        EXPECT_EQ(store->getInt("isConsentdFormOpened"), 1) << "consent was given";
+        EXPECT_EQ(store->getInt("showAds"), 1);
+        EXPECT_GT(store->getFloat("KilometersRecord"), 5);
+    }
+    // The second launch shows the loading panel for five seconds instead of the question, so
+    // its run starts later and flies less far in the same time.
+    auto second = summaryOf(run(o));
+    EXPECT_EQ(second["runs"], 1);
+    EXPECT_GT(second["distance"].get<double>(), 5);
+    EXPECT_LT(second["distance"].get<double>(), first["distance"].get<double>());
 }
 
 TEST(Autopilot, OneSeedGivesOneSummary) {
