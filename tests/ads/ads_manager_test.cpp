@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_manager.h"
+#include "ads/gdpr.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/device.h"
 #include "progress/stored_keys.h"
@@ -321,6 +322,49 @@ TEST(AdsStorePages, RateUsAndMoreGamesOpenThePlatformsPages) {
     EXPECT_TRUE(urls[2].ends_with("/store/apps/details?id=com.example.contrail"));
     EXPECT_EQ(urls[3], "https://example.com/android-games");
     Device::setPlatform(Device::Platform::Other);
+}
+
+}  // namespace
+}  // namespace contrail
+
+namespace contrail {
+namespace {
+
+TEST(ConsentPanel, NoStoresTheRefusalAndQuitsPrivacyOpensThePolicy) {
+    test::TestWorld world;
+    auto& gdpr = world.add<GDPR>("ConsentPanel");
+    gdpr.privacyPolicyUrl = "https://example.com/privacy";
+    world.step();
+    stored::result_gdpr.set(3);
+    gdpr.onPLClick();
+    EXPECT_EQ(Device::openedUrls(), std::vector<std::string>{"https://example.com/privacy"});
+    gdpr.onNoClick();
+    EXPECT_EQ(stored::result_gdpr.get(-1), 0);
+    EXPECT_EQ(stored::result_gdpr_sdk.get(-1), 0);
+    EXPECT_TRUE(world.engine().quitRequested());
+}
+
+TEST(AdTestPanel, ItInitialisesAgainAndEachButtonAsksForItsPlacement) {
+    test::TestWorld world;
+    auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+    stored::once.set(1);
+    stored::showAds.set(1);
+    world.add<AdsManager>("AdsManager");
+    world.step();
+    auto& panel = world.add<Testing>("TestPanel");
+    world.step();
+    EXPECT_EQ(sdks.ads().initializations(), 2) << "once by the manager, once by the panel";
+    panel.ShowBanner();
+    panel.HideBanner();
+    panel.ShowMerc();
+    panel.HideMerc();
+    panel.ShowRewarded();
+    panel.ShowInterstitial();
+    auto& calls = sdks.ads().calls();
+    std::vector<std::string> tail(calls.end() - 6, calls.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"show(8,banner)", "hide(4)", "showMrecView(648,-3,mrec)",
+                                        "hideMrecView", "cache(128)", "cache(3)"}));
 }
 
 }  // namespace
