@@ -1,0 +1,189 @@
+// Cross-promotion: the developer file is read once per run into the shared list, and each panel
+// rotates through it on its own timer.
+#include "ads/tavo_cross_promotion.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <optional>
+
+#include "platform/engine/log.h"
+#include "platform/services/device.h"
+#include "platform/services/resources.h"
+
+namespace contrail {
+
+namespace {
+
+// The text of an element and of everything inside it, in document order.
+void appendText(const pugi::xml_node& node, std::string& out) {
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            out += child.value();
+        else if (child.type() == pugi::node_element)
+            appendText(child, out);
+    }
+}
+
+// Surrounding white space is layout, never part of a name or an identifier.
+std::string trimmed(std::string s) {
+    constexpr const char* space = " \t\r\n";
+    const auto first = s.find_first_not_of(space);
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
+pugi::xml_node lastElementChild(const pugi::xml_node& node) {
+    for (pugi::xml_node n = node.last_child(); n; n = n.previous_sibling())
+        if (n.type() == pugi::node_element) return n;
+    return {};
+}
+
+void failed(const std::string& file, const std::string& why) {
+    Log::error("Cross-promotion: developer file '" + file + "' " + why +
+               "; the promotion panel stays hidden");
+}
+
+}  // namespace
+
+std::string_view developerName(Developers developer) {
+    switch (developer) {
+        case Developers::NimbusForge:
+            return "NimbusForge";
+        case Developers::HarborLark:
+            return "HarborLark";
+        case Developers::QuillpineGames:
+            return "QuillpineGames";
+        case Developers::MossbrickStudio:
+            return "MossbrickStudio";
+        case Developers::AmberWhistle:
+            return "AmberWhistle";
+    }
+    return {};
+}
+
+std::string appDetailsLink(std::string_view bundleId) {
+    // Package identifiers are letters, digits, dots and underscores; anything else is escaped so
+    // that a stray '&' or '#' cannot add to or cut the query.
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string link = std::string(kAppStoreHost) + "/store/apps/details?id=";
+    for (char c : bundleId) {
+        auto u = static_cast<unsigned char>(c);
+        bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                     u == '.' || u == '_' || u == '-' || u == '~';
+        if (plain) {
+            link += c;
+        } else {
+            link += '%';
+            link += hex[u >> 4];
+            link += hex[u & 0xF];
+        }
+    }
+    return link;
+}
+
+void Tavo_CrossPromotion::start() {
+    if (!Initialized && !GetGames()) {
+        // Nothing to show: a hidden panel rather than an empty one.
+        if (PromotionPanel) PromotionPanel->setActive(false);
+        return;
+    }
+    if (EnabePromotion) {
+        callRepeating("RepeatPromo", 1.0f, RepeatRate, [this] { RepeatPromo(); });
+        PromotionPanel->setActive(true);
+        if (PromoType == Promo::Frame) {
+            FramePanel->setActive(true);
+            BannerPanel->setActive(false);
+        } else if (PromoType == Promo::Banner) {
+            BannerPanel->setActive(true);
+            FramePanel->setActive(false);
+        }
+    } else {
+        PromotionPanel->setActive(false);
+    }
+}
+
+bool Tavo_CrossPromotion::GetGames() {
+    const std::string_view developer = developerName(Developr);
+    if (developer.empty()) {
+        Log::error("Cross-promotion: Developr " + std::to_string(static_cast<int>(Developr)) +
+                   " names no publisher account; the promotion panel stays hidden");
+        return false;
+    }
+    const std::string file = std::string(kDeveloperFilesFolder) + std::string(developer);
+    std::optional<std::string> text = Resources::loadText(file);
+    if (!text) {
+        failed(file, "is missing or unreadable");
+        return false;
+    }
+    DeveloperFile = std::move(*text);
+
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(DeveloperFile.data(), DeveloperFile.size());
+    if (!parsed) {
+        failed(file, std::string("is not well-formed XML (") + parsed.description() +
+                         " at offset " + std::to_string(parsed.offset) + ")");
+        return false;
+    }
+    const pugi::xml_node list = lastElementChild(doc);
+    if (!list) {
+        failed(file, "has no list element");
+        return false;
+    }
+
+    // Read whole before anything is kept, so a broken file leaves no half list behind.
+    static constexpr std::array<const char*, 3> fields{"name", "bundleid", "appid"};
+    std::vector<Games> games;
+    int position = 0;
+    for (pugi::xml_node game : list.children()) {
+        if (game.type() != pugi::node_element) continue;
+        std::array<std::string, 3> values;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            pugi::xml_node element = game.child(fields[f]);
+            if (!element) {
+                failed(file, "game " + std::to_string(position) + " <" + game.name() +
+                                 "> has no <" + fields[f] + "> element");
+                return false;
+            }
+            appendText(element, values[f]);
+            values[f] = trimmed(std::move(values[f]));
+        }
+        std::string icon = std::string(kIconsFolder) + std::string(developer) + "/" + values[1];
+        // Loaded now, once per run; the images draw it from the same cache.
+        if (!Resources::loadPicture(icon)) icon.clear();
+        games.emplace_back(std::move(values[0]), std::move(icon), std::move(values[1]),
+                           std::move(values[2]));
+        ++position;
+    }
+    PromoGames = std::move(games);
+    Initialized = true;
+    Log::info("Cross-promotion: " + std::to_string(PromoGames.size()) + " games from '" + file +
+              "'");
+    return true;
+}
+
+void Tavo_CrossPromotion::RepeatPromo() {
+    if (PromoGames.empty()) return;
+    const Games& game = PromoGames.at(static_cast<std::size_t>(index));
+    if (PromoType == Promo::Banner) {
+        Icon_banner->picture = game.Icon;
+        promoName = game.Name;
+        Name_banner->text = promoName;
+    } else if (PromoType == Promo::Frame) {
+        Icon_frame->picture = game.Icon;
+        promoName = game.Name;
+    }
+    promoLink = appDetailsLink(game.BundleID);
+    index = index == static_cast<int>(PromoGames.size()) - 1 ? 0 : index + 1;
+}
+
+void Tavo_CrossPromotion::OpenPromoGame() {
+    if (promoLink.empty()) {
+        Log::warning("Cross-promotion: no game shown yet, nothing to open");
+        return;
+    }
+    Device::openUrl(promoLink);
+}
+
+}  // namespace contrail
