@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "ads/tavo_cross_promotion.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/services/device.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kAllFormats = 647;  // interstitial, banner, rewarded video and MREC
 constexpr std::size_t kRequestRecord = 64;
-constexpr const char* kIosStorePage = "https://apps.apple.com/us/app/id";
-constexpr const char* kAndroidStorePage = "https://play.google.com/store/apps/details?id=";
 
 const char* trueFalse(bool b) {
     return b ? "True" : "False";
@@ -349,9 +348,9 @@ void AdsManager::HideMrecView() {
 
 void AdsManager::RateUs() {
     if (Device::platform() == Device::Platform::IPhone)
-        Device::openUrl(kIosStorePage + iosRateusAppId);
+        Device::openUrl(std::string(kAppStoreHost) + "/us/app/id" + iosRateusAppId);
     else
-        Device::openUrl(kAndroidStorePage + Device::packageId());
+        Device::openUrl(appDetailsLink(Device::packageId()));
 }
 
 void AdsManager::MoreGames() {

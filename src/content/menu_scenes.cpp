@@ -3,6 +3,7 @@
 
 #include "ads/ads_manager.h"
 #include "ads/gdpr.h"
+#include "content/cross_promotion_panel.h"
 #include "content/gameplay_scene.h"
 #include "content/persistent.h"
 #include "content/scene_kit.h"
@@ -123,6 +124,7 @@ void buildMainMenuScene(Scene& s) {
     button(s, "QuitButton", {540, 560, 200, 50}, "QUIT", &menu, 22).addListener([] {
         Device::quit();
     });
+    buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});
 }
 
 }  // namespace contrail
