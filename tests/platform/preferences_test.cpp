@@ -2,11 +2,13 @@
 // a busy database, crash safety under SIGKILL and damaged files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <climits>
@@ -278,8 +280,11 @@ TEST(Preferences, CurrentStoreAndFallback) {
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
-// A child writes frames as fast as it can and reports each committed frame on a pipe; it is
-// killed at a random moment. The reopened store must be intact and hold every committed frame.
+// A child writes frames as fast as it can and reports on a pipe each frame it is about to commit
+// (as a negative number) and each frame committed; it is killed at a random moment. The reopened
+// store must be intact, hold every committed frame and no frame never attempted. (A commit that
+// finds the log busy defers its writes to a later frame, so under load several frames may pass
+// between two reports.)
 TEST(Preferences, SurvivesSigkillAtRandomMoments) {
     TempFolder folder;
     std::mt19937 random(20240611);
@@ -300,31 +305,39 @@ TEST(Preferences, SurvivesSigkillAtRandomMoments) {
                 store->setFloat("distance", static_cast<float>(frame) * 0.25f);
                 store->setString("label", "frame " + std::to_string(frame));
                 if (frame % 10 == 0) store->setInt("tenth", frame);
+                int attempt = -frame;
+                if (write(pipeFds[1], &attempt, sizeof attempt) != sizeof attempt) _exit(3);
                 store->commit();
                 if (store->pendingWrites() != 0) continue;  // busy: next frame takes it
                 if (write(pipeFds[1], &frame, sizeof frame) != sizeof frame) _exit(3);
             }
         }
         close(pipeFds[1]);
-        int frame = 0;
+        int report = 0;
+        int attempted = committed;
+        auto note = [&](int r) {
+            if (r < 0)
+                attempted = std::max(attempted, -r);
+            else
+                committed = r;
+        };
         // Killed only once it writes: every round then ends in the middle of the loop.
-        ASSERT_EQ(read(pipeFds[0], &frame, sizeof frame), static_cast<ssize_t>(sizeof frame));
-        committed = frame;
+        ASSERT_EQ(read(pipeFds[0], &report, sizeof report), static_cast<ssize_t>(sizeof report));
+        note(report);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
-        while (read(pipeFds[0], &frame, sizeof frame) == sizeof frame) committed = frame;
+        while (read(pipeFds[0], &report, sizeof report) == sizeof report) note(report);
         close(pipeFds[0]);
 
         LogCapture log;
         auto store = PreferenceStore::open(folder.file());
         ASSERT_EQ(log.entries().size(), 0u) << log.entries().front().text;
         int stored = store->getInt("frame");
-        // Every reported frame is there; at most the one under way when killed is extra.
-        EXPECT_GE(stored, committed);
-        EXPECT_LE(stored, committed + 1);
+        EXPECT_GE(stored, committed) << "a committed frame was lost";
+        EXPECT_LE(stored, attempted) << "a frame that was never written";
         // A frame's writes land together.
         EXPECT_EQ(store->getFloat("distance"), static_cast<float>(stored) * 0.25f);
         EXPECT_EQ(store->getString("label"), "frame " + std::to_string(stored));
