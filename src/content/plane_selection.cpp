@@ -93,7 +93,8 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     sel.PreviousScene = Scenes::GamePlay;
     Selection_Elements& ui = sel.Selection_UI;
 
-    rectangle(s, "Backdrop", {240, 90, 800, 540}, palette::panel, &panel);
+    // Nearly opaque: the run's own plane waits on the runway right behind the preview.
+    rectangle(s, "Backdrop", {240, 90, 800, 540}, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
     label(s, "Title", {240, 98, 800, 40}, "CHOOSE YOUR PLANE", 28, &panel);
 
     for (std::size_t i = 0; i < gm.players.size(); ++i) {
