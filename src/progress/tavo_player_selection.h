@@ -84,8 +84,6 @@ class Tavo_PlayerSelection : public Behaviour<Tavo_PlayerSelection> {
     Sequence LevelStart();
     void InitializeGame();
 
-    int currentIndex() const { return current; }
-
   private:
     void showPlay(bool play);
 
