@@ -56,8 +56,9 @@ namespace stored {
 CONTRAIL_FIXED_PREFS(CONTRAIL_DECLARE_PREF)
 #undef CONTRAIL_DECLARE_PREF
 
-// A plane's name is its own key; the stored text is "Unlocked" once bought.
+// A plane's name is its own key; the stored text is kPlaneUnlocked once bought.
 std::string planeNameKey(std::string_view planeName);
+inline constexpr std::string_view kPlaneUnlocked = "Unlocked";
 // Plane + upgrade + "UpgradedLevel": the number of upgrade steps bought.
 std::string upgradeLevelKey(std::string_view planeName, std::string_view upgradeName);
 // Plane + upgrade + "Value": the upgrade's current value.

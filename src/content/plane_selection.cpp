@@ -1,0 +1,216 @@
+// The plane-selection panel, as content. Canvas coordinates are the 1280x720 reference canvas.
+#include "content/plane_selection.h"
+
+#include <cmath>
+#include <string>
+
+#include "content/auto_close_panel.h"
+#include "content/scene_kit.h"
+#include "platform/services/audio_source.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "progress/sounds_setting.h"
+
+namespace contrail {
+
+namespace {
+
+using namespace kit;
+
+Text& label(Scene& s, const char* name, Rect r, const std::string& text, int size,
+            SceneObject* parent, Text::Align align = Text::Align::Center,
+            Color color = Color::white()) {
+    auto& t = s.create(name, parent).addComponent<Text>();
+    t.rect = r;
+    t.text = text;
+    t.fontSize = size;
+    t.align = align;
+    t.color = color;
+    return t;
+}
+
+Image& rectangle(Scene& s, const char* name, Rect r, Color color, SceneObject* parent) {
+    auto& i = s.create(name, parent).addComponent<Image>();
+    i.rect = r;
+    i.color = color;
+    return i;
+}
+
+Button& button(Scene& s, const char* name, Rect r, const std::string& text, SceneObject* parent,
+               int size = 28, Color color = palette::button) {
+    SceneObject& o = s.create(name, parent);
+    auto& b = o.addComponent<Button>();
+    b.rect = r;
+    b.color = color;
+    label(s, "Label", r, text, size, &o);
+    return b;
+}
+
+// What a full rating bar stands for, per track (speed, fuel, fever, shield), in the units of
+// the upgrade values: the level-0 values of the planes sit around half way, so upgrades and
+// better planes have room to show.
+constexpr float kFullRating[] = {60, 100, 20, 10};
+
+int rating(const PlayerUpgradeManager::PlaneSpecs& plane, int track) {
+    float value = plane.specs.at(static_cast<std::size_t>(track)).Value;
+    return static_cast<int>(std::lround(100.0f * value / kFullRating[track]));
+}
+
+struct PlaneColours {
+    Color body, wings, tail;
+};
+// The same paint as the planes of the run.
+constexpr PlaneColours kColours[] = {
+    {Color{0.92f, 0.94f, 0.97f}, Color{0.2f, 0.45f, 0.9f}, Color{0.9f, 0.2f, 0.2f}},
+    {Color{0.95f, 0.6f, 0.15f}, Color{0.25f, 0.25f, 0.3f}, Color{0.95f, 0.95f, 0.95f}},
+};
+
+// The plane as seen from above, with its name: what the screen shows for the plane on show.
+SceneObject& preview(Scene& s, const std::string& name, PlaneColours c, SceneObject& parent) {
+    SceneObject& root = s.create("Preview " + name, &parent);
+    label(s, "Name", {440, 140, 400, 50}, name, 40, &root, Text::Align::Center, palette::gold);
+    rectangle(s, "Wings", {540, 250, 200, 26}, c.wings, &root);
+    rectangle(s, "Body", {626, 200, 28, 130}, c.body, &root);
+    rectangle(s, "Canopy", {632, 214, 16, 28}, Color{0.2f, 0.3f, 0.45f}, &root);
+    rectangle(s, "Tailplane", {600, 306, 80, 14}, c.wings, &root);
+    rectangle(s, "Fin", {636, 300, 8, 26}, c.tail, &root);
+    return root;
+}
+
+}  // namespace
+
+PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
+                                             const PlayerUpgradeManager& upgrades,
+                                             SceneObject& startPanel, Button& openButton) {
+    PlaneSelectionPanel out;
+    SceneObject& panel = s.create("PlaneSelectionPanel");
+    out.panel = &panel;
+    gm.playerSelectionPanel = panel;
+    auto& sel = panel.addComponent<Tavo_PlayerSelection>();
+    out.selection = &sel;
+    // The panel sits in the scene it returns to: BACK closes it instead of reloading.
+    sel.PreviousScene = Scenes::GamePlay;
+    Selection_Elements& ui = sel.Selection_UI;
+
+    // Nearly opaque: the run's own plane waits on the runway right behind the preview.
+    rectangle(s, "Backdrop", {240, 90, 800, 540}, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
+    label(s, "Title", {240, 98, 800, 40}, "CHOOSE YOUR PLANE", 28, &panel);
+
+    for (std::size_t i = 0; i < gm.players.size(); ++i) {
+        const PlayerUpgradeManager::PlaneSpecs& specs = upgrades.planes.at(i);
+        PlayerAttributes a;
+        a.Name = specs.PlaneName;
+        a.Info = "Speed, fuel, booster and shield as the plane leaves the hangar";
+        a.PlayerObject = preview(s, a.Name, kColours[i % 2], panel);
+        a.playerPlane = gm.players[i];
+        a.Speed = rating(specs, 0);
+        a.Fuel = rating(specs, 1);
+        a.Booster = rating(specs, 2);
+        a.Shield = rating(specs, 3);
+        a.Locked = i > 0;
+        a.currnecyRequired = static_cast<int>(i) * kPlanePriceStep;
+        sel.Players.push_back(std::move(a));
+    }
+
+    out.prev = &button(s, "PrevButton", {330, 200, 90, 90}, "<", &panel, 48);
+    out.next = &button(s, "NextButton", {860, 200, 90, 90}, ">", &panel, 48);
+    ui.PrevBtn = out.prev->gameObject();
+    ui.NextBtn = out.next->gameObject();
+
+    const char* captions[] = {"Speed", "Fuel", "Booster", "Shield"};
+    const Color fills[] = {palette::gold, Color{1.0f, 0.6f, 0.15f}, palette::shield,
+                           Color{0.45f, 0.85f, 0.45f}};
+    Ref<Image>* bars[] = {&ui.Speed_Bar, &ui.Fuel_Bar, &ui.Fever_Bar, &ui.Shield_Bar};
+    Ref<Slider>* sliders[] = {&ui.Speed, &ui.Fuel, &ui.Fever, &ui.Shield};
+    for (int i = 0; i < 4; ++i) {
+        float y = 344.0f + 38.0f * static_cast<float>(i);
+        label(s, "Caption", {330, y, 150, 30}, captions[i], 22, &panel, Text::Align::Left);
+        rectangle(s, "BarBack", {490, y + 5, 400, 18}, Color{0.1f, 0.12f, 0.18f, 0.9f}, &panel);
+        *bars[i] = rectangle(s, "Bar", {490, y + 5, 400, 18}, fills[i], &panel);
+        // The slider underlines its bar: the same rating on a 0 to 100 scale.
+        auto& slider = s.create("Rating", &panel).addComponent<Slider>();
+        slider.rect = {490, y + 25, 400, 3};
+        slider.setMaxValue(100);
+        slider.fillColor = Color::white();
+        slider.backColor = Color{0.1f, 0.12f, 0.18f, 0.9f};
+        *sliders[i] = slider;
+    }
+    ui.InfoText = label(s, "Info", {240, 496, 800, 26}, "Locked planes are bought with coins", 16,
+                        &panel, Text::Align::Center, Color{0.75f, 0.78f, 0.85f});
+
+    out.play = &button(s, "PlayButton", {490, 530, 300, 70}, "SELECT", &panel, 32);
+    ui.PlayBtn = *out.play;
+    out.buy =
+        &button(s, "BuyButton", {490, 530, 300, 70}, "", &panel, 30, Color{0.15f, 0.55f, 0.3f});
+    ui.BuyButton = out.buy->gameObject();
+    // Child 0 is the price label, which the screen writes; the word BUY stands beside it.
+    Text& price = *out.buy->gameObject().child(0).getComponent<Text>();
+    price.rect = {640, 530, 130, 70};
+    price.align = Text::Align::Right;
+    price.color = palette::gold;
+    label(s, "Caption", {510, 530, 140, 70}, "BUY", 30, &out.buy->gameObject(), Text::Align::Left);
+    out.back = &button(s, "BackButton", {270, 544, 160, 56}, "BACK", &panel, 24);
+
+    // Not shown by the screen itself; a scene that starts LevelStart shows it.
+    SceneObject& loadingScreen = s.create("LoadingScreen", &panel);
+    rectangle(s, "Backdrop", {240, 90, 800, 540}, palette::panel, &loadingScreen);
+    label(s, "Text", {440, 320, 400, 50}, "Loading...", 32, &loadingScreen);
+    auto& fill = s.create("FillBar", &loadingScreen).addComponent<Slider>();
+    fill.rect = {440, 390, 400, 16};
+    fill.fillColor = palette::gold;
+    ui.FillBar = fill;
+    ui.LoadingScreen = loadingScreen;
+    loadingScreen.setActive(false);
+
+    // Last, so a click on it lands on it rather than on the buttons below.
+    Button& note = button(s, "NotEnoughCash", {440, 250, 400, 130}, "", &panel, 30,
+                          Color{0.45f, 0.08f, 0.08f, 0.95f});
+    note.gameObject().child(0).getComponent<Text>()->text = "Not enough coins";
+    label(s, "Hint", {440, 330, 400, 40}, "tap to close", 16, &note.gameObject());
+    note.gameObject().addComponent<AutoClosePanel>();
+    out.notEnoughCash = &note.gameObject();
+    sel.notEnoughCash = note.gameObject();
+    note.gameObject().setActive(false);
+    panel.setActive(false);
+
+    // Wiring: the screen's own operations, then what the scene does around them.
+    Ref<Tavo_PlayerSelection> screen = sel;
+    Ref<SceneObject> self = panel;
+    Ref<SceneObject> start = startPanel;
+    Ref<GameManager> manager = gm;
+    Ref<SceneObject> noteRef = note.gameObject();
+    auto close = [self, start] {
+        self->setActive(false);
+        start->setActive(true);
+    };
+    openButton.addListener([self, start, manager] {
+        start->setActive(false);
+        self->setActive(true);
+        if (SoundsSetting::musicOff) {
+            manager->mainMenu->stop();
+            manager->playerSelectionSound->play();
+        }
+        manager->CallPlaneSelectionAd();
+    });
+    out.prev->addListener([screen] { screen->Previous(); });
+    out.next->addListener([screen] { screen->Next(); });
+    out.buy->addListener([screen] { screen->Buy(); });
+    out.play->addListener([screen] { screen->PlayLevel(); });
+    out.play->addListener(close);  // its own handler: the panel closes even if the pick failed
+    out.back->addListener([screen, manager, close] {
+        if (sceneName(screen->PreviousScene) != SceneManager::activeSceneName()) {
+            screen->BackBtn();
+            return;
+        }
+        if (SoundsSetting::musicOff) {
+            manager->mainMenu->play();
+            manager->playerSelectionSound->stop();
+        }
+        close();
+    });
+    note.addListener([noteRef] { noteRef->setActive(false); });
+    return out;
+}
+
+}  // namespace contrail
