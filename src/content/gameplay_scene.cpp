@@ -10,6 +10,7 @@
 #include "contact/range_detection.h"
 #include "content/persistent.h"
 #include "content/plane_catalog.h"
+#include "content/plane_selection.h"
 #include "content/player_controls.h"
 #include "content/projectiles.h"
 #include "content/scene_kit.h"
@@ -249,6 +250,7 @@ void buildGamePlayScene(Scene& s) {
               &start);
     Button& startButton =
         button(s, "StartButton", {490, 450, 300, 80}, "START  (Space)", &start, 30);
+    Button& planesButton = button(s, "PlanesButton", {490, 400, 300, 40}, "PLANES", &start, 22);
 
     // Pause, run-over and revive panels.
     gm.pausePanel = s.create("PausePanel");
@@ -355,6 +357,9 @@ void buildGamePlayScene(Scene& s) {
     restart.addListener([g] { g->Restart(); });
     video.addListener([g] { g->ShowRewardedVideo(); });
     logic.boosterBtn->addListener([l] { l->EnableBooster(true); });
+
+    // Last, so that it draws over everything else.
+    buildPlaneSelectionPanel(s, gm, upgrades, start, planesButton);
 }
 
 }  // namespace contrail

@@ -18,35 +18,6 @@ namespace {
 
 using namespace kit;
 
-Text& label(Scene& s, const char* name, Rect r, const std::string& text, int size,
-            SceneObject* parent, Text::Align align = Text::Align::Center,
-            Color color = Color::white()) {
-    auto& t = s.create(name, parent).addComponent<Text>();
-    t.rect = r;
-    t.text = text;
-    t.fontSize = size;
-    t.align = align;
-    t.color = color;
-    return t;
-}
-
-Image& rectangle(Scene& s, const char* name, Rect r, Color color, SceneObject* parent) {
-    auto& i = s.create(name, parent).addComponent<Image>();
-    i.rect = r;
-    i.color = color;
-    return i;
-}
-
-Button& button(Scene& s, const char* name, Rect r, const std::string& text, SceneObject* parent,
-               int size = 28, Color color = palette::button) {
-    SceneObject& o = s.create(name, parent);
-    auto& b = o.addComponent<Button>();
-    b.rect = r;
-    b.color = color;
-    label(s, "Label", r, text, size, &o);
-    return b;
-}
-
 // What a full rating bar stands for, per track (speed, fuel, fever, shield), in the units of
 // the upgrade values: the level-0 values of the planes sit around half way, so upgrades and
 // better planes have room to show.
@@ -70,11 +41,11 @@ constexpr PlaneColours kColours[] = {
 SceneObject& preview(Scene& s, const std::string& name, PlaneColours c, SceneObject& parent) {
     SceneObject& root = s.create("Preview " + name, &parent);
     label(s, "Name", {440, 140, 400, 50}, name, 40, &root, Text::Align::Center, palette::gold);
-    rectangle(s, "Wings", {540, 250, 200, 26}, c.wings, &root);
-    rectangle(s, "Body", {626, 200, 28, 130}, c.body, &root);
-    rectangle(s, "Canopy", {632, 214, 16, 28}, Color{0.2f, 0.3f, 0.45f}, &root);
-    rectangle(s, "Tailplane", {600, 306, 80, 14}, c.wings, &root);
-    rectangle(s, "Fin", {636, 300, 8, 26}, c.tail, &root);
+    kit::panel(s, "Wings", {540, 250, 200, 26}, c.wings, &root);
+    kit::panel(s, "Body", {626, 200, 28, 130}, c.body, &root);
+    kit::panel(s, "Canopy", {632, 214, 16, 28}, Color{0.2f, 0.3f, 0.45f}, &root);
+    kit::panel(s, "Tailplane", {600, 306, 80, 14}, c.wings, &root);
+    kit::panel(s, "Fin", {636, 300, 8, 26}, c.tail, &root);
     return root;
 }
 
@@ -94,7 +65,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     Selection_Elements& ui = sel.Selection_UI;
 
     // Nearly opaque: the run's own plane waits on the runway right behind the preview.
-    rectangle(s, "Backdrop", {240, 90, 800, 540}, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
+    kit::panel(s, "Backdrop", {240, 90, 800, 540}, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
     label(s, "Title", {240, 98, 800, 40}, "CHOOSE YOUR PLANE", 28, &panel);
 
     for (std::size_t i = 0; i < gm.players.size(); ++i) {
@@ -126,8 +97,8 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     for (int i = 0; i < 4; ++i) {
         float y = 344.0f + 38.0f * static_cast<float>(i);
         label(s, "Caption", {330, y, 150, 30}, captions[i], 22, &panel, Text::Align::Left);
-        rectangle(s, "BarBack", {490, y + 5, 400, 18}, Color{0.1f, 0.12f, 0.18f, 0.9f}, &panel);
-        *bars[i] = rectangle(s, "Bar", {490, y + 5, 400, 18}, fills[i], &panel);
+        kit::panel(s, "BarBack", {490, y + 5, 400, 18}, Color{0.1f, 0.12f, 0.18f, 0.9f}, &panel);
+        *bars[i] = kit::panel(s, "Bar", {490, y + 5, 400, 18}, fills[i], &panel);
         // The slider underlines its bar: the same rating on a 0 to 100 scale.
         auto& slider = s.create("Rating", &panel).addComponent<Slider>();
         slider.rect = {490, y + 25, 400, 3};
@@ -154,7 +125,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
 
     // Not shown by the screen itself; a scene that starts LevelStart shows it.
     SceneObject& loadingScreen = s.create("LoadingScreen", &panel);
-    rectangle(s, "Backdrop", {240, 90, 800, 540}, palette::panel, &loadingScreen);
+    kit::panel(s, "Backdrop", {240, 90, 800, 540}, palette::panel, &loadingScreen);
     label(s, "Text", {440, 320, 400, 50}, "Loading...", 32, &loadingScreen);
     auto& fill = s.create("FillBar", &loadingScreen).addComponent<Slider>();
     fill.rect = {440, 390, 400, 16};

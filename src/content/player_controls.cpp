@@ -14,7 +14,9 @@ void PlayerControls::StartRun() {
 }
 
 void PlayerControls::TogglePause() {
+    // Nothing to pause before the run: on the start screen or while choosing a plane.
     if (startPanel && startPanel->activeSelf()) return;
+    if (manager->playerSelectionPanel && manager->playerSelectionPanel->activeSelf()) return;
     if (manager->pausePanel->activeSelf()) {
         manager->Resume();
     } else {

@@ -105,11 +105,11 @@ inline Slider& bar(Scene& s, const char* name, Rect r, float max, Color fill,
 }
 
 inline Button& button(Scene& s, const char* name, Rect r, const std::string& text,
-                      SceneObject* parent = nullptr, int size = 26) {
+                      SceneObject* parent = nullptr, int size = 26, Color color = palette::button) {
     SceneObject& o = s.create(name, parent);
     auto& b = o.addComponent<Button>();
     b.rect = r;
-    b.color = palette::button;
+    b.color = color;
     label(s, "Label", r, text, size, &o);
     return b;
 }
