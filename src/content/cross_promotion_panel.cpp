@@ -19,24 +19,6 @@ constexpr float kCaptionHeight = 30;
 constexpr float kButtonHeight = 46;
 constexpr int kFontSize = 22;
 
-Image& image(Scene& s, const char* name, Rect r, Color color, SceneObject* parent) {
-    auto& i = s.create(name, parent).addComponent<Image>();
-    i.rect = r;
-    i.color = color;
-    return i;
-}
-
-Text& label(Scene& s, const char* name, Rect r, const std::string& text, SceneObject* parent,
-            Text::Align align, Color color = Color::white()) {
-    auto& t = s.create(name, parent).addComponent<Text>();
-    t.rect = r;
-    t.text = text;
-    t.fontSize = kFontSize;
-    t.align = align;
-    t.color = color;
-    return t;
-}
-
 }  // namespace
 
 Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rect area) {
@@ -48,10 +30,10 @@ Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rec
     promo.RepeatRate = 5;
 
     // The backdrop is the panel's own image, so it draws before everything inside it.
-    Image& backdrop = image(s, "PromotionPanel", area, kit::palette::panel, &root);
+    Image& backdrop = kit::panel(s, "PromotionPanel", area, kit::palette::panel, &root);
     SceneObject& panel = backdrop.gameObject();
-    label(s, "Caption", {area.x, area.y + kPad / 2, area.width, kCaptionHeight}, "MORE GAMES",
-          &panel, Text::Align::Center, kit::palette::gold);
+    kit::label(s, "Caption", {area.x, area.y + kPad / 2, area.width, kCaptionHeight}, "MORE GAMES",
+               kFontSize, &panel, Text::Align::Center, kit::palette::gold);
 
     // Between the caption and the button: a square for the icon, the name beside it.
     const float top = area.y + kPad / 2 + kCaptionHeight + kPad / 2;
@@ -59,11 +41,12 @@ Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rec
     const float side = std::max(0.0f, std::min(buttonY - kPad - top, area.width - 2 * kPad));
 
     SceneObject& banner = s.create("BannerPanel", &panel);
-    Image& bannerIcon = image(s, "Icon", {area.x + kPad, top, side, side}, Color::white(), &banner);
+    Image& bannerIcon =
+        kit::panel(s, "Icon", {area.x + kPad, top, side, side}, Color::white(), &banner);
     const float nameX = area.x + 2 * kPad + side;
-    Text& name =
-        label(s, "Name", {nameX, top, std::max(0.0f, area.x + area.width - kPad - nameX), side}, "",
-              &banner, Text::Align::Left);
+    Text& name = kit::label(s, "Name",
+                            {nameX, top, std::max(0.0f, area.x + area.width - kPad - nameX), side},
+                            "", kFontSize, &banner, Text::Align::Left);
     banner.setActive(false);
 
     SceneObject& frame = s.create("FramePanel", &panel);
@@ -73,16 +56,16 @@ Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rec
         return Rect{frameX + by, top + by, std::max(0.0f, side - 2 * by),
                     std::max(0.0f, side - 2 * by)};
     };
-    image(s, "Frame", inset(0), kit::palette::gold, &frame);
-    image(s, "Mat", inset(4), Color{0.05f, 0.08f, 0.15f}, &frame);
-    Image& frameIcon = image(s, "Icon", inset(8), Color::white(), &frame);
+    kit::panel(s, "Frame", inset(0), kit::palette::gold, &frame);
+    kit::panel(s, "Mat", inset(4), Color{0.05f, 0.08f, 0.15f}, &frame);
+    Image& frameIcon = kit::panel(s, "Icon", inset(8), Color::white(), &frame);
     frame.setActive(false);
 
     SceneObject& open = s.create("OpenButton", &panel);
     auto& button = open.addComponent<Button>();
     button.rect = {area.x + kPad, buttonY, area.width - 2 * kPad, kButtonHeight};
     button.color = kit::palette::button;
-    label(s, "Label", button.rect, "GET IT", &open, Text::Align::Center);
+    kit::label(s, "Label", button.rect, "GET IT", kFontSize, &open, Text::Align::Center);
 
     promo.PromotionPanel = panel;
     promo.BannerPanel = banner;
