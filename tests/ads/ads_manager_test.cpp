@@ -6,6 +6,7 @@
 #include "ads/ads_manager.h"
 #include "ads/gdpr.h"
 #include "platform/sdk/simulated_sdk.h"
+#include "platform/services/audio_system.h"
 #include "platform/services/device.h"
 #include "progress/stored_keys.h"
 #include "support/run_fixture.h"
@@ -365,6 +366,34 @@ TEST(AdTestPanel, ItInitialisesAgainAndEachButtonAsksForItsPlacement) {
     EXPECT_EQ(tail,
               (std::vector<std::string>{"show(8,banner)", "hide(4)", "showMrecView(648,-3,mrec)",
                                         "hideMrecView", "cache(128)", "cache(3)"}));
+}
+
+}  // namespace
+}  // namespace contrail
+
+namespace contrail {
+namespace {
+
+TEST(SimulatedAds, OnScreenAFullScreenAdHoldsTheGameAndShowsWhatItIs) {
+    test::TestWorld world;
+    sdk::SimulatedOptions o;
+    o.visible = true;
+    auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+    sdks.ads().initialize("key", 647, true);
+    sdks.ads().makeLoaded(sdk::AdType::RewardedVideo);
+    world.step();
+    double before = world.engine().clock().seconds();
+    sdks.ads().show(sdk::AdType::RewardedVideo);
+    EXPECT_TRUE(world.scene().find("SdkFullScreen"));
+    world.stepSeconds(2);
+    EXPECT_EQ(world.engine().clock().seconds(), before) << "game time stands still";
+    EXPECT_TRUE(AudioListener::pause());
+    world.stepSeconds(1.1);
+    EXPECT_FALSE(sdks.ads().fullScreenShowing());
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(AudioListener::pause());
+    world.step();
+    EXPECT_FALSE(world.scene().find("SdkFullScreen"));
 }
 
 }  // namespace

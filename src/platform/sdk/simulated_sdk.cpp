@@ -6,6 +6,8 @@
 
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/time.h"
+#include "platform/services/audio_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -168,10 +170,21 @@ void SimulatedAds::showFullScreen(int type) {
     bool video = type == AdType::RewardedVideo;
     owner_.showOverlay("SdkFullScreen", video ? "Rewarded video" : "Advertisement",
                        "The game goes on in a moment");
+    // On a phone the ad covers the game and the game stands still meanwhile: so here too.
+    float scale = Time::timeScale();
+    bool audioHeld = AudioListener::pause();
+    if (owner_.options.visible) {
+        Time::setTimeScale(0);
+        AudioListener::setPause(true);
+    }
     if (l) video ? l->onRewardedVideoShown() : l->onInterstitialShown();
-    owner_.later(owner_.options.adFrames, this, [this, video] {
+    owner_.later(owner_.options.adFrames, this, [this, video, scale, audioHeld] {
         fullScreen_ = 0;
         owner_.hideOverlay("SdkFullScreen");
+        if (owner_.options.visible) {
+            Time::setTimeScale(scale);
+            AudioListener::setPause(audioHeld);
+        }
         if (video) {
             if (rewarded_) rewarded_->onRewardedVideoFinished(1, "revive");
             if (rewarded_) rewarded_->onRewardedVideoClosed(true);
