@@ -146,9 +146,10 @@ TEST_F(ConsentSceneTest, ASecondManagerDestroysItself) {
     stored::once.set(7);  // a marker: a second first run would not show it
     SceneObject& other = world.create("AdsManager2");
     other.addComponent<AdsManager>();
+    Ref<SceneObject> second = other;
     world.step(2);
     EXPECT_EQ(AdsManager::instance.get(), manager);
-    EXPECT_TRUE(other.destroyRequested() || !other.activeSelf());
+    EXPECT_FALSE(second) << "the second manager's object is gone";
     EXPECT_EQ(stored::once.get(), 7);
     EXPECT_EQ(sdks->consent().updateRequests(), 1);
 }
