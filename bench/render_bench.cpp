@@ -114,6 +114,18 @@ std::unique_ptr<GameWindow> openHeadless() {
     return GameWindow::open(o);
 }
 
+// What the frame measured drew; CONTRAIL_RENDER_SHOT=file.png keeps a picture of it.
+void reportFrame(benchmark::State& state, GameWindow& window) {
+    if (const char* shot = std::getenv("CONTRAIL_RENDER_SHOT"); shot && *shot)
+        saveScreenshot(window.sdlRenderer(), shot);
+    const RenderStats& s = window.renderer().stats();
+    state.counters["triangles"] = s.triangles;
+    state.counters["boxes"] = s.boxesConsidered;
+    state.counters["culled"] = s.boxesCulled;
+    state.counters["particles"] = s.particles;
+    state.counters["widgets"] = s.widgets;
+}
+
 void BM_DrawFlightFrame(benchmark::State& state) {
     FlightScene scene;
     auto window = openHeadless();
@@ -131,15 +143,7 @@ void BM_DrawFlightFrame(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) drawOnce();
     std::uint64_t before = bench::allocationCount();
     for (auto _ : state) drawOnce();
-    // CONTRAIL_RENDER_SHOT=file.png keeps a picture of the frame measured.
-    if (const char* shot = std::getenv("CONTRAIL_RENDER_SHOT"); shot && *shot)
-        saveScreenshot(window->sdlRenderer(), shot);
-    const RenderStats& s = window->renderer().stats();
-    state.counters["triangles"] = s.triangles;
-    state.counters["boxes"] = s.boxesConsidered;
-    state.counters["culled"] = s.boxesCulled;
-    state.counters["particles"] = s.particles;
-    state.counters["widgets"] = s.widgets;
+    reportFrame(state, *window);
     state.counters["allocs/frame"] = static_cast<double>(bench::allocationCount() - before) /
                                      static_cast<double>(state.iterations());
 }
@@ -152,7 +156,8 @@ BENCHMARK(BM_DrawFlightFrame)
 // scenery, enemies, pickups and effects, and the full HUD.
 void BM_DrawGamePlayFrame(benchmark::State& state) {
     test::TestWorld world(5);
-    world.loadScene(kGamePlayScene, [](Scene& s) { buildGamePlayScene(s); }, kGamePlayBuildIndex);
+    world.loadScene(
+        kGamePlayScene, [](Scene& s) { buildGamePlayScene(s); }, kGamePlayBuildIndex);
     Autopilot pilot(world.engine(), world.input(), true);
     for (int f = 0; f < 25 * 60; ++f) {
         pilot.beforeFrame();
@@ -168,12 +173,7 @@ void BM_DrawGamePlayFrame(benchmark::State& state) {
         window->draw(world.scene());
         SDL_RenderFlush(window->sdlRenderer());
     }
-    if (const char* shot = std::getenv("CONTRAIL_RENDER_SHOT"); shot && *shot)
-        saveScreenshot(window->sdlRenderer(), shot);
-    const RenderStats& s = window->renderer().stats();
-    state.counters["triangles"] = s.triangles;
-    state.counters["boxes"] = s.boxesConsidered;
-    state.counters["culled"] = s.boxesCulled;
+    reportFrame(state, *window);
 }
 BENCHMARK(BM_DrawGamePlayFrame)
     ->Unit(benchmark::kMillisecond)
