@@ -221,12 +221,13 @@ void buildGamePlayScene(Scene& s) {
 
     gm.countDownText = label(s, "CountDown", {490, 250, 300, 140}, "", 110, &hud,
                              Text::Align::Center, palette::gold);
-    // The giant ship's warning, with two lights that blink.
+    // The giant ship's warning, with two lights that blink. The lights sit inside the warning,
+    // so that hiding it hides them in whatever state the blink left them.
     gm.buzzerImage =
         panel(s, "ShipWarning", {440, 110, 400, 44}, Color{0.6f, 0.05f, 0.05f, 0.85f}, &hud);
     label(s, "Text", {440, 110, 400, 44}, "GIANT SHIP AHEAD!", 26, &gm.buzzerImage->gameObject());
-    gm.buzzerLightImages =
-        panel(s, "WarningLights", {400, 114, 36, 36}, Color{1, 0.2f, 0.1f}, &hud);
+    gm.buzzerLightImages = panel(s, "WarningLights", {400, 114, 36, 36}, Color{1, 0.2f, 0.1f},
+                                 &gm.buzzerImage->gameObject());
     panel(s, "Right", {844, 114, 36, 36}, Color{1, 0.2f, 0.1f},
           &gm.buzzerLightImages->gameObject());
     gm.buzzerImage->gameObject().setActive(false);
