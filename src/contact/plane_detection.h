@@ -32,6 +32,8 @@ class PlaneDetection : public Behaviour<PlaneDetection> {
     std::vector<int> x{20, -20};  // where a shielded hurdle contact puts the plane sideways
 
     void wake() override { Instance = *this; }
+    // A plane shown again (chosen once more for the run) is the plane again.
+    void onEnable() override { Instance = *this; }
     void onTriggerEnter(Collider& other) override;
     void onTriggerStay(Collider& other) override;
     void onTriggerExit(Collider& other) override;

@@ -33,6 +33,8 @@ class PlaneController : public Behaviour<PlaneController> {
     bool touchControl = false;
 
     void wake() override { Instance = *this; }
+    // A plane shown again (chosen once more for the run) is the plane again.
+    void onEnable() override { Instance = *this; }
     void start() override;
     void lateUpdate() override;
     void RotateWithSwap();

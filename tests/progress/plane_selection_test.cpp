@@ -288,6 +288,27 @@ TEST(PlaneSelection, PlayPicksThePlaneOnShowForTheRun) {
     }
 }
 
+TEST(PlaneSelection, ThePlanePickedLastFliesAlsoWhenItWasShownBefore) {
+    SelectionScene scene;
+    stored::Coins.set(1500);
+    scene.open();
+    scene.sel().Next();
+    scene.sel().Buy();
+    ASSERT_TRUE(scene.ui.play->click());  // the second plane
+    scene.world.step();
+    scene.open();
+    scene.sel().Previous();
+    ASSERT_TRUE(scene.ui.play->click());  // and back to the first, which was shown at the start
+    scene.world.step();
+    test::PlaneRig& first = scene.run.planes[0];
+    EXPECT_EQ(PlaneController::Instance.get(), first.controller);
+    EXPECT_EQ(PlaneDetection::Instance.get(), first.detection);
+    float z = first.root->transform().position().z;
+    scene.run.startRun();
+    scene.world.stepSeconds(1);
+    EXPECT_GT(first.root->transform().position().z, z + 1) << "the plane on show flies";
+}
+
 TEST(PlaneSelection, BackClosesThePanelInItsOwnSceneAndLoadsAnyOther) {
     SelectionScene scene;
     scene.open();
