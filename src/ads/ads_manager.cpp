@@ -143,6 +143,8 @@ void AdsManager::OnSceneLoaded(const Scene& scene) {
 }
 
 void AdsManager::LoadConsentForm() {
+    // Yes may be clicked before the manager's first frame has fetched the SDK.
+    if (!consentManager) consentManager = sdk::ConsentManager::current();
     if (!consentManager) {
         Log::warning("No consent SDK: the consent form cannot be shown");
         return;

@@ -8,6 +8,7 @@
 #include "contact/detect_moving_enemies.h"
 #include "contact/plane_detection.h"
 #include "contact/range_detection.h"
+#include "content/menu_scenes.h"
 #include "content/persistent.h"
 #include "content/plane_catalog.h"
 #include "content/plane_selection.h"
@@ -15,7 +16,9 @@
 #include "content/projectiles.h"
 #include "content/scene_kit.h"
 #include "content/track.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/random.h"
+#include "platform/engine/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/audio_source.h"
@@ -258,9 +261,11 @@ void buildGamePlayScene(Scene& s) {
     panel(s, "Backdrop", {390, 200, 500, 320}, palette::panel, gm.pausePanel.get());
     label(s, "Title", {390, 220, 500, 70}, "PAUSED", 48, gm.pausePanel.get());
     Button& resume =
-        button(s, "ResumeButton", {490, 310, 300, 70}, "RESUME  (Esc)", gm.pausePanel.get());
+        button(s, "ResumeButton", {490, 295, 300, 60}, "RESUME  (Esc)", gm.pausePanel.get());
     Button& restartFromPause =
-        button(s, "RestartButton", {490, 400, 300, 70}, "RESTART", gm.pausePanel.get());
+        button(s, "RestartButton", {490, 365, 300, 60}, "RESTART", gm.pausePanel.get());
+    Button& menuFromPause =
+        button(s, "MenuButton", {490, 435, 300, 60}, "MAIN MENU", gm.pausePanel.get());
     gm.pausePanel->setActive(false);
 
     gm.restartPanel = s.create("RunOverPanel");
@@ -275,7 +280,8 @@ void buildGamePlayScene(Scene& s) {
     gm.BestScore = label(s, "Best", {640, 295, 260, 36}, "", 24, &over, Text::Align::Right);
     label(s, "DistanceCaption", {380, 340, 260, 36}, "This run", 24, &over, Text::Align::Left);
     gm.totalScore = label(s, "Distance", {640, 340, 260, 36}, "", 24, &over, Text::Align::Right);
-    Button& restart = button(s, "RestartButton", {490, 460, 300, 80}, "RESTART", &over, 32);
+    Button& restart = button(s, "RestartButton", {370, 460, 260, 80}, "RESTART", &over, 32);
+    Button& menuFromOver = button(s, "MenuButton", {650, 460, 260, 80}, "MAIN MENU", &over, 28);
     over.setActive(false);
 
     gm.revivePanel = s.create("RevivePanel");
@@ -356,6 +362,12 @@ void buildGamePlayScene(Scene& s) {
     resume.addListener([g] { g->Resume(); });
     restartFromPause.addListener([g] { g->Restart(); });
     restart.addListener([g] { g->Restart(); });
+    // Back to the menu, which runs in normal time whatever the pause left behind.
+    for (Button* b : {&menuFromPause, &menuFromOver})
+        b->addListener([] {
+            Time::setTimeScale(1);
+            SceneManager::loadScene(kMainMenuScene);
+        });
     video.addListener([g] { g->ShowRewardedVideo(); });
     logic.boosterBtn->addListener([l] { l->EnableBooster(true); });
 

@@ -1,0 +1,83 @@
+// The real scenes, driven through their buttons as a player would: from launch through consent
+// and the menu to a run, the pause menu's way back to the menu, and the plane selection.
+#include <gtest/gtest.h>
+
+#include "content/gameplay_scene.h"
+#include "content/menu_scenes.h"
+#include "content/scenes.h"
+#include "platform/engine/time.h"
+#include "platform/sdk/simulated_sdk.h"
+#include "platform/ui/button.h"
+#include "progress/stored_keys.h"
+#include "run/plane_controller.h"
+#include "support/test_world.h"
+
+namespace contrail {
+namespace {
+
+using test::TestWorld;
+
+struct SceneFlow : ::testing::Test {
+    TestWorld world;
+    void SetUp() override {
+        world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+        registerScenes(world.engine().registry());
+    }
+    void launch(const char* scene = firstSceneName()) {
+        world.engine().loadSceneNow(scene);
+        world.step();
+    }
+    // Clicks the active button on the object of that name; false when there is none.
+    bool press(const std::string& name) {
+        bool pressed = false;
+        world.scene().forEachObject([&](SceneObject& o) {
+            if (pressed || o.name() != name || !o.activeInHierarchy()) return;
+            if (auto b = o.getComponent<Button>()) pressed = b->click();
+        });
+        world.step();
+        return pressed;
+    }
+    std::string scene() { return world.scene().name(); }
+};
+
+TEST_F(SceneFlow, FromLaunchThroughConsentAndTheMenuToAFlightAndBack) {
+    launch();
+    EXPECT_EQ(scene(), kConsentScene) << "the splash screen's loader goes on to consent";
+    ASSERT_TRUE(press("YesButton"));
+    world.stepSeconds(3);  // the form loads, shows and (headless) is answered
+    ASSERT_EQ(scene(), kMainMenuScene);
+    ASSERT_TRUE(press("PlayButton"));
+    ASSERT_EQ(scene(), kGamePlayScene);
+    ASSERT_TRUE(press("StartButton"));
+    world.stepSeconds(5);
+    ASSERT_TRUE(PlaneController::Instance);
+    EXPECT_TRUE(PlaneController::Instance->startMoving) << "flying after the countdown";
+
+    ASSERT_TRUE(press("PauseButton"));
+    EXPECT_EQ(Time::timeScale(), 0);
+    ASSERT_TRUE(press("MenuButton"));
+    world.step();
+    EXPECT_EQ(scene(), kMainMenuScene);
+    EXPECT_EQ(Time::timeScale(), 1) << "the menu runs in normal time";
+    EXPECT_EQ(world.errors(), 0);
+}
+
+TEST_F(SceneFlow, APlaneBoughtOnTheStartScreenIsTheOneThatFlies) {
+    stored::Coins.set(2000);
+    launch(kGamePlayScene);
+    ASSERT_TRUE(press("PlanesButton"));
+    ASSERT_TRUE(press("NextButton"));
+    ASSERT_TRUE(press("BuyButton"));
+    EXPECT_EQ(stored::Coins.get(), 500);
+    ASSERT_TRUE(press("PlayButton"));
+    EXPECT_EQ(stored::Player.get(), 1);
+    ASSERT_TRUE(press("StartButton"));
+    world.stepSeconds(5);
+    SceneObject& flying = PlaneController::Instance->gameObject();
+    EXPECT_TRUE(flying.activeInHierarchy());
+    EXPECT_GT(flying.transform().position().z, 10);
+    EXPECT_EQ(world.errors(), 0);
+}
+
+}  // namespace
+}  // namespace contrail
