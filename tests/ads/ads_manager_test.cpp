@@ -8,6 +8,7 @@
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/audio_system.h"
 #include "platform/services/device.h"
+#include "platform/ui/button.h"
 #include "progress/stored_keys.h"
 #include "support/run_fixture.h"
 
@@ -395,6 +396,48 @@ TEST(SimulatedAds, OnScreenAFullScreenAdHoldsTheGameAndShowsWhatItIs) {
     EXPECT_FALSE(AudioListener::pause());
     world.step();
     EXPECT_FALSE(world.scene().find("SdkFullScreen"));
+}
+
+}  // namespace
+}  // namespace contrail
+
+namespace contrail {
+namespace {
+
+TEST(SimulatedConsent, OnScreenTheDialogAsksAndTheAnswerComesAtTheNextFrame) {
+    struct Listener : sdk::ConsentFormListener {
+        std::vector<std::string> heard;
+        void onConsentFormLoaded() override { heard.push_back("loaded"); }
+        void onConsentFormError(const sdk::ConsentError&) override { heard.push_back("error"); }
+        void onConsentFormOpened() override { heard.push_back("opened"); }
+        void onConsentFormClosed(const sdk::Consent& c) override {
+            heard.push_back(sdk::statusName(c.status));
+        }
+    };
+    for (const char* choice : {"ConsentAgree", "ConsentDecline"}) {
+        SCOPED_TRACE(choice);
+        test::TestWorld world;
+        sdk::SimulatedOptions o;
+        o.visible = true;
+        auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+        Listener listener;
+        auto form = sdks.consent().buildForm(&listener);
+        form->load();
+        world.step();
+        ASSERT_TRUE(form->isLoaded());
+        form->showAsDialog();
+        world.step();
+        Ref<SceneObject> button = world.scene().find(choice);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->getComponent<Button>()->click());
+        EXPECT_EQ(listener.heard.size(), 2u) << "nothing is delivered inside the click";
+        world.step();
+        std::string answer =
+            std::string(choice) == "ConsentAgree" ? "PERSONALIZED" : "NON_PERSONALIZED";
+        EXPECT_EQ(listener.heard, (std::vector<std::string>{"loaded", "opened", answer}));
+        world.step();
+        EXPECT_FALSE(world.scene().find("SdkConsent")) << "the dialog is gone";
+    }
 }
 
 }  // namespace
