@@ -105,7 +105,10 @@ void buildMainMenuScene(Scene& s) {
         SceneManager::loadScene(kGamePlayScene);
     });
     auto& settings = s.create("SoundsSetting").addComponent<SoundsSetting>();
-    (void)settings;
+    SceneObject& tunes = s.create("Tunes");
+    AudioSource& tune = sound(s, tunes, "MenuMusic", "music_menu", true, 0.6f);
+    tune.playOnAwake = true;
+    settings.audios.push_back(tune);  // the music switch silences it
     outputSwitch(
         s, menu, "Music", {340, 380, 190, 56}, [] { return SoundsSetting::musicOff; },
         [](bool v) { SoundsSetting::Instance->MusicBtn(v); });

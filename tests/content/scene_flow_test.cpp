@@ -7,7 +7,9 @@
 #include "content/scenes.h"
 #include "platform/engine/time.h"
 #include "platform/sdk/simulated_sdk.h"
+#include "platform/services/audio_source.h"
 #include "platform/ui/button.h"
+#include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 #include "run/plane_controller.h"
 #include "support/test_world.h"
@@ -60,6 +62,16 @@ TEST_F(SceneFlow, FromLaunchThroughConsentAndTheMenuToAFlightAndBack) {
     EXPECT_EQ(scene(), kMainMenuScene);
     EXPECT_EQ(Time::timeScale(), 1) << "the menu runs in normal time";
     EXPECT_EQ(world.errors(), 0);
+}
+
+TEST_F(SceneFlow, TheMenusMusicPlaysUntilItsSwitchTurnsItOff) {
+    launch(kMainMenuScene);
+    Ref<SceneObject> tune = world.scene().find("MenuMusic");
+    ASSERT_TRUE(tune);
+    EXPECT_TRUE(tune->getComponent<AudioSource>()->isPlaying());
+    ASSERT_TRUE(press("Music"));
+    EXPECT_FALSE(SoundsSetting::musicOff) << "music off";
+    EXPECT_FALSE(tune->activeInHierarchy());
 }
 
 TEST_F(SceneFlow, APlaneBoughtOnTheStartScreenIsTheOneThatFlies) {
