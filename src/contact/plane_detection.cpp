@@ -13,12 +13,10 @@
 #include "platform/services/particle_system.h"
 #include "platform/services/tween_animation.h"
 #include "progress/sounds_setting.h"
-#include "progress/stored_keys.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
 #include "run/move_towards_player.h"
 #include "run/plane_controller.h"
-#include "run/run_numbers.h"
 #include "weapons/bullet_pooling.h"
 #include "weapons/enemy_bullet_pooling.h"
 
@@ -99,9 +97,7 @@ void PlaneDetection::shieldPickup(SceneObject& pickup) {
     startSequence("ShieldObjectFalse", ShieldObjectFalse(pickup));
     shield = true;
     ShieldParticle->setActive(true);
-    gm.gamePlayCoins = addCoins(gm.gamePlayCoins, 5);
-    stored::Coins.set(addCoins(stored::Coins.get(), 5));
-    gm.CoinsCollectInGame->text = std::to_string(gm.gamePlayCoins);
+    gm.PayCoins(5);
     callLater("ShieldFalse", shieldTime, [this] { ShieldFalse(); });
 }
 

@@ -2,16 +2,13 @@
 #include "contact/range_detection.h"
 
 #include "contact/plane_limits.h"
+#include "contact/track_tags.h"
 #include "platform/physics/collider.h"
 #include "run/plane_controller.h"
 
 namespace contrail {
 
 namespace {
-
-bool standsInForThePlane(const Collider& other) {
-    return other.compareTag("ShieldParticle") || other.compareTag("booster");
-}
 
 // The plane controller on the entering object or its nearest ancestor that has one.
 PlaneController* controllerOf(const Collider& other) {
@@ -21,7 +18,7 @@ PlaneController* controllerOf(const Collider& other) {
 }
 
 void setLimits(const Collider& other, limits::Range range) {
-    if (!standsInForThePlane(other)) return;
+    if (!track::standsInForThePlane(other.gameObject())) return;
     if (PlaneController* pc = controllerOf(other)) limits::apply(*pc, range);
 }
 

@@ -1,4 +1,5 @@
-// The plane's shield bubble and booster effect count as the plane for the track's triggers.
+// The plane's shield bubble and booster effect count as the plane for the track's triggers and
+// the widened-boundary zones.
 #pragma once
 
 #include "platform/engine/scene_object.h"

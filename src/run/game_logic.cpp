@@ -77,9 +77,7 @@ void GameLogic::flightBookkeeping() {
         indicatorSlider->setMaxValue(newMax);
         indicatorSlider->setValue(stored::BestScore.get());
         GameManager& gm = *GameManager::Instance;
-        gm.gamePlayCoins = addCoins(gm.gamePlayCoins, 500);
-        gm.CoinsCollectInGame->text = std::to_string(gm.gamePlayCoins);
-        stored::Coins.set(addCoins(stored::Coins.get(), 500));
+        gm.PayCoins(500);
         gm.TotalCoinsCollect->text = std::to_string(stored::Coins.get());
         if (GameManager::isDied && stored::KilometersRecord.get() > stored::BestScore.get()) {
             if (SoundsSetting::soundOff) gm.bestScoreSound->play();

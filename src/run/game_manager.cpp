@@ -221,6 +221,12 @@ void GameManager::CallPlaneSelectionAd() {
     showAdUnlessRemoved(AdsManager::Placements::onpause);
 }
 
+void GameManager::PayCoins(int coins) {
+    gamePlayCoins = addCoins(gamePlayCoins, coins);
+    stored::Coins.set(addCoins(stored::Coins.get(), coins));
+    CoinsCollectInGame->text = std::to_string(gamePlayCoins);
+}
+
 void GameManager::ShowRewardedVideo() {
     showAd(AdsManager::Placements::rewarded);
 }

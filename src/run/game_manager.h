@@ -89,6 +89,9 @@ class GameManager : public Behaviour<GameManager> {
     void ShowMainMenuAd();
     void CallPlaneSelectionAd();
     void ShowRewardedVideo();
+    // A payment during the run: the run's coins and the stored "Coins" both grow by `coins`
+    // (saturating), and the run's coin label shows the new count.
+    void PayCoins(int coins);
 
   private:
     // Asks the ad manager for a placement. An ad never stops the game: a missing manager or a

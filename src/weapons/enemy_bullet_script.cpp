@@ -2,6 +2,7 @@
 #include "weapons/enemy_bullet_script.h"
 
 #include "contact/plane_detection.h"
+#include "contact/track_tags.h"
 #include "platform/physics/collider.h"
 #include "platform/services/particle_system.h"
 #include "run/game_logic.h"
@@ -14,7 +15,7 @@ void EnemyBulletScript::onTriggerEnter(Collider& other) {
     SceneObject& o = other.gameObject();
     if (o.compareTag("Player")) {
         if (!PlaneDetection::Instance->shield && !GameLogic::booster) hitThePlane(o);
-    } else if (o.compareTag("ShieldParticle") || o.compareTag("booster")) {
+    } else if (track::standsInForThePlane(o)) {
         showImpact();
     }
 }

@@ -12,11 +12,9 @@
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/particle_system.h"
 #include "progress/sounds_setting.h"
-#include "progress/stored_keys.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
 #include "run/plane_controller.h"
-#include "run/run_numbers.h"
 #include "weapons/enemy_bullet_pooling.h"
 
 namespace contrail {
@@ -25,13 +23,6 @@ namespace {
 
 constexpr int kHeavyHits = 3;
 constexpr float kShipHits = 50;
-
-void payCoins(int coins) {
-    GameManager& gm = *GameManager::Instance;
-    gm.gamePlayCoins = addCoins(gm.gamePlayCoins, coins);
-    stored::Coins.set(addCoins(stored::Coins.get(), coins));
-    gm.CoinsCollectInGame->text = std::to_string(gm.gamePlayCoins);
-}
 
 void playExplosion() {
     if (!SoundsSetting::soundOff) return;
@@ -86,7 +77,7 @@ void PlayerBulletScript::hitTarget(SceneObject& target, bool armed) {
 void PlayerBulletScript::hitTail() {
     gameObject().setActive(false);
     if (auto look = getComponent<MeshRenderer>()) look->setEnabled(false);
-    payCoins(1);
+    GameManager::Instance->PayCoins(1);
     playExplosion();
 }
 
@@ -99,7 +90,7 @@ void PlayerBulletScript::hitShip(SceneObject& ship) {
     PlaneDetection& plane = *PlaneDetection::Instance;
     plane.gaintShip = false;
     kill(ship, 10, 0);
-    payCoins(10);
+    GameManager::Instance->PayCoins(10);
     GameManager& gm = *GameManager::Instance;
     gm.buzzerImage->gameObject().setActive(false);
     gm.buzzerSound->stop();

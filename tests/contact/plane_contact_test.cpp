@@ -5,6 +5,7 @@
 
 #include "contact/gaint_ship_controller.h"
 #include "contact/range_detection.h"
+#include "content/scene_kit.h"
 #include "platform/services/tween_animation.h"
 #include "progress/stored_keys.h"
 #include "run/move_towards_player.h"
@@ -27,13 +28,7 @@ struct ContactTest : ::testing::Test {
     SceneObject& plane() { return *run.plane().root; }
 
     SceneObject& trigger(const char* tag, Vec3 centre, Vec3 size, SceneObject* parent = nullptr) {
-        SceneObject& z = world.create(tag, parent);
-        z.setTag(tag);
-        z.transform().setPosition(centre);
-        auto& c = z.addComponent<BoxCollider>();
-        c.isTrigger = true;
-        c.size = size;
-        return z;
+        return kit::zone(world.scene(), tag, centre, size, parent);
     }
     SceneObject& solid(const char* tag, Vec3 centre, Vec3 size = {2, 2, 2}) {
         SceneObject& o = world.create(tag);
