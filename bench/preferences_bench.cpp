@@ -70,7 +70,7 @@ void BM_CachedRead(benchmark::State& state) {
     world.prefs().commit();
     float sum = 0;
     for (auto _ : state) {
-        sum += PlayerPrefs::getFloat("KilometersRecord");
+        sum += Preferences::getFloat("KilometersRecord");
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -79,7 +79,7 @@ BENCHMARK(BM_CachedRead);
 void BM_CachedWrite(benchmark::State& state) {
     test::TestWorld world;
     int i = 0;
-    for (auto _ : state) PlayerPrefs::setInt("Coins", ++i);
+    for (auto _ : state) Preferences::setInt("Coins", ++i);
 }
 BENCHMARK(BM_CachedWrite);
 

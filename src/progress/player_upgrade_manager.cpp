@@ -15,7 +15,7 @@ namespace contrail {
 
 void PlayerUpgradeManager::wake() {
     Instance = *this;
-    if (deletAllPrefs) PlayerPrefs::deleteAll();
+    if (deletAllPrefs) Preferences::deleteAll();
     GetCurrentPlane();
     SetValuesForPlanes();
     UpragedeLevelValues();
@@ -28,7 +28,7 @@ void PlayerUpgradeManager::GetCurrentPlane() {
 void PlayerUpgradeManager::SetValuesForPlanes() {
     for (const PlaneSpecs& plane : planes)
         for (const fullSpecs& track : plane.specs)
-            PlayerPrefs::setFloat(stored::upgradeDefaultKey(plane.PlaneName, track.upgradeName),
+            Preferences::setFloat(stored::upgradeDefaultKey(plane.PlaneName, track.upgradeName),
                                   track.Value);
 }
 
@@ -63,10 +63,10 @@ void PlayerUpgradeManager::UpragedeLevelValues() {
     PlaneSpecs& plane = planes.at(static_cast<std::size_t>(planeIndex));
     for (fullSpecs& track : plane.specs) {
         track.upgradedLevel =
-            PlayerPrefs::getInt(stored::upgradeLevelKey(plane.PlaneName, track.upgradeName));
+            Preferences::getInt(stored::upgradeLevelKey(plane.PlaneName, track.upgradeName));
         std::string valueKey = stored::upgradeValueKey(plane.PlaneName, track.upgradeName);
-        if (PlayerPrefs::getFloat(valueKey) <= 0) PlayerPrefs::setFloat(valueKey, track.Value);
-        track.Value = PlayerPrefs::getFloat(valueKey);
+        if (Preferences::getFloat(valueKey) <= 0) Preferences::setFloat(valueKey, track.Value);
+        track.Value = Preferences::getFloat(valueKey);
         int labelAtIndex = labelIndex(track.upgradeName);
         if (labelAtIndex < 0) continue;  // a track of another name has no label
         Ref<Text> label = labelAt(labelAtIndex);
@@ -84,7 +84,7 @@ void PlayerUpgradeManager::UpragedeLevelValues() {
 void PlayerUpgradeManager::SetPlane() {
     PlaneSpecs& plane = planes.at(static_cast<std::size_t>(planeIndex));
     auto value = [&](std::size_t track) {
-        return PlayerPrefs::getFloat(
+        return Preferences::getFloat(
             stored::upgradeValueKey(plane.PlaneName, plane.specs.at(track).upgradeName));
     };
     PlaneController& controller = *PlaneController::Instance;
@@ -112,9 +112,9 @@ void PlayerUpgradeManager::PurchaseUpgrade(int index) {
             stored::Coins.set(addCoins(coins, -static_cast<long long>(price)));
             track.Value += static_cast<float>(track.increamentValue);
             track.upgradedLevel += 1;
-            PlayerPrefs::setInt(stored::upgradeLevelKey(plane.PlaneName, track.upgradeName),
+            Preferences::setInt(stored::upgradeLevelKey(plane.PlaneName, track.upgradeName),
                                 track.upgradedLevel);
-            PlayerPrefs::setFloat(stored::upgradeValueKey(plane.PlaneName, track.upgradeName),
+            Preferences::setFloat(stored::upgradeValueKey(plane.PlaneName, track.upgradeName),
                                   track.Value);
             GameManager::Instance->TotalCoinsCollect->text = std::to_string(stored::Coins.get());
             if (track.upgradedLevel <= 2)

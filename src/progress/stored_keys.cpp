@@ -1,4 +1,4 @@
-// The stored preferences, through PlayerPrefs, and the keys built from names.
+// The stored preferences, through Preferences, and the keys built from names.
 #include "progress/stored_keys.h"
 
 #include "platform/services/preferences.h"
@@ -6,33 +6,33 @@
 namespace contrail {
 
 int IntPref::get(int def) const {
-    return PlayerPrefs::getInt(key, def);
+    return Preferences::getInt(key, def);
 }
 void IntPref::set(int v) const {
-    PlayerPrefs::setInt(key, v);
+    Preferences::setInt(key, v);
 }
 bool IntPref::exists() const {
-    return PlayerPrefs::hasKey(key);
+    return Preferences::hasKey(key);
 }
 
 float FloatPref::get(float def) const {
-    return PlayerPrefs::getFloat(key, def);
+    return Preferences::getFloat(key, def);
 }
 void FloatPref::set(float v) const {
-    PlayerPrefs::setFloat(key, v);
+    Preferences::setFloat(key, v);
 }
 bool FloatPref::exists() const {
-    return PlayerPrefs::hasKey(key);
+    return Preferences::hasKey(key);
 }
 
 std::string TextPref::get(std::string_view def) const {
-    return PlayerPrefs::getString(key, def);
+    return Preferences::getString(key, def);
 }
 void TextPref::set(std::string_view v) const {
-    PlayerPrefs::setString(key, v);
+    Preferences::setString(key, v);
 }
 bool TextPref::exists() const {
-    return PlayerPrefs::hasKey(key);
+    return Preferences::hasKey(key);
 }
 
 namespace stored {

@@ -1,5 +1,5 @@
 // Every stored preference of the game, declared once with its type, and the functions that
-// build the keys made from plane and upgrade names. All of them go through PlayerPrefs.
+// build the keys made from plane and upgrade names. All of them go through Preferences.
 #pragma once
 
 #include <span>

@@ -124,10 +124,10 @@ TEST(Preferences, WritesAreVisibleAtOnceAndCommittedAtTheFrameEnd) {
     world.step();
     EXPECT_EQ(world.prefs().pendingWrites(), 0u);
     EXPECT_EQ(readCommitted(file, "Coins"), "120");
-    // PlayerPrefs is the same store.
-    PlayerPrefs::setInt("Coins", 130);
+    // Preferences is the same store.
+    Preferences::setInt("Coins", 130);
     EXPECT_EQ(world.prefs().getInt("Coins"), 130);
-    PlayerPrefs::save();
+    Preferences::save();
     EXPECT_EQ(readCommitted(file, "Coins"), "130");
 }
 
@@ -264,18 +264,18 @@ TEST(Preferences, CurrentStoreAndFallback) {
         EXPECT_EQ(PreferenceStore::current(), b.get());
         a.reset();  // closed out of order: b stays current
         EXPECT_EQ(PreferenceStore::current(), b.get());
-        PlayerPrefs::setInt("Coins", 4);
+        Preferences::setInt("Coins", 4);
         EXPECT_EQ(b->getInt("Coins"), 4);
     }
     EXPECT_EQ(PreferenceStore::current(), nullptr);
     // No store: an in-memory one, with at most one warning however often it is used.
     LogCapture log;
-    PlayerPrefs::setInt("fallback", 9);
-    EXPECT_EQ(PlayerPrefs::getInt("fallback"), 9);
-    EXPECT_TRUE(PlayerPrefs::hasKey("fallback"));
-    PlayerPrefs::deleteKey("fallback");
-    EXPECT_FALSE(PlayerPrefs::hasKey("fallback"));
-    PlayerPrefs::save();
+    Preferences::setInt("fallback", 9);
+    EXPECT_EQ(Preferences::getInt("fallback"), 9);
+    EXPECT_TRUE(Preferences::hasKey("fallback"));
+    Preferences::deleteKey("fallback");
+    EXPECT_FALSE(Preferences::hasKey("fallback"));
+    Preferences::save();
     EXPECT_LE(log.count(LogLevel::Warning, "No preference store"), 1);
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }

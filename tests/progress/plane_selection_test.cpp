@@ -56,7 +56,7 @@ struct SelectionScene {
     bool playShown() { return ui.play->gameObject().activeSelf(); }
     bool buyShown() { return ui.buy->gameObject().activeSelf(); }
     std::string price() { return ui.buy->gameObject().child(0).getComponent<Text>()->text; }
-    std::string mark(const char* plane) { return PlayerPrefs::getString(plane); }
+    std::string mark(const char* plane) { return Preferences::getString(plane); }
 
     std::function<void(Tavo_PlayerSelection&)> tweak;
     TestWorld world;

@@ -32,7 +32,7 @@ TEST(StoredKeys, FreshStoreReadsTheAbsentValues) {
     const std::string falcon = stored::planeNameKey("Falcon");
     const TextPref plane{falcon};
     EXPECT_EQ(plane.get(), "");
-    for (std::string_view key : stored::fixedKeys()) EXPECT_FALSE(PlayerPrefs::hasKey(key)) << key;
+    for (std::string_view key : stored::fixedKeys()) EXPECT_FALSE(Preferences::hasKey(key)) << key;
 }
 
 TEST(StoredKeys, TypedHandlesGoThroughTheStore) {
@@ -44,7 +44,7 @@ TEST(StoredKeys, TypedHandlesGoThroughTheStore) {
     EXPECT_EQ(world.prefs().getFloat("KilometersRecord"), 12.5f);
     EXPECT_TRUE(stored::once.exists());
     // Written under another type, the key reads as absent through its typed handle.
-    PlayerPrefs::setFloat("Player", 2.0f);
+    Preferences::setFloat("Player", 2.0f);
     EXPECT_EQ(stored::Player.get(), 0);
     EXPECT_EQ(stored::Player.get(3), 3);
 }

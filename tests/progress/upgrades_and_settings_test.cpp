@@ -35,9 +35,9 @@ TEST_F(UpgradeTest, AFreshStoreIsSeededFromTheScene) {
     for (int i = 0; i < 4; ++i) {
         const auto& t = track(i);
         EXPECT_EQ(t.upgradedLevel, 0);
-        EXPECT_FLOAT_EQ(PlayerPrefs::getFloat(stored::upgradeValueKey("Sparrow", t.upgradeName)),
+        EXPECT_FLOAT_EQ(Preferences::getFloat(stored::upgradeValueKey("Sparrow", t.upgradeName)),
                         t.Value);
-        EXPECT_FLOAT_EQ(PlayerPrefs::getFloat(stored::upgradeDefaultKey("Sparrow", t.upgradeName)),
+        EXPECT_FLOAT_EQ(Preferences::getFloat(stored::upgradeDefaultKey("Sparrow", t.upgradeName)),
                         t.Value);
         EXPECT_EQ(label(i)->text, std::to_string(t.Amount[0]));
         EXPECT_TRUE(interactable(i));
@@ -75,7 +75,7 @@ TEST_F(UpgradeTest, PurchasesTable) {
         run.upgrades->PurchaseUpgrade(s.index);
         bought += s.bought;
         EXPECT_EQ(track(0).upgradedLevel, s.level);
-        EXPECT_EQ(PlayerPrefs::getInt(stored::upgradeLevelKey("Sparrow", "Speed")), s.level);
+        EXPECT_EQ(Preferences::getInt(stored::upgradeLevelKey("Sparrow", "Speed")), s.level);
         EXPECT_FLOAT_EQ(track(0).Value, base + static_cast<float>(step * s.level));
         EXPECT_EQ(interactable(0), s.interactable);
         EXPECT_EQ(run.upgrades->notEnughCash->activeSelf(), !s.bought && s.level < 3);
@@ -107,8 +107,8 @@ TEST_F(UpgradeTest, AMissingLabelNeverTakesTheCoinsForNothing) {
     stored::Coins.set(10000);
     EXPECT_THROW(run.upgrades->PurchaseUpgrade(0), MissingSceneReference);  // aborts at the label
     EXPECT_EQ(stored::Coins.get(), 10000 - track(0).Amount[0]);
-    EXPECT_EQ(PlayerPrefs::getInt(stored::upgradeLevelKey("Sparrow", "Speed")), 1);
-    EXPECT_FLOAT_EQ(PlayerPrefs::getFloat(stored::upgradeValueKey("Sparrow", "Speed")),
+    EXPECT_EQ(Preferences::getInt(stored::upgradeLevelKey("Sparrow", "Speed")), 1);
+    EXPECT_FLOAT_EQ(Preferences::getFloat(stored::upgradeValueKey("Sparrow", "Speed")),
                     track(0).Value);
 }
 

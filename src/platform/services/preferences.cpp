@@ -572,9 +572,9 @@ void PreferenceStore::close() {
     db_.reset();
 }
 
-// PlayerPrefs
+// Preferences
 
-PreferenceStore& PlayerPrefs::store() {
+PreferenceStore& Preferences::store() {
     if (PreferenceStore* s = PreferenceStore::current()) return *s;
     static PreferenceStore fallback(false);
     static bool warned = false;
@@ -585,34 +585,34 @@ PreferenceStore& PlayerPrefs::store() {
     return fallback;
 }
 
-int PlayerPrefs::getInt(std::string_view key, int def) {
+int Preferences::getInt(std::string_view key, int def) {
     return store().getInt(key, def);
 }
-float PlayerPrefs::getFloat(std::string_view key, float def) {
+float Preferences::getFloat(std::string_view key, float def) {
     return store().getFloat(key, def);
 }
-std::string PlayerPrefs::getString(std::string_view key, std::string_view def) {
+std::string Preferences::getString(std::string_view key, std::string_view def) {
     return store().getString(key, def);
 }
-void PlayerPrefs::setInt(std::string_view key, int v) {
+void Preferences::setInt(std::string_view key, int v) {
     store().setInt(key, v);
 }
-void PlayerPrefs::setFloat(std::string_view key, float v) {
+void Preferences::setFloat(std::string_view key, float v) {
     store().setFloat(key, v);
 }
-void PlayerPrefs::setString(std::string_view key, std::string_view v) {
+void Preferences::setString(std::string_view key, std::string_view v) {
     store().setString(key, v);
 }
-bool PlayerPrefs::hasKey(std::string_view key) {
+bool Preferences::hasKey(std::string_view key) {
     return store().hasKey(key);
 }
-void PlayerPrefs::deleteKey(std::string_view key) {
+void Preferences::deleteKey(std::string_view key) {
     store().deleteKey(key);
 }
-void PlayerPrefs::deleteAll() {
+void Preferences::deleteAll() {
     store().deleteAll();
 }
-void PlayerPrefs::save() {
+void Preferences::save() {
     store().commit();
 }
 

@@ -1,5 +1,5 @@
 // The preference store: integer, float and text values under exact keys, kept in memory and
-// committed to SQLite (WAL) once a frame; and `PlayerPrefs`, the static face the game calls.
+// committed to SQLite (WAL) once a frame; and `Preferences`, the static face the game calls.
 #pragma once
 
 #include <cstddef>
@@ -62,7 +62,7 @@ class PreferenceStore : public EngineSystem {
     static PreferenceStore* current();
 
   private:
-    friend class PlayerPrefs;
+    friend class Preferences;
     struct Database;
     using Value = std::variant<int, float, std::string>;
     struct Entry {
@@ -95,7 +95,7 @@ class PreferenceStore : public EngineSystem {
 
 // The game's preference calls, on the installed store. With none installed they use a
 // process-wide store in memory and say so once in the log.
-class PlayerPrefs {
+class Preferences {
   public:
     static int getInt(std::string_view key, int def = 0);
     static float getFloat(std::string_view key, float def = 0);
