@@ -1,5 +1,5 @@
 // A steady frame: 1,000 components with a trivial update and 1,000 pending timed calls,
-// against a plain loop of the same virtual calls (update and lateUpdate) over the same components.
+// against a plain loop of the same virtual calls (update and afterUpdate) over the same components.
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
@@ -46,7 +46,7 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     for (auto _ : state) {
         // The engine's frame makes both of these calls for every component.
         for (Component* c : list) c->update();
-        for (Component* c : list) c->lateUpdate();
+        for (Component* c : list) c->afterUpdate();
         benchmark::ClobberMemory();
     }
     state.counters["ns/component"] =

@@ -11,7 +11,7 @@ void CameraFollowPlayer::start() {
     offset = cam->position() - player->transform().position();
 }
 
-void CameraFollowPlayer::lateUpdate() {
+void CameraFollowPlayer::afterUpdate() {
     Vec3 plane = player->transform().position();
     cam->setPosition({plane.x, cam->position().y, plane.z + offset.z});
 }

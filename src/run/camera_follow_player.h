@@ -11,7 +11,7 @@ class CameraFollowPlayer : public Behaviour<CameraFollowPlayer> {
     Ref<SceneObject> player;
 
     void start() override;
-    void lateUpdate() override;
+    void afterUpdate() override;
 
   private:
     Ref<Transform> cam;

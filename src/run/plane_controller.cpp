@@ -13,7 +13,7 @@ void PlaneController::start() {
     Time::setTimeScale(1);
 }
 
-void PlaneController::lateUpdate() {
+void PlaneController::afterUpdate() {
     if (!startMoving || GameManager::isDied) return;
     Transform& t = transform();
     float dt = Time::deltaTime();

@@ -36,7 +36,7 @@ class PlaneController : public Behaviour<PlaneController> {
     // A plane shown again (chosen once more for the run) is the plane again.
     void onEnable() override { Instance = *this; }
     void start() override;
-    void lateUpdate() override;
+    void afterUpdate() override;
     void RotateWithSwap();
 
   private:

@@ -32,7 +32,7 @@ float VehicleCamera::AdjustLineOfSight(Vec3 origin, Vec3 direction) {
     return distance;
 }
 
-void VehicleCamera::lateUpdate() {
+void VehicleCamera::afterUpdate() {
     if (!target) return;
     float dt = Time::deltaTime();
     if (Input::getKeyDown(KeyCode::G)) RestCar();

@@ -22,7 +22,7 @@ class VehicleCamera : public Behaviour<VehicleCamera> {
     int Switch = 0;  // 0: chase; n: viewpoint n - 1
 
     void start() override;
-    void lateUpdate() override;
+    void afterUpdate() override;
     void CameraSwitch();
     void RestCar();
 

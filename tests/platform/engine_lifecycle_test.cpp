@@ -29,7 +29,7 @@ class Recorder : public Behaviour<Recorder> {
         note("update");
         if (onUpdate) onUpdate(*this);
     }
-    void lateUpdate() override { note("lateUpdate"); }
+    void afterUpdate() override { note("afterUpdate"); }
     void onDestroy() override { note("onDestroy"); }
 };
 
@@ -60,10 +60,10 @@ TEST_F(EngineLifecycle, HooksRunInFrameOrderAndStartOnlyOnce) {
     world.step();
     EXPECT_EQ(journal, (Journal{"a:seq0", "a:wake", "a:onEnable", "b:wake", "b:onEnable", "a:start",
                                 "b:start", "a:update", "b:update", "a:timed", "a:seq1",
-                                "a:lateUpdate", "b:lateUpdate"}));
+                                "a:afterUpdate", "b:afterUpdate"}));
     journal.clear();
     world.step();
-    EXPECT_EQ(journal, (Journal{"a:update", "b:update", "a:lateUpdate", "b:lateUpdate"}));
+    EXPECT_EQ(journal, (Journal{"a:update", "b:update", "a:afterUpdate", "b:afterUpdate"}));
 }
 
 TEST_F(EngineLifecycle, StartWaitsForTheFirstFrameActiveAndEnabled) {
@@ -83,7 +83,7 @@ TEST_F(EngineLifecycle, StartWaitsForTheFirstFrameActiveAndEnabled) {
     journal.clear();
     world.step();
     EXPECT_EQ(journal, (Journal{"d:start", "child:start", "d:update", "child:update",
-                                "d:lateUpdate", "child:lateUpdate"}));
+                                "d:afterUpdate", "child:afterUpdate"}));
 
     // Enabled during an update: starts and updates from the next frame on.
     journal.clear();
@@ -93,8 +93,8 @@ TEST_F(EngineLifecycle, StartWaitsForTheFirstFrameActiveAndEnabled) {
     journal.clear();
     disabled.onUpdate = [&](Recorder&) { late.setEnabled(true); };
     world.step();
-    EXPECT_EQ(journal, (Journal{"d:update", "late:onEnable", "child:update", "d:lateUpdate",
-                                "child:lateUpdate"}));
+    EXPECT_EQ(journal, (Journal{"d:update", "late:onEnable", "child:update", "d:afterUpdate",
+                                "child:afterUpdate"}));
     disabled.onUpdate = nullptr;
     journal.clear();
     world.step();
@@ -113,7 +113,7 @@ TEST_F(EngineLifecycle, AnExceptionEndsOnlyThatHook) {
     world.step(2);
     EXPECT_EQ(stepsDone, 2);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:update"), 2);
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:lateUpdate"), 2);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:afterUpdate"), 2);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:timed"), 1);
     ASSERT_EQ(world.log().count(LogLevel::Error), 2);
     const std::string& line = world.log().entries().back().text;
@@ -140,7 +140,7 @@ TEST_F(EngineLifecycle, ObjectsCreatedAndDestroyedDuringAnUpdate) {
     };
     world.step();
     // The new one waits for the next frame; the victim goes at the end of this one.
-    EXPECT_EQ(journal, (Journal{"spawner:update", "spawner:lateUpdate", "victim:onDisable",
+    EXPECT_EQ(journal, (Journal{"spawner:update", "spawner:afterUpdate", "victim:onDisable",
                                 "victim:onDestroy"}));
     EXPECT_FALSE(victimRef);
     EXPECT_THROW(victimRef->name(), MissingSceneReference);
@@ -148,7 +148,7 @@ TEST_F(EngineLifecycle, ObjectsCreatedAndDestroyedDuringAnUpdate) {
     world.step();
     EXPECT_EQ(journal,
               (Journal{"spawned:wake", "spawned:onEnable", "spawned:start", "spawner:update",
-                       "spawned:update", "spawner:lateUpdate", "spawned:lateUpdate"}));
+                       "spawned:update", "spawner:afterUpdate", "spawned:afterUpdate"}));
 }
 
 TEST_F(EngineLifecycle, DestroyingAParentTakesItsChildrenAndTheirReferences) {

@@ -346,7 +346,7 @@ struct LoadProbe : Behaviour<LoadProbe> {
     void update() override {
         if (++frame == 1) screen->startSequence("LevelStart", screen->LevelStart());
     }
-    void lateUpdate() override {
+    void afterUpdate() override {
         float v = screen->Selection_UI.FillBar->value();
         if (v > 0) seen->emplace_back(frame, v);
     }

@@ -50,7 +50,7 @@ class Component : public Object {
     virtual void onDisable() {}
     virtual void start() {}
     virtual void update() {}
-    virtual void lateUpdate() {}
+    virtual void afterUpdate() {}
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerStay(Collider& /*other*/) {}
     virtual void onTriggerExit(Collider& /*other*/) {}

@@ -9,7 +9,7 @@
 //   4. `update` hooks, in creation order;
 //   5. due timed calls run, then waiting sequences whose wait is over resume (each at most
 //      once a frame);
-//   6. `lateUpdate` hooks;
+//   6. `afterUpdate` hooks;
 //   7. deferred destroys; a requested scene load replaces the scene; the scene-loaded event
 //      fires; systems finish the frame (frameEnd: the preference store commits);
 //   8. windowed mode draws the frame (outside the engine).

@@ -119,7 +119,7 @@ void Scene::runLateUpdates() {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->runnable_) runGuarded(c, "lateUpdate", [c] { c->lateUpdate(); });
+        if (c && c->runnable_) runGuarded(c, "afterUpdate", [c] { c->afterUpdate(); });
     }
 }
 
