@@ -15,10 +15,10 @@ namespace {
 class HitCounter : public Behaviour<HitCounter> {
   public:
     int hits = 0;
-    void onTriggerEnter(Collider&) override { ++hits; }
-    void onTriggerStay(Collider&) override { ++hits; }
-    void onTriggerExit(Collider&) override { ++hits; }
-    void onCollisionEnter(const Collision&) override { ++hits; }
+    void onOverlapBegin(Collider&) override { ++hits; }
+    void onOverlap(Collider&) override { ++hits; }
+    void onOverlapEnd(Collider&) override { ++hits; }
+    void onHit(const Collision&) override { ++hits; }
 };
 
 struct Mover {

@@ -7,7 +7,7 @@
 
 namespace contrail {
 
-void CheckPlayer::onCollisionEnter(const Collision& collision) {
+void CheckPlayer::onHit(const Collision& collision) {
     if (!track::standsInForThePlane(*collision.gameObject)) return;
     float distance = getComponent<EnviormentTransform>()->distance;
     Vec3 p = transform().position();

@@ -8,7 +8,7 @@ namespace contrail {
 
 class CheckPlayer : public Behaviour<CheckPlayer> {
   public:
-    void onCollisionEnter(const Collision& collision) override;
+    void onHit(const Collision& collision) override;
 };
 
 }  // namespace contrail

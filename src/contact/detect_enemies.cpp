@@ -9,7 +9,7 @@
 
 namespace contrail {
 
-void DetectEnemies::onTriggerEnter(Collider& other) {
+void DetectEnemies::onOverlapBegin(Collider& other) {
     SceneObject& enemy = other.gameObject();
     if (!enemy.compareTag("Enemy") || !GameLogic::booster) return;
     ParticleSystem& effect = *GameManager::Instance->enemyDestroy;

@@ -7,7 +7,7 @@ namespace contrail {
 
 class DetectEnemies : public Behaviour<DetectEnemies> {
   public:
-    void onTriggerEnter(Collider& other) override;
+    void onOverlapBegin(Collider& other) override;
 };
 
 }  // namespace contrail

@@ -27,7 +27,7 @@ void eachGun(SceneObject& enemy, F&& f) {
 
 }  // namespace
 
-void DetectMovingEnemies::onTriggerEnter(Collider& other) {
+void DetectMovingEnemies::onOverlapBegin(Collider& other) {
     SceneObject* enemy = enemyFor(*this, other);
     if (!enemy) return;
     if (auto swing = enemy->getComponent<TweenAnimation>()) {
@@ -37,7 +37,7 @@ void DetectMovingEnemies::onTriggerEnter(Collider& other) {
     eachGun(*enemy, [](EnemyBulletPooling& gun) { gun.Fire(); });
 }
 
-void DetectMovingEnemies::onTriggerExit(Collider& other) {
+void DetectMovingEnemies::onOverlapEnd(Collider& other) {
     SceneObject* enemy = enemyFor(*this, other);
     if (!enemy) return;
     eachGun(*enemy, [](EnemyBulletPooling& gun) { gun.CancleFire(); });

@@ -8,8 +8,8 @@ namespace contrail {
 
 class DetectMovingEnemies : public Behaviour<DetectMovingEnemies> {
   public:
-    void onTriggerEnter(Collider& other) override;
-    void onTriggerExit(Collider& other) override;
+    void onOverlapBegin(Collider& other) override;
+    void onOverlapEnd(Collider& other) override;
 };
 
 }  // namespace contrail

@@ -13,7 +13,7 @@ void moveAhead(SceneObject& o, float distance) {
 }
 }  // namespace
 
-void EnviormentTransform::onTriggerEnter(Collider& other) {
+void EnviormentTransform::onOverlapBegin(Collider& other) {
     const SceneObject& o = other.gameObject();
     bool plane = o.compareTag("Player") && !once;
     if (plane || track::standsInForThePlane(o)) {
@@ -24,7 +24,7 @@ void EnviormentTransform::onTriggerEnter(Collider& other) {
     callLater("EnableCOllider", 1.0f, [this] { EnableCOllider(); });
 }
 
-void EnviormentTransform::onCollisionEnter(const Collision& collision) {
+void EnviormentTransform::onHit(const Collision& collision) {
     if (!track::standsInForThePlane(*collision.gameObject)) return;
     if (SceneObject* tile = gameObject().parent()) moveAhead(*tile, distance);
 }

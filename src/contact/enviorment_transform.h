@@ -10,8 +10,8 @@ class EnviormentTransform : public Behaviour<EnviormentTransform> {
   public:
     float distance = 0;
 
-    void onTriggerEnter(Collider& other) override;
-    void onCollisionEnter(const Collision& collision) override;
+    void onOverlapBegin(Collider& other) override;
+    void onHit(const Collision& collision) override;
     void EnableCOllider();
 
   private:

@@ -22,7 +22,7 @@ void GaintShipController::update() {
     t.setPosition(t.position() + t.forward() * (speed * Time::deltaTime()));
 }
 
-void GaintShipController::onTriggerEnter(Collider& other) {
+void GaintShipController::onOverlapBegin(Collider& other) {
     if (other.gameObject().compareTag("ShipAreaEnd")) reachTheEnd();
 }
 

@@ -16,7 +16,7 @@ class GaintShipController : public Behaviour<GaintShipController> {
 
     void start() override;
     void update() override;
-    void onTriggerEnter(Collider& other) override;
+    void onOverlapBegin(Collider& other) override;
 
   private:
     void reachTheEnd();

@@ -39,7 +39,7 @@ void nothingMore(SceneObject&) {}
 
 }  // namespace
 
-void ObjectsReset::onTriggerEnter(Collider& other) {
+void ObjectsReset::onOverlapBegin(Collider& other) {
     if (!track::isThePlane(other.gameObject())) return;
     for (auto& fuel : fuels) fuel->setActive(true);
     placeAll(gameObject(), "enemies", enemies, enemyPositions, [](SceneObject& o) {

@@ -26,7 +26,7 @@ class ObjectsReset : public Behaviour<ObjectsReset> {
     Ref<SceneObject> NormalEnemies;
     Ref<SceneObject> gaintEnemy;
 
-    void onTriggerEnter(Collider& other) override;
+    void onOverlapBegin(Collider& other) override;
 };
 
 }  // namespace contrail

@@ -54,7 +54,7 @@ void playKillEffectAt(const SceneObject& target) {
 
 // --- Pickups and zones -----------------------------------------------------------------------
 
-void PlaneDetection::onTriggerEnter(Collider& other) {
+void PlaneDetection::onOverlapBegin(Collider& other) {
     SceneObject& o = other.gameObject();
     if (o.compareTag("Shield")) {
         if (!GameLogic::booster && !shield) shieldPickup(o);
@@ -65,7 +65,7 @@ void PlaneDetection::onTriggerEnter(Collider& other) {
     }
 }
 
-void PlaneDetection::onTriggerStay(Collider& other) {
+void PlaneDetection::onOverlap(Collider& other) {
     SceneObject& o = other.gameObject();
     PlaneController& pc = *getComponent<PlaneController>();
     if (o.compareTag("ExtendBoundary")) {
@@ -77,7 +77,7 @@ void PlaneDetection::onTriggerStay(Collider& other) {
     }
 }
 
-void PlaneDetection::onTriggerExit(Collider& other) {
+void PlaneDetection::onOverlapEnd(Collider& other) {
     SceneObject& o = other.gameObject();
     if (o.compareTag("ExtendBoundary")) {
         if (compareTag("Player")) limits::apply(*getComponent<PlaneController>(), limits::normal);
@@ -176,7 +176,7 @@ void PlaneDetection::setKinematic(bool on) {
     getComponent<RigidBody>()->setKinematic(on);
 }
 
-void PlaneDetection::onCollisionEnter(const Collision& collision) {
+void PlaneDetection::onHit(const Collision& collision) {
     Collider& hitCollider = *collision.collider;
     SceneObject& hit =
         collision.rigidbody ? collision.rigidbody->gameObject() : *collision.gameObject;

@@ -34,10 +34,10 @@ class PlaneDetection : public Behaviour<PlaneDetection> {
     void wake() override { Instance = *this; }
     // A plane shown again (chosen once more for the run) is the plane again.
     void onEnable() override { Instance = *this; }
-    void onTriggerEnter(Collider& other) override;
-    void onTriggerStay(Collider& other) override;
-    void onTriggerExit(Collider& other) override;
-    void onCollisionEnter(const Collision& collision) override;
+    void onOverlapBegin(Collider& other) override;
+    void onOverlap(Collider& other) override;
+    void onOverlapEnd(Collider& other) override;
+    void onHit(const Collision& collision) override;
 
     void ShieldFalse();
     Sequence ShieldObjectFalse(Ref<SceneObject> other);

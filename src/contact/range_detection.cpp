@@ -24,11 +24,11 @@ void setLimits(const Collider& other, limits::Range range) {
 
 }  // namespace
 
-void RangeDetection::onTriggerEnter(Collider& other) {
+void RangeDetection::onOverlapBegin(Collider& other) {
     setLimits(other, limits::widened);
 }
 
-void RangeDetection::onTriggerExit(Collider& other) {
+void RangeDetection::onOverlapEnd(Collider& other) {
     setLimits(other, limits::normal);
 }
 

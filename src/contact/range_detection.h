@@ -8,8 +8,8 @@ namespace contrail {
 
 class RangeDetection : public Behaviour<RangeDetection> {
   public:
-    void onTriggerEnter(Collider& other) override;
-    void onTriggerExit(Collider& other) override;
+    void onOverlapBegin(Collider& other) override;
+    void onOverlapEnd(Collider& other) override;
 };
 
 }  // namespace contrail

@@ -5,7 +5,7 @@
 
 namespace contrail {
 
-void SetEnemiesWithKilometers::onTriggerEnter(Collider& other) {
+void SetEnemiesWithKilometers::onOverlapBegin(Collider& other) {
     if (!other.compareTag("Player")) return;
     if (++count < 5) {
         gaintEnemy->setActive(false);

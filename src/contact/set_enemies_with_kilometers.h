@@ -15,7 +15,7 @@ class SetEnemiesWithKilometers : public Behaviour<SetEnemiesWithKilometers> {
     Ref<SceneObject> normalEnemies;
     Ref<SceneObject> gaintEnemy;
 
-    void onTriggerEnter(Collider& other) override;
+    void onOverlapBegin(Collider& other) override;
 
   private:
     static inline SharedState::Reset resetShared{[] { count = 0; }};

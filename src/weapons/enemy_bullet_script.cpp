@@ -11,7 +11,7 @@
 
 namespace contrail {
 
-void EnemyBulletScript::onTriggerEnter(Collider& other) {
+void EnemyBulletScript::onOverlapBegin(Collider& other) {
     SceneObject& o = other.gameObject();
     if (o.compareTag("Player")) {
         if (!PlaneDetection::Instance->shield && !GameLogic::booster) hitThePlane(o);

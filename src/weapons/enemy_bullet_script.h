@@ -10,7 +10,7 @@ class EnemyBulletScript : public Behaviour<EnemyBulletScript> {
   public:
     static constexpr int kWreckingHits = 200;
 
-    void onTriggerEnter(Collider& other) override;
+    void onOverlapBegin(Collider& other) override;
 
   private:
     void hitThePlane(SceneObject& plane);

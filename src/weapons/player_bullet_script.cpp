@@ -52,7 +52,7 @@ void PlayerBulletScript::onEnable() {
     if (auto look = getComponent<MeshRenderer>()) look->setEnabled(true);
 }
 
-void PlayerBulletScript::onTriggerEnter(Collider& other) {
+void PlayerBulletScript::onOverlapBegin(Collider& other) {
     SceneObject& o = other.gameObject();
     if (o.compareTag("Enemy")) {
         hitTarget(o, true);

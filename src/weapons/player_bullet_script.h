@@ -13,7 +13,7 @@ class PlayerBulletScript : public Behaviour<PlayerBulletScript> {
     int enemyHit = 0;  // hits landed in the heavy-enemy phase, over every flight of this copy
 
     void onEnable() override;
-    void onTriggerEnter(Collider& other) override;
+    void onOverlapBegin(Collider& other) override;
     Sequence BlinkOnHit(Ref<SceneObject> ship);
 
   private:

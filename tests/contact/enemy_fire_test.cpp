@@ -48,7 +48,7 @@ struct EnemyFireTest : ::testing::Test {
         return p;
     }
     void hit(SceneObject& p, Collider& with) {
-        p.getComponent<EnemyBulletScript>()->onTriggerEnter(with);
+        p.getComponent<EnemyBulletScript>()->onOverlapBegin(with);
     }
     SceneObject& impactOf(SceneObject& p) { return p.child(1); }
     void blinkFuelBar() { run.logic->startSequence("BlinkFuelBar", run.logic->BlinkFuelBar()); }

@@ -121,13 +121,13 @@ TEST_F(SensorTest, WhatWakesAndWhatDoesNot) {
         e.setTag(c.enemyTag);
         SceneObject& s = sensor(c.sensorTag);
         Collider& enemyBox = *e.getComponent<BoxCollider>();
-        s.getComponent<DetectMovingEnemies>()->onTriggerEnter(enemyBox);
+        s.getComponent<DetectMovingEnemies>()->onOverlapBegin(enemyBox);
         EXPECT_EQ(e.getComponent<TweenAnimation>()->isPlaying(), c.swings);
         EXPECT_EQ(world.errors(), 0);
         if (c.guns > 0) {
             EXPECT_EQ(gunsOf(e)[0]->isCallPending("Fire"), c.fires);
         }
-        s.getComponent<DetectMovingEnemies>()->onTriggerExit(enemyBox);
+        s.getComponent<DetectMovingEnemies>()->onOverlapEnd(enemyBox);
         destroy(s);
         destroy(e);
         world.step();

@@ -103,10 +103,10 @@ TEST_F(ContactTest, TheShieldBubbleOrBoosterEffectAloneWidensTheLimits) {
     for (Case c : {Case{&bubble, 35}, Case{&flame, 35}, Case{&own, 20}}) {
         pc().minPositionLimit = -20;
         pc().maxpositionLimit = 20;
-        range.onTriggerEnter(*c.who);
+        range.onOverlapBegin(*c.who);
         EXPECT_EQ(pc().maxpositionLimit, c.max) << c.who->gameObject().name();
         EXPECT_EQ(pc().minPositionLimit, -c.max) << c.who->gameObject().name();
-        range.onTriggerExit(*c.who);
+        range.onOverlapEnd(*c.who);
         EXPECT_EQ(pc().maxpositionLimit, 20);
     }
 }
@@ -364,7 +364,7 @@ TEST_F(ContactTest, AProtectedHurdlePassPutsThePlaneAtTwentyEitherSide) {
     Collision hit{hurdleCollider.get(), &hurdle, nullptr, {}, {}};
     for (int i = 0; i < 400; ++i) {
         hurdleCollider->setEnabled(true);
-        pd().onCollisionEnter(hit);
+        pd().onHit(hit);
         right += plane().transform().position().x > 0;
     }
     EXPECT_GT(right, 150);

@@ -94,7 +94,7 @@ TEST_F(TileTest, AForeignObjectDoesNotMoveTheTileButStillSchedulesTheReEnable) {
 TEST_F(TileTest, ASolidTouchByTheBoosterEffectMovesTheTileAndLeavesItsTrigger) {
     Collision touch{
         run.plane().flame->getComponent<BoxCollider>().get(), run.plane().flame, nullptr, {}, {}};
-    jump->onCollisionEnter(touch);
+    jump->onHit(touch);
     EXPECT_EQ(tileAt().z, 400);
     EXPECT_TRUE(jump->getComponent<BoxCollider>()->enabled());
     EXPECT_FALSE(jump->isCallPending("EnableCOllider"));
@@ -105,10 +105,10 @@ TEST_F(TileTest, ASolidTouchByTheBoosterEffectMovesTheTileAndLeavesItsTrigger) {
     mover.addComponent<EnviormentTransform>().distance = 120;
     auto& self = mover.addComponent<CheckPlayer>();
     world.step();
-    self.onCollisionEnter(touch);
+    self.onHit(touch);
     EXPECT_EQ(mover.transform().position(), (Vec3{1, 2, 170}));
     Collision plain{plane().getComponent<BoxCollider>().get(), &plane(), nullptr, {}, {}};
-    self.onCollisionEnter(plain);
+    self.onHit(plain);
     EXPECT_EQ(mover.transform().position().z, 170) << "the plane's own collider does not count";
 }
 

@@ -12,7 +12,7 @@ using ::testing::UnorderedElementsAre;
 
 constexpr float kDt = 1.0f / 60.0f;
 
-TEST_F(PhysicsTest, CollisionEnterOncePerNewContact) {
+TEST_F(PhysicsTest, HitOncePerNewContact) {
     auto& wall = box("wall", {0, 0, 0});
     auto& plane = box("plane", {0, 0, -3});
     RigidBody& rb = body(plane.gameObject(), true);

@@ -22,13 +22,13 @@ class ContactLog : public Behaviour<ContactLog> {
     std::function<void(ContactLog&, Collider&)> onEnter;
     std::vector<Collision> collisions;
 
-    void onTriggerEnter(Collider& other) override {
+    void onOverlapBegin(Collider& other) override {
         note("enter", other);
         if (onEnter) onEnter(*this, other);
     }
-    void onTriggerStay(Collider& other) override { note("stay", other); }
-    void onTriggerExit(Collider& other) override { note("exit", other); }
-    void onCollisionEnter(const Collision& c) override {
+    void onOverlap(Collider& other) override { note("stay", other); }
+    void onOverlapEnd(Collider& other) override { note("exit", other); }
+    void onHit(const Collision& c) override {
         collisions.push_back(c);
         note("collide", *c.collider);
         if (onEnter) onEnter(*this, *c.collider);

@@ -68,7 +68,7 @@ struct PlayerFireTest : ::testing::Test {
     }
     void hit(PlayerBulletScript& p, SceneObject& t) {
         if (!p.gameObject().activeSelf()) p.gameObject().setActive(true);  // its next flight
-        p.onTriggerEnter(*t.getComponent<BoxCollider>());
+        p.onOverlapBegin(*t.getComponent<BoxCollider>());
     }
 };
 

@@ -51,10 +51,10 @@ class Component : public Object {
     virtual void start() {}
     virtual void update() {}
     virtual void afterUpdate() {}
-    virtual void onTriggerEnter(Collider& /*other*/) {}
-    virtual void onTriggerStay(Collider& /*other*/) {}
-    virtual void onTriggerExit(Collider& /*other*/) {}
-    virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onOverlapBegin(Collider& /*other*/) {}
+    virtual void onOverlap(Collider& /*other*/) {}
+    virtual void onOverlapEnd(Collider& /*other*/) {}
+    virtual void onHit(const Collision& /*collision*/) {}
     virtual void onDestroy() {}
 
     // Timed calls, in game time, keyed by this component and `name`.

@@ -67,7 +67,7 @@ struct LayerRay : btCollisionWorld::ClosestRayResultCallback {
     bool triggers_;
 };
 
-enum class EventType : std::uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+enum class EventType : std::uint8_t { OverlapBegin, Overlap, OverlapEnd, Hit };
 
 struct Pair {
     std::uint64_t ida, idb;  // ida < idb
@@ -562,27 +562,25 @@ void dispatch(const Event& ev) {
         ColliderEntry* other = s == 0 ? ev.b : ev.a;
         Collider& otherCollider = *other->owner;
         switch (ev.type) {
-            case EventType::TriggerEnter:
-                sendToSide(ev, s, "onTriggerEnter",
-                           [&](Component& c) { c.onTriggerEnter(otherCollider); });
+            case EventType::OverlapBegin:
+                sendToSide(ev, s, "onOverlapBegin",
+                           [&](Component& c) { c.onOverlapBegin(otherCollider); });
                 break;
-            case EventType::TriggerStay:
-                sendToSide(ev, s, "onTriggerStay",
-                           [&](Component& c) { c.onTriggerStay(otherCollider); });
+            case EventType::Overlap:
+                sendToSide(ev, s, "onOverlap", [&](Component& c) { c.onOverlap(otherCollider); });
                 break;
-            case EventType::TriggerExit:
-                sendToSide(ev, s, "onTriggerExit",
-                           [&](Component& c) { c.onTriggerExit(otherCollider); });
+            case EventType::OverlapEnd:
+                sendToSide(ev, s, "onOverlapEnd",
+                           [&](Component& c) { c.onOverlapEnd(otherCollider); });
                 break;
-            case EventType::CollisionEnter: {
+            case EventType::Hit: {
                 Collision col;
                 col.collider = &otherCollider;
                 col.gameObject = &otherCollider.gameObject();
                 col.rigidbody = other->body;
                 col.point = ev.point;
                 col.normal = s == 0 ? ev.normal : -ev.normal;
-                sendToSide(ev, s, "onCollisionEnter",
-                           [&](Component& c) { c.onCollisionEnter(col); });
+                sendToSide(ev, s, "onHit", [&](Component& c) { c.onHit(col); });
                 break;
             }
         }
@@ -728,21 +726,21 @@ void Physics::physicsStep(float dt) {
     while (i < prev.size() || j < cur.size()) {
         if (j == cur.size() || (i < prev.size() && prev[i] < cur[j])) {
             if (prev[i].trigger)
-                m.events.push_back({EventType::TriggerExit, prev[i].a, prev[i].b, {}, {}});
+                m.events.push_back({EventType::OverlapEnd, prev[i].a, prev[i].b, {}, {}});
             ++i;
         } else if (i == prev.size() || cur[j] < prev[i]) {
             const Pair& p = cur[j];
-            m.events.push_back({p.trigger ? EventType::TriggerEnter : EventType::CollisionEnter,
-                                p.a, p.b, p.point, p.normal});
+            m.events.push_back({p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b,
+                                p.point, p.normal});
             ++j;
         } else {
             const Pair& p = cur[j];
             if (p.trigger != prev[i].trigger) {
-                if (prev[i].trigger) m.events.push_back({EventType::TriggerExit, p.a, p.b, {}, {}});
-                m.events.push_back({p.trigger ? EventType::TriggerEnter : EventType::CollisionEnter,
-                                    p.a, p.b, p.point, p.normal});
+                if (prev[i].trigger) m.events.push_back({EventType::OverlapEnd, p.a, p.b, {}, {}});
+                m.events.push_back({p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b,
+                                    p.point, p.normal});
             } else if (p.trigger) {
-                m.events.push_back({EventType::TriggerStay, p.a, p.b, p.point, p.normal});
+                m.events.push_back({EventType::Overlap, p.a, p.b, p.point, p.normal});
             }
             ++i;
             ++j;
