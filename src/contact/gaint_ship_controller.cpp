@@ -19,7 +19,7 @@ void GaintShipController::start() {
 void GaintShipController::update() {
     if (GameManager::isDied || PlaneController::Instance->stop) return;
     Transform& t = transform();
-    t.setPosition(t.position() + t.forward() * (speed * Time::deltaTime()));
+    t.setPosition(t.position() + t.forward() * (speed * Time::frameTime()));
 }
 
 void GaintShipController::onOverlapBegin(Collider& other) {

@@ -49,7 +49,7 @@ void GameLogic::update() {
 
 void GameLogic::flightBookkeeping() {
     if (GameManager::isDied || isFuelEmpty || !PlaneController::Instance->startMoving) return;
-    float dt = Time::deltaTime();
+    float dt = Time::frameTime();
     fuelSider->setValue(fuelSider->value() - dt);
     // One blink at a time: it restarts itself until it is stopped by name.
     if (fuelSider->value() <= 0.25f * fuelSider->maxValue() && !isSequenceRunning(kBlink))
@@ -89,7 +89,7 @@ void GameLogic::flightBookkeeping() {
 void GameLogic::boosterDrain() {
     if (!booster) return;
     boosterSlider->gameObject().setActive(true);
-    boosterSlider->setValue(boosterSlider->value() - Time::deltaTime());
+    boosterSlider->setValue(boosterSlider->value() - Time::frameTime());
     boosterBtn->interactable = false;
     if (barEmpty(boosterSlider->value())) {
         boosterSlider->setValue(boosterSlider->minValue());
@@ -101,7 +101,7 @@ void GameLogic::boosterDrain() {
 
 void GameLogic::boosterRefill() {
     if (!enableButton) return;
-    boosterSlider->setValue(boosterSlider->value() + 0.5f * Time::deltaTime());
+    boosterSlider->setValue(boosterSlider->value() + 0.5f * Time::frameTime());
     if (barAt(boosterSlider->value(), boosterSlider->maxValue())) {
         boosterSlider->setValue(boosterSlider->maxValue());
         enableButton = false;

@@ -140,7 +140,7 @@ void GameManager::RevivePanel() {
 
 void GameManager::update() {
     if (!revive) return;
-    reviveFillImage->setFillAmount(reviveFillImage->fillAmount() - 0.25f * Time::deltaTime());
+    reviveFillImage->setFillAmount(reviveFillImage->fillAmount() - 0.25f * Time::frameTime());
     if (!barEmpty(reviveFillImage->fillAmount())) return;
     reviveFillImage->setFillAmount(0);
     revivePanel->setActive(false);

@@ -16,7 +16,7 @@ void PlaneController::start() {
 void PlaneController::afterUpdate() {
     if (!startMoving || GameManager::isDied) return;
     Transform& t = transform();
-    float dt = Time::deltaTime();
+    float dt = Time::frameTime();
     if (!stop) t.translate(Vec3::forward() * (movingSpeed * dt));
     if (!touchControl) return;
     float a = Input::getAxis("Mouse X");

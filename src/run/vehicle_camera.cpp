@@ -34,7 +34,7 @@ float VehicleCamera::AdjustLineOfSight(Vec3 origin, Vec3 direction) {
 
 void VehicleCamera::afterUpdate() {
     if (!target) return;
-    float dt = Time::deltaTime();
+    float dt = Time::frameTime();
     if (Input::getKeyDown(KeyCode::G)) RestCar();
     if (Input::getKeyDown(KeyCode::R)) SceneManager::loadScene(SceneManager::activeSceneName());
     if (restTime != 0) restTime = std::max(0.0f, restTime - dt);

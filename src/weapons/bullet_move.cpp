@@ -7,7 +7,7 @@
 namespace contrail {
 
 void BulletMove::update() {
-    float step = (GameLogic::booster ? 2 * speed : speed) * Time::deltaTime();
+    float step = (GameLogic::booster ? 2 * speed : speed) * Time::frameTime();
     transform().translate(Vec3::forward() * step, Space::Self);
 }
 

@@ -7,7 +7,7 @@ namespace contrail {
 
 void EnemyBulletMove::update() {
     Transform& t = transform();
-    t.setPosition(t.position() + t.forward() * (speed * Time::deltaTime()));
+    t.setPosition(t.position() + t.forward() * (speed * Time::frameTime()));
 }
 
 }  // namespace contrail

@@ -100,7 +100,7 @@ TEST_F(EngineTime, TimeScaleZeroFreezesCallsAndSequences) {
     world.step(600);
     EXPECT_FALSE(called);
     EXPECT_FALSE(resumed);
-    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_EQ(Time::frameTime(), 0.0f);
     Time::setTimeScale(1);
     world.stepSeconds(0.5);
     EXPECT_TRUE(called);

@@ -62,15 +62,15 @@ void Engine::step() {
     inFrame_ = true;
     // 1. time, input
     ++clock_.frameCount;
-    clock_.deltaTime = clock_.timeScale * kFrameSeconds;
+    clock_.frameTime = clock_.timeScale * kFrameSeconds;
     clock_.ticks += clock_.timeScale;
     for (auto& s : systems_) s->frameBegin();
     // 2. wakes and starts
     scene_->flushPending();
     scene_->runStarts();
     // 3. physics
-    if (clock_.deltaTime > 0)
-        for (auto& s : systems_) s->physicsStep(clock_.deltaTime);
+    if (clock_.frameTime > 0)
+        for (auto& s : systems_) s->physicsStep(clock_.frameTime);
     // 4. updates
     scene_->runUpdates();
     // 5. timed calls, then sequences
@@ -179,8 +179,8 @@ void Engine::removeSceneLoadedHandler(int id) {
     std::erase_if(sceneLoaded_, [id](auto& p) { return p.first == id; });
 }
 
-float Time::deltaTime() {
-    return Engine::current().clock().deltaTime;
+float Time::frameTime() {
+    return Engine::current().clock().frameTime;
 }
 float Time::timeScale() {
     return Engine::current().clock().timeScale;

@@ -4,7 +4,7 @@
 // The frame, in order (Engine::step):
 //   1. game time advances by the time scale; systems sample the frame's input (frameBegin);
 //   2. components added since the last frame wake and enable; pending `start` hooks run;
-//   3. physics steps (not while delta time is 0): bodies move, contacts are found, trigger and
+//   3. physics steps (not while frame time is 0): bodies move, contacts are found, trigger and
 //      collision hooks run;
 //   4. `update` hooks, in creation order;
 //   5. due timed calls run, then waiting sequences whose wait is over resume (each at most
@@ -37,7 +37,7 @@ class EngineSystem {
   public:
     virtual ~EngineSystem() = default;
     virtual void frameBegin() {}
-    virtual void physicsStep(float /*deltaTime*/) {}
+    virtual void physicsStep(float /*frameTime*/) {}
     virtual void frameEnd() {}
     // The engine is going away: last chance to commit (objects are already gone).
     virtual void shutdown() {}

@@ -21,7 +21,7 @@ inline double secondsToTicks(double seconds) {
 struct GameClock {
     double ticks = 0;             // game time in frame ticks (exact for time scales 0 and 1)
     float timeScale = 1;          // 0 pauses game time
-    float deltaTime = 0;          // game seconds of the current frame
+    float frameTime = 0;          // game seconds of the current frame
     std::int64_t frameCount = 0;  // frames stepped, paused ones included
 
     double seconds() const { return ticks / kFramesPerSecond; }
@@ -30,10 +30,10 @@ struct GameClock {
 // The running engine's clock, for behaviours.
 class Time {
   public:
-    static float deltaTime();
-    static float unscaledDeltaTime() { return kFrameSeconds; }
+    static float frameTime();
+    static float realFrameTime() { return kFrameSeconds; }
     static float timeScale();
-    // Takes effect from the next frame's delta time on.
+    // Takes effect from the next frame's frame time on.
     static void setTimeScale(float scale);
     static double time();  // game seconds
     static std::int64_t frameCount();

@@ -48,7 +48,7 @@ void TweenAnimation::start() {
 
 void TweenAnimation::update() {
     if (!playing_) return;
-    elapsedTicks_ += secondsToTicks(Time::deltaTime());
+    elapsedTicks_ += secondsToTicks(Time::frameTime());
     apply(offsetAt(elapsed()));
     double span = pingPong ? 2.0 * duration : duration;
     if (!loop && elapsed() >= span) playing_ = false;
