@@ -266,7 +266,7 @@ std::string AdsManager::GetZorvoPlatormID() const {
 }
 
 void AdsManager::LoadMainMenu() {
-    SceneManager::loadScene(1);
+    SceneLoader::load(1);
 }
 
 // --- Placements ------------------------------------------------------------------------------

@@ -366,7 +366,7 @@ void buildGamePlayScene(Scene& s) {
     for (Button* b : {&menuFromPause, &menuFromOver})
         b->addListener([] {
             Time::setTimeScale(1);
-            SceneManager::loadScene(kMainMenuScene);
+            SceneLoader::load(kMainMenuScene);
         });
     video.addListener([g] { g->ShowRewardedVideo(); });
     logic.boosterBtn->addListener([l] { l->EnableBooster(true); });

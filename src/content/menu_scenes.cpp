@@ -102,7 +102,7 @@ void buildMainMenuScene(Scene& s) {
     title(s, &menu, 70);
     label(s, "Tagline", {240, 180, 800, 40}, "Take off, fly far, shoot straight", 26, &menu);
     button(s, "PlayButton", {490, 260, 300, 90}, "PLAY", &menu, 40).addListener([] {
-        SceneManager::loadScene(kGamePlayScene);
+        SceneLoader::load(kGamePlayScene);
     });
     auto& settings = s.create("SoundsSetting").addComponent<SoundsSetting>();
     SceneObject& tunes = s.create("Tunes");

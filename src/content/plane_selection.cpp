@@ -170,7 +170,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     out.play->addListener([screen] { screen->PlayLevel(); });
     out.play->addListener(close);  // its own handler: the panel closes even if the pick failed
     out.back->addListener([screen, manager, close] {
-        if (sceneName(screen->PreviousScene) != SceneManager::activeSceneName()) {
+        if (sceneName(screen->PreviousScene) != SceneLoader::activeName()) {
             screen->BackBtn();
             return;
         }

@@ -9,14 +9,14 @@ namespace contrail {
 
 void loading::start() {
     if (stored::result_gdpr.get(0) == 0) {
-        SceneManager::loadScene(kConsentScene);
+        SceneLoader::load(kConsentScene);
     } else {
-        SceneManager::loadScene(kOtherStartScene);
+        SceneLoader::load(kOtherStartScene);
     }
 }
 
 void loadScene::onEnable() {
-    SceneManager::loadSceneAsync(2);
+    SceneLoader::loadInBackground(2);
 }
 
 void FillImage::start() {

@@ -126,12 +126,12 @@ void Tavo_PlayerSelection::PlayLevel() {
 }
 
 void Tavo_PlayerSelection::BackBtn() {
-    SceneManager::loadScene(sceneName(PreviousScene));
+    SceneLoader::load(sceneName(PreviousScene));
 }
 
 Sequence Tavo_PlayerSelection::LevelStart() {
     if (LoadingSequence) co_await wait(3.0f);
-    async = SceneManager::loadSceneAsync(kRunScene);
+    async = SceneLoader::loadInBackground(kRunScene);
     // An unknown scene gives no load (the engine logs it): nothing to wait for.
     co_await waitUntil([this] { return !async || async->isDone; });
 }

@@ -87,7 +87,7 @@ class Tavo_PlayerSelection : public Behaviour<Tavo_PlayerSelection> {
   private:
     void showPlay(bool play);
 
-    std::shared_ptr<AsyncLoad> async;
+    std::shared_ptr<BackgroundLoad> async;
     int current = 0;
     int currerncy = 0;
     static inline std::vector<std::string> purchasedCars;

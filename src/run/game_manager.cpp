@@ -192,7 +192,7 @@ void GameManager::ReviveButton() {
 void GameManager::Restart() {
     showAdUnlessRemoved(AdsManager::Placements::gameplay);
     pausePanel->setActive(false);
-    SceneManager::loadScene("GamePlay");
+    SceneLoader::load("GamePlay");
     PlayerUpgradeManager::Instance->SetPlane();
 }
 

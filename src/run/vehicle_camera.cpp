@@ -36,7 +36,7 @@ void VehicleCamera::afterUpdate() {
     if (!target) return;
     float dt = Time::frameTime();
     if (Input::getKeyDown(KeyCode::G)) RestCar();
-    if (Input::getKeyDown(KeyCode::R)) SceneManager::loadScene(SceneManager::activeSceneName());
+    if (Input::getKeyDown(KeyCode::R)) SceneLoader::load(SceneLoader::activeName());
     if (restTime != 0) restTime = std::max(0.0f, restTime - dt);
     if (Input::getKeyDown(KeyCode::C)) CameraSwitch();
 

@@ -43,7 +43,7 @@ TEST(EngineScene, AReloadKeepsPersistentObjectsAndSharedFlagsAndBuildsFreshOther
     ASSERT_TRUE(first);
     Manager::flag = true;
 
-    EXPECT_TRUE(SceneManager::loadScene(4));
+    EXPECT_TRUE(SceneLoader::load(4));
     EXPECT_TRUE(first);  // the load happens at the end of the frame
     world.step();
     EXPECT_FALSE(first);
@@ -56,7 +56,7 @@ TEST(EngineScene, AReloadKeepsPersistentObjectsAndSharedFlagsAndBuildsFreshOther
     EXPECT_EQ(loaded, (std::vector<std::string>{"GamePlay", "GamePlay"}));
     EXPECT_EQ(world.scene().buildIndex(), 4);
 
-    EXPECT_FALSE(SceneManager::loadScene("Nowhere"));
+    EXPECT_FALSE(SceneLoader::load("Nowhere"));
     EXPECT_EQ(world.log().count(LogLevel::Error, "Nowhere"), 1);
 }
 
@@ -73,7 +73,7 @@ TEST(EngineScene, SharedStateIsResetAsAProgramStartWouldHaveIt) {
 TEST(EngineScene, ABackgroundLoadReportsProgressOverSeveralFrames) {
     TestWorld world;
     world.engine().registry().add("Menu", 1, [](Scene& s) { s.create("menu"); });
-    auto op = SceneManager::loadSceneAsync(1);
+    auto op = SceneLoader::loadInBackground(1);
     ASSERT_TRUE(op);
     std::vector<float> progress;
     while (!op->isDone) {

@@ -105,25 +105,25 @@ bool Engine::loadScene(int buildIndex) {
     return true;
 }
 
-std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(std::string_view name) {
+std::shared_ptr<BackgroundLoad> Engine::loadSceneInBackground(std::string_view name) {
     const SceneEntry* e = registry_.find(name);
     if (!e) {
         Log::error("Scene '" + std::string(name) + "' is not registered");
         return nullptr;
     }
     asyncEntry_ = e;
-    asyncLoad_ = std::make_shared<AsyncLoad>();
-    asyncLoad_->sceneName = e->name;
-    return asyncLoad_;
+    backgroundLoad_ = std::make_shared<BackgroundLoad>();
+    backgroundLoad_->sceneName = e->name;
+    return backgroundLoad_;
 }
 
-std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
+std::shared_ptr<BackgroundLoad> Engine::loadSceneInBackground(int buildIndex) {
     const SceneEntry* e = registry_.find(buildIndex);
     if (!e) {
         Log::error("No scene has build index " + std::to_string(buildIndex));
         return nullptr;
     }
-    return loadSceneAsync(e->name);
+    return loadSceneInBackground(e->name);
 }
 
 bool Engine::loadSceneNow(std::string_view name) {
@@ -138,14 +138,14 @@ bool Engine::loadSceneNow(std::string_view name) {
 }
 
 void Engine::finishLoads() {
-    if (asyncLoad_) {
-        asyncLoad_->progress =
-            std::min(1.0f, asyncLoad_->progress + 1.0f / static_cast<float>(asyncLoadFrames_));
-        if (asyncLoad_->progress >= 1.0f) {
+    if (backgroundLoad_) {
+        backgroundLoad_->progress =
+            std::min(1.0f, backgroundLoad_->progress + 1.0f / static_cast<float>(asyncLoadFrames_));
+        if (backgroundLoad_->progress >= 1.0f) {
             // A plain load requested in the same frame wins; the background one is dropped.
             if (!pendingLoad_) pendingLoad_ = asyncEntry_;
-            asyncLoad_->isDone = true;
-            asyncLoad_.reset();
+            backgroundLoad_->isDone = true;
+            backgroundLoad_.reset();
             asyncEntry_ = nullptr;
         }
     }

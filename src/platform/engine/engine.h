@@ -62,7 +62,7 @@ class SceneRegistry {
 
 // A background scene load: progress goes from 0 to 1 over some frames, then the scene
 // replaces the current one at the end of that frame.
-struct AsyncLoad {
+struct BackgroundLoad {
     std::string sceneName;
     float progress = 0;
     bool isDone = false;
@@ -101,8 +101,8 @@ class Engine {
     // scene is logged as an error and nothing changes (false).
     bool loadScene(std::string_view name);
     bool loadScene(int buildIndex);
-    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
-    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    std::shared_ptr<BackgroundLoad> loadSceneInBackground(std::string_view name);
+    std::shared_ptr<BackgroundLoad> loadSceneInBackground(int buildIndex);
     // Loads at once (program start, tests). Not from inside a frame.
     bool loadSceneNow(std::string_view name);
 
@@ -155,7 +155,7 @@ class Engine {
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unique_ptr<Scene> scene_;
     const SceneEntry* pendingLoad_ = nullptr;
-    std::shared_ptr<AsyncLoad> asyncLoad_;
+    std::shared_ptr<BackgroundLoad> backgroundLoad_;
     const SceneEntry* asyncEntry_ = nullptr;
     std::vector<std::pair<int, SceneLoadedHandler>> sceneLoaded_;
     int nextHandlerId_ = 1;
@@ -190,18 +190,18 @@ inline std::vector<SceneObject*> findAllWithTag(std::string_view tag) {
     return activeScene().findAllWithTag(tag);
 }
 
-// Scene loading, for behaviours.
-class SceneManager {
+// Scene loading, for behaviours. (Named so as not to clash with the game's own `Scenes` list.)
+class SceneLoader {
   public:
-    static bool loadScene(std::string_view name) { return Engine::current().loadScene(name); }
-    static bool loadScene(int buildIndex) { return Engine::current().loadScene(buildIndex); }
-    static std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name) {
-        return Engine::current().loadSceneAsync(name);
+    static bool load(std::string_view name) { return Engine::current().loadScene(name); }
+    static bool load(int buildIndex) { return Engine::current().loadScene(buildIndex); }
+    static std::shared_ptr<BackgroundLoad> loadInBackground(std::string_view name) {
+        return Engine::current().loadSceneInBackground(name);
     }
-    static std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex) {
-        return Engine::current().loadSceneAsync(buildIndex);
+    static std::shared_ptr<BackgroundLoad> loadInBackground(int buildIndex) {
+        return Engine::current().loadSceneInBackground(buildIndex);
     }
-    static const std::string& activeSceneName() { return activeScene().name(); }
+    static const std::string& activeName() { return activeScene().name(); }
 };
 
 }  // namespace contrail
