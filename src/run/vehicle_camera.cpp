@@ -22,7 +22,7 @@ void VehicleCamera::CameraSwitch() {
 void VehicleCamera::RestCar() {
     if (restTime != 0) return;
     myRigidbody->addForce(Vec3::up() * 500000.0f);
-    myRigidbody->setRotation(Quat::euler(0, transform().eulerAngles().y, 0));
+    myRigidbody->setRotation(Quat::fromEuler(0, transform().eulerAngles().y, 0));
     restTime = 2;
 }
 
@@ -57,8 +57,8 @@ void VehicleCamera::afterUpdate() {
     Vec3 camAngles = cam.eulerAngles();
     Vec3 targetAngles = target->eulerAngles();
     float pitch =
-        mathf::smoothDampAngle(camAngles.x, targetAngles.x + Angle, xVelocity, smooth, dt);
-    float yaw = mathf::smoothDampAngle(camAngles.y, targetAngles.y, yVelocity, smooth, dt);
+        mathf::dampAngleTowards(camAngles.x, targetAngles.x + Angle, xVelocity, smooth, dt);
+    float yaw = mathf::dampAngleTowards(camAngles.y, targetAngles.y, yVelocity, smooth, dt);
     cam.setEulerAngles({pitch, yaw, 0});
     Vec3 dir = cam.rotation() * Vec3::back();
     Vec3 origin = target->position() + Vec3{0, height, 0};

@@ -140,12 +140,12 @@ TEST(EngineTransform, TranslateInOwnOrWorldAxes) {
 TEST(EngineTransform, EulerAnglesRoundTrip) {
     const Vec3 cases[] = {{0, 0, 15}, {10, 20, 30}, {350, 90, 0}, {45, 270, 180}, {0, 0, 0}};
     for (Vec3 e : cases) {
-        Quat q = Quat::euler(e);
-        Quat back = Quat::euler(q.eulerAngles());
+        Quat q = Quat::fromEuler(e);
+        Quat back = Quat::fromEuler(q.eulerAngles());
         EXPECT_LT(angleBetween(q, back), 0.01f) << e;
     }
     // Roll about the forward axis only.
-    Vec3 e = Quat::euler(0, 0, 15).eulerAngles();
+    Vec3 e = Quat::fromEuler(0, 0, 15).eulerAngles();
     EXPECT_NEAR(e.z, 15, 1e-3);
     EXPECT_NEAR(e.x, 0, 1e-3);
 }
@@ -168,10 +168,10 @@ TEST(EngineTransform, LookAtItsOwnPositionKeepsTheRotation) {
 
 TEST(EngineMath, SmoothDampAngleTakesTheShortWayAndNeverDividesByZero) {
     float v = 0;
-    float a = mathf::smoothDampAngle(350, 10, v, 0.3f, kFrameSeconds);
+    float a = mathf::dampAngleTowards(350, 10, v, 0.3f, kFrameSeconds);
     EXPECT_GT(a, 350);  // towards 370, not down through 180
     v = 0;
-    float b = mathf::smoothDamp(0, 5, v, 0, kFrameSeconds);
+    float b = mathf::dampTowards(0, 5, v, 0, kFrameSeconds);
     EXPECT_TRUE(std::isfinite(b));
     EXPECT_NEAR(b, 5, 1e-3);
 }

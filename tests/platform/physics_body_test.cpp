@@ -165,7 +165,7 @@ TEST_F(PhysicsTest, BodyRotationIsTheObjectsRotation) {
     auto& ship = box("ship", {0, 0, 0});
     RigidBody& rb = body(ship.gameObject(), false);
     world.step();
-    Quat yaw = Quat::euler(0, 90, 0);
+    Quat yaw = Quat::fromEuler(0, 90, 0);
     rb.setRotation(yaw);
     EXPECT_LT(angleBetween(rb.rotation(), yaw), 0.01f);
     world.step(3);

@@ -14,7 +14,7 @@ std::ostream& operator<<(std::ostream& os, Vec3 v) {
     return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
 
-Quat Quat::angleAxis(float degrees, Vec3 axis) {
+Quat Quat::fromAxisAngle(float degrees, Vec3 axis) {
     Vec3 n = axis.normalized();
     if (n.sqrLength() == 0) return identity();
     float half = degrees * kDegToRad * 0.5f;
@@ -22,14 +22,14 @@ Quat Quat::angleAxis(float degrees, Vec3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
-Quat Quat::euler(float xDeg, float yDeg, float zDeg) {
+Quat Quat::fromEuler(float xDeg, float yDeg, float zDeg) {
     // z first, then x, then y: q = qy * qx * qz
-    return (angleAxis(yDeg, Vec3::up()) * angleAxis(xDeg, Vec3::right()) *
-            angleAxis(zDeg, Vec3::forward()))
+    return (fromAxisAngle(yDeg, Vec3::up()) * fromAxisAngle(xDeg, Vec3::right()) *
+            fromAxisAngle(zDeg, Vec3::forward()))
         .normalized();
 }
 
-Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
+Quat Quat::facing(Vec3 forward, Vec3 up) {
     Vec3 f = forward.normalized();
     if (f.sqrLength() == 0) return identity();
     Vec3 r = cross(up, f);
@@ -144,14 +144,14 @@ std::ostream& operator<<(std::ostream& os, Color c) {
 
 namespace mathf {
 
-float deltaAngle(float fromDeg, float toDeg) {
+float shortestAngle(float fromDeg, float toDeg) {
     float d = std::fmod(toDeg - fromDeg, 360.0f);
     if (d > 180.0f) d -= 360.0f;
     if (d <= -180.0f) d += 360.0f;
     return d;
 }
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+float dampTowards(float current, float target, float& velocity, float smoothTime, float dt) {
     smoothTime = std::max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;
     float x = omega * dt;
@@ -168,9 +168,9 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
     return result;
 }
 
-float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt) {
-    target = current + deltaAngle(current, target);
-    return smoothDamp(current, target, velocity, smoothTime, dt);
+float dampAngleTowards(float current, float target, float& velocity, float smoothTime, float dt) {
+    target = current + shortestAngle(current, target);
+    return dampTowards(current, target, velocity, smoothTime, dt);
 }
 
 }  // namespace mathf

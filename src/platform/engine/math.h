@@ -77,13 +77,13 @@ struct Quat {
     constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 
     static constexpr Quat identity() { return {0, 0, 0, 1}; }
-    static Quat angleAxis(float degrees, Vec3 axis);
+    static Quat fromAxisAngle(float degrees, Vec3 axis);
     // Euler angles in degrees, applied z first, then x, then y.
-    static Quat euler(float xDeg, float yDeg, float zDeg);
-    static Quat euler(Vec3 deg) { return euler(deg.x, deg.y, deg.z); }
+    static Quat fromEuler(float xDeg, float yDeg, float zDeg);
+    static Quat fromEuler(Vec3 deg) { return fromEuler(deg.x, deg.y, deg.z); }
     // Rotation whose forward is `forward` and whose up is as close to `up` as it can be.
     // A zero forward gives the identity.
-    static Quat lookRotation(Vec3 forward, Vec3 up = Vec3::up());
+    static Quat facing(Vec3 forward, Vec3 up = Vec3::up());
 
     Quat operator*(Quat o) const;
     Vec3 operator*(Vec3 v) const;
@@ -137,11 +137,11 @@ inline float lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 // Wraps a difference of angles into (-180, 180], so a turn always takes the short way round.
-float deltaAngle(float fromDeg, float toDeg);
+float shortestAngle(float fromDeg, float toDeg);
 // Critically damped smoothing towards a target; `velocity` carries state between calls.
 // A smoothing time below 0.0001 s counts as 0.0001 s.
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
-float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt);
+float dampTowards(float current, float target, float& velocity, float smoothTime, float dt);
+float dampAngleTowards(float current, float target, float& velocity, float smoothTime, float dt);
 }  // namespace mathf
 
 }  // namespace contrail

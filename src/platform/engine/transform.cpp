@@ -92,7 +92,7 @@ void Transform::translate(Vec3 d, Space space) {
 }
 
 void Transform::rotate(Vec3 eulerDeg, Space space) {
-    Quat r = Quat::euler(eulerDeg);
+    Quat r = Quat::fromEuler(eulerDeg);
     if (space == Space::Self) {
         setLocalRotation(localRotation_ * r);
     } else {
@@ -103,7 +103,7 @@ void Transform::rotate(Vec3 eulerDeg, Space space) {
 void Transform::lookAt(Vec3 worldTarget, Vec3 worldUp) {
     Vec3 d = worldTarget - position();
     if (d.sqrLength() < 1e-12f || !d.isFinite()) return;  // keep the current rotation
-    setRotation(Quat::lookRotation(d, worldUp));
+    setRotation(Quat::facing(d, worldUp));
 }
 
 }  // namespace contrail

@@ -31,9 +31,9 @@ class Transform {
     void setLocalRotation(Quat local);
 
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
-    void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
+    void setEulerAngles(Vec3 deg) { setRotation(Quat::fromEuler(deg)); }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::euler(deg)); }
+    void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::fromEuler(deg)); }
 
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);

@@ -710,7 +710,7 @@ void Physics::physicsStep(float dt) {
             t.setPosition(t.position() + b->velocity_ * dt);
             float w = b->angularVelocity_.length();
             if (w > 0)
-                t.setRotation(Quat::angleAxis(w * dt * kRadToDeg, b->angularVelocity_) *
+                t.setRotation(Quat::fromAxisAngle(w * dt * kRadToDeg, b->angularVelocity_) *
                               t.rotation());
         }
         b->poseWritten_ = true;
