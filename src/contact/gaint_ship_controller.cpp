@@ -13,7 +13,7 @@
 namespace contrail {
 
 void GaintShipController::start() {
-    totalHits = Random::range(50, 76);
+    totalHits = Random::between(50, 76);
 }
 
 void GaintShipController::update() {

@@ -203,7 +203,7 @@ void PlaneDetection::hurdlePass(Collider& hurdle) {
     hurdle.setEnabled(false);
     setKinematic(false);
     if (x.empty()) return;  // nowhere to go: the plane passes where it is
-    int side = x[static_cast<std::size_t>(Random::range(0, static_cast<int>(x.size())))];
+    int side = x[static_cast<std::size_t>(Random::between(0, static_cast<int>(x.size())))];
     Vec3 p = transform().position();
     transform().setPosition({static_cast<float>(side), p.y, p.z});
 }

@@ -11,7 +11,7 @@ void RandomEnvironment::wake() {
         Log::warning("RandomEnvironment on '" + gameObject().name() + "' has no variants");
         return;
     }
-    envos[static_cast<std::size_t>(Random::range(0, static_cast<int>(envos.size())))]->setActive(
+    envos[static_cast<std::size_t>(Random::between(0, static_cast<int>(envos.size())))]->setActive(
         true);
 }
 

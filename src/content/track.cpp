@@ -125,8 +125,8 @@ void buildScenery(Scene& s, SceneObject& block, float z0) {
     SceneObject& hills = s.create("Hills", &holder);
     for (float dz = 20; dz < kBlockLength; dz += 40) {
         for (float side : {-1.0f, 1.0f}) {
-            float x = side * Random::range(46.0f, 70.0f);
-            float h = Random::range(5.0f, 11.0f);
+            float x = side * Random::between(46.0f, 70.0f);
+            float h = Random::between(5.0f, 11.0f);
             solid(s, "Tree", {x, h / 2, z0 + dz}, {3, h, 3}, palette::tree, &trees);
         }
     }
@@ -182,9 +182,9 @@ void buildBlock(Scene& s, int b, Groups& g, SceneObject& enemyShot) {
     for (float slot : {40.0f, 140.0f, 240.0f}) {
         float z = z0 + slot;
         float room = roomAt(z);
-        float x = Random::range(-room, room);
+        float x = Random::between(-room, room);
         // A third of the normal enemies swing from side to side on a rig of their own.
-        bool moving = Random::value() < 0.33f;
+        bool moving = Random::unit() < 0.33f;
         SceneObject* parent = g.normal;
         if (moving) {
             SceneObject& rig = marker(s, "EnemyRig", {x, 3, z}, g.normal);
@@ -206,10 +206,10 @@ void buildBlock(Scene& s, int b, Groups& g, SceneObject& enemyShot) {
         reset.normalEnemies.push_back(heavy);
         reset.normalEnemyPositions.push_back(anchor({-x, 4, z + 30}));
 
-        bool fuel = Random::value() < 0.72f;
+        bool fuel = Random::unit() < 0.72f;
         SceneObject& pickup = s.create(fuel ? "Fuel" : "Shield", &block);
         pickup.setTag(pickup.name());
-        pickup.transform().setPosition({Random::range(-room, room), 3, z + 45});
+        pickup.transform().setPosition({Random::between(-room, room), 3, z + 45});
         box(pickup, {1.6f, 1.6f, 1.6f}, fuel ? palette::fuel : palette::shield);
         auto& pc = pickup.addComponent<BoxCollider>();
         pc.isTrigger = true;
@@ -221,8 +221,8 @@ void buildBlock(Scene& s, int b, Groups& g, SceneObject& enemyShot) {
         burst.setActive(false);
         (fuel ? reset.fuels : reset.shield).push_back(pickup);
 
-        float roll = Random::value();
-        Vec3 at{Random::range(-room, room), 2, z + 70};
+        float roll = Random::unit();
+        Vec3 at{Random::between(-room, room), 2, z + 70};
         if (roll < 0.5f) {
             SceneObject& h = solid(s, "Hurdle", at, {6, 4, 2}, palette::hurdle, &block);
             h.setTag("Hurdle");

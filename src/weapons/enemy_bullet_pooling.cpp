@@ -25,7 +25,7 @@ void EnemyBulletPooling::Fire() {
     launch(*shot, transform());
     if (SoundsSetting::soundOff) {
         auto& sounds = GameManager::Instance->shootSounds;
-        sounds.at(static_cast<std::size_t>(Random::range(0, static_cast<int>(sounds.size()))))
+        sounds.at(static_cast<std::size_t>(Random::between(0, static_cast<int>(sounds.size()))))
             ->play();
     }
     Ref<SceneObject> target = PlaneController::Instance->planeBody;

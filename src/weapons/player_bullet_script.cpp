@@ -28,7 +28,7 @@ void playExplosion() {
     if (!SoundsSetting::soundOff) return;
     auto& sounds = GameManager::Instance->explosionSounds;
     if (sounds.empty()) return;
-    sounds[static_cast<std::size_t>(Random::range(0, static_cast<int>(sounds.size())))]->play();
+    sounds[static_cast<std::size_t>(Random::between(0, static_cast<int>(sounds.size())))]->play();
 }
 
 // Removes a target with the kill effect `lift` units above it; an armed target's guns under

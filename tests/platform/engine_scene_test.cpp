@@ -91,14 +91,14 @@ TEST(EngineScene, TheSeedRepeatsARun) {
     auto draw = [](std::uint64_t seed) {
         TestWorld world(seed);
         std::vector<int> v;
-        for (int i = 0; i < 8; ++i) v.push_back(Random::range(0, 1000));
+        for (int i = 0; i < 8; ++i) v.push_back(Random::between(0, 1000));
         return v;
     };
     EXPECT_EQ(draw(42), draw(42));
     EXPECT_NE(draw(42), draw(43));
     TestWorld world;
     for (int i = 0; i < 1000; ++i) {
-        int r = Random::range(2, 5);
+        int r = Random::between(2, 5);
         ASSERT_TRUE(r >= 2 && r < 5);
     }
 }

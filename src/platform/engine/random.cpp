@@ -16,7 +16,7 @@ std::uint64_t Random::clockSeed() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 
-int Random::range(int minInclusive, int maxExclusive) {
+int Random::between(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
     // Rejection keeps every value equally likely.
@@ -27,7 +27,7 @@ int Random::range(int minInclusive, int maxExclusive) {
     return static_cast<int>(minInclusive + static_cast<std::int64_t>(r % span));
 }
 
-float Random::range(float min, float max) {
+float Random::between(float min, float max) {
     double unit = static_cast<double>(rng_() >> 11) / static_cast<double>((1ULL << 53) - 1);
     return static_cast<float>(min + (static_cast<double>(max) - min) * unit);
 }

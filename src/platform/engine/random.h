@@ -15,11 +15,11 @@ class Random {
     static std::uint64_t clockSeed();
 
     // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
-    static int range(int minInclusive, int maxExclusive);
+    static int between(int minInclusive, int maxExclusive);
     // A float in [min, max].
-    static float range(float min, float max);
+    static float between(float min, float max);
     // A float in [0, 1].
-    static float value() { return range(0.0f, 1.0f); }
+    static float unit() { return between(0.0f, 1.0f); }
 
   private:
     static inline std::uint64_t seed_ = 0;
