@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "platform/engine/log.h"
+#include "platform/services/assets.h"
 #include "platform/services/device.h"
-#include "platform/services/resources.h"
 
 namespace contrail {
 
@@ -111,7 +111,7 @@ bool Tavo_CrossPromotion::GetGames() {
         return false;
     }
     const std::string file = std::string(kDeveloperFilesFolder) + std::string(developer);
-    std::optional<std::string> text = Resources::loadText(file);
+    std::optional<std::string> text = Assets::loadText(file);
     if (!text) {
         failed(file, "is missing or unreadable");
         return false;
@@ -151,7 +151,7 @@ bool Tavo_CrossPromotion::GetGames() {
         }
         std::string icon = std::string(kIconsFolder) + std::string(developer) + "/" + values[1];
         // Loaded now, once per run; the images draw it from the same cache.
-        if (!Resources::loadPicture(icon)) icon.clear();
+        if (!Assets::loadPicture(icon)) icon.clear();
         games.emplace_back(std::move(values[0]), std::move(icon), std::move(values[1]),
                            std::move(values[2]));
         ++position;

@@ -14,8 +14,8 @@
 
 #include "ads/tavo_cross_promotion.h"
 #include "content/cross_promotion_panel.h"
+#include "platform/services/assets.h"
 #include "platform/services/device.h"
-#include "platform/services/resources.h"
 #include "platform/ui/button.h"
 #include "support/test_world.h"
 
@@ -39,21 +39,21 @@ std::string iconOf(const std::string& developer, const std::string& bundle) {
 // A temporary assets folder holding the three games of kThreeGames for NimbusForge, with icons
 // for Alpha and Beta only.
 struct CrossPromotionTest : ::testing::Test {
-    fs::path oldRoot = Resources::root();
+    fs::path oldRoot = Assets::root();
     fs::path dir = fs::temp_directory_path() / ("contrail-promo-" + std::to_string(getpid()));
     std::optional<TestWorld> world{std::in_place};
 
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir / "CrossPromotion/Developers");
-        Resources::setRoot(dir);
+        Assets::setRoot(dir);
         developerFile("NimbusForge", kThreeGames);
         icon("NimbusForge", "com.test.alpha");
         icon("NimbusForge", "com.test.beta");
     }
     void TearDown() override {
         world.reset();
-        Resources::setRoot(oldRoot);
+        Assets::setRoot(oldRoot);
         fs::remove_all(dir);
     }
     void developerFile(const std::string& name, const std::string& xml) {
@@ -297,7 +297,7 @@ TEST(CrossPromotionAssets, EveryAccountHasReadableGamesWithIcons) {
         for (const Games& g : games) {
             EXPECT_FALSE(g.Name.empty());
             EXPECT_TRUE(bundles.insert(g.BundleID).second) << g.BundleID;
-            auto picture = Resources::loadPicture(g.Icon);
+            auto picture = Assets::loadPicture(g.Icon);
             ASSERT_NE(picture, nullptr) << g.BundleID;
             EXPECT_EQ(picture->width, 128);
             EXPECT_EQ(picture->height, 128);

@@ -12,10 +12,10 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
+#include "platform/services/assets.h"
 #include "platform/services/camera.h"
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/particle_system.h"
-#include "platform/services/resources.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -492,7 +492,7 @@ PictureTexture& pictureTexture(SDL_Renderer* target, const std::string& path,
                                Renderer::Impl& impl) {
     if (auto it = impl.pictures.find(path); it != impl.pictures.end()) return it->second;
     PictureTexture entry;
-    if (auto picture = Resources::loadPicture(path); picture && picture->width > 0) {
+    if (auto picture = Assets::loadPicture(path); picture && picture->width > 0) {
         entry.texture = SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                           picture->width, picture->height);
         if (entry.texture) {

@@ -9,7 +9,7 @@
 #include "platform/engine/shared_state.h"
 #include "platform/engine/time.h"
 #include "platform/sdl/mixer_audio.h"
-#include "platform/services/resources.h"
+#include "platform/services/assets.h"
 
 namespace contrail {
 
@@ -18,9 +18,9 @@ SharedState::Reset resetPause{[] { AudioListener::setPause(false); }};
 }  // namespace
 
 std::optional<std::filesystem::path> findClipFile(const std::string& clip) {
-    if (auto p = Resources::find(clip, {".wav"})) return p;
+    if (auto p = Assets::find(clip, {".wav"})) return p;
     // Plain names live in the sounds folder.
-    if (clip.find('/') == std::string::npos) return Resources::find("sounds/" + clip, {".wav"});
+    if (clip.find('/') == std::string::npos) return Assets::find("sounds/" + clip, {".wav"});
     return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-// Resources: finding files by path without extension, text and pictures, and what a missing or
+// Assets: finding files by path without extension, text and pictures, and what a missing or
 // broken resource gives.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/services/resources.h"
+#include "platform/services/assets.h"
 #include "support/test_world.h"
 
 namespace contrail {
@@ -18,15 +18,15 @@ namespace fs = std::filesystem;
 
 struct ResourcesTest : ::testing::Test {
     TestWorld world;
-    fs::path oldRoot = Resources::root();
+    fs::path oldRoot = Assets::root();
     fs::path dir = fs::temp_directory_path() / ("contrail-res-" + std::to_string(getpid()));
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir / "promo");
-        Resources::setRoot(dir);
+        Assets::setRoot(dir);
     }
     void TearDown() override {
-        Resources::setRoot(oldRoot);
+        Assets::setRoot(oldRoot);
         fs::remove_all(dir);
     }
     void write(const fs::path& rel, const std::string& bytes) {
@@ -35,31 +35,31 @@ struct ResourcesTest : ::testing::Test {
 };
 
 TEST(ResourcesRoot, DefaultsToTheGamesAssets) {
-    EXPECT_TRUE(fs::exists(Resources::root() / "sounds" / "shot.wav")) << Resources::root();
+    EXPECT_TRUE(fs::exists(Assets::root() / "sounds" / "shot.wav")) << Assets::root();
 }
 
 TEST_F(ResourcesTest, TextTriesXmlThenTxtThenJson) {
     write("promo/developer.json", "{}");
-    EXPECT_EQ(Resources::loadText("promo/developer"), "{}");
+    EXPECT_EQ(Assets::loadText("promo/developer"), "{}");
     write("promo/developer.txt", "plain");
-    EXPECT_EQ(Resources::loadText("promo/developer"), "plain");
+    EXPECT_EQ(Assets::loadText("promo/developer"), "plain");
     write("promo/developer.xml", "<games/>");
-    EXPECT_EQ(Resources::loadText("promo/developer"), "<games/>");
+    EXPECT_EQ(Assets::loadText("promo/developer"), "<games/>");
 }
 
 TEST_F(ResourcesTest, AMissingResourceIsLoggedAndEmpty) {
-    EXPECT_FALSE(Resources::loadText("promo/nothing"));
-    EXPECT_EQ(Resources::loadPicture("promo/nothing"), nullptr);
+    EXPECT_FALSE(Assets::loadText("promo/nothing"));
+    EXPECT_EQ(Assets::loadPicture("promo/nothing"), nullptr);
     EXPECT_EQ(world.log().count(LogLevel::Warning, "promo/nothing"), 2);
 }
 
 TEST_F(ResourcesTest, PathsOutsideTheRootFindNothing) {
     write("promo/x.txt", "inside");
     std::ofstream(dir.parent_path() / "contrail-outside.txt") << "outside";
-    EXPECT_FALSE(Resources::loadText("../contrail-outside"));
-    EXPECT_FALSE(Resources::loadText("promo/../../contrail-outside"));
-    EXPECT_FALSE(Resources::loadText((dir / "promo/x").string()));
-    EXPECT_EQ(Resources::loadText("promo/x"), "inside");
+    EXPECT_FALSE(Assets::loadText("../contrail-outside"));
+    EXPECT_FALSE(Assets::loadText("promo/../../contrail-outside"));
+    EXPECT_FALSE(Assets::loadText((dir / "promo/x").string()));
+    EXPECT_EQ(Assets::loadText("promo/x"), "inside");
     fs::remove(dir.parent_path() / "contrail-outside.txt");
 }
 
@@ -73,7 +73,7 @@ TEST_F(ResourcesTest, PicturesLoadAsRgba) {
     ASSERT_EQ(SDL_SaveBMP(s, (dir / "promo/icon.bmp").string().c_str()), 0);
     SDL_FreeSurface(s);
 
-    auto pic = Resources::loadPicture("promo/icon");
+    auto pic = Assets::loadPicture("promo/icon");
     ASSERT_NE(pic, nullptr);
     EXPECT_EQ(pic->width, 3);
     EXPECT_EQ(pic->height, 2);
@@ -84,12 +84,12 @@ TEST_F(ResourcesTest, PicturesLoadAsRgba) {
     };
     EXPECT_EQ(bytes(0), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(bytes(5), (std::array<int, 3>{0, 0, 255}));
-    EXPECT_EQ(Resources::loadPicture("promo/icon"), pic) << "loaded once, then kept";
+    EXPECT_EQ(Assets::loadPicture("promo/icon"), pic) << "loaded once, then kept";
 }
 
 TEST_F(ResourcesTest, ABrokenPictureIsLoggedAndEmpty) {
     write("promo/broken.png", "not a png at all");
-    EXPECT_EQ(Resources::loadPicture("promo/broken"), nullptr);
+    EXPECT_EQ(Assets::loadPicture("promo/broken"), nullptr);
     EXPECT_EQ(world.log().count(LogLevel::Warning, "broken.png"), 1);
     EXPECT_EQ(world.errors(), 0);
 }

@@ -1,5 +1,5 @@
-// Resources: files under the assets folder, found by path without extension.
-#include "platform/services/resources.h"
+// `Assets`: files under the assets folder, found by path without extension.
+#include "platform/services/assets.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -32,7 +32,7 @@ bool safeRelative(const std::filesystem::path& p) {
 }
 }  // namespace
 
-std::filesystem::path Resources::defaultRoot() {
+std::filesystem::path Assets::defaultRoot() {
     if (char* base = SDL_GetBasePath()) {
         std::filesystem::path beside = std::filesystem::path(base) / "assets";
         SDL_free(base);
@@ -42,18 +42,18 @@ std::filesystem::path Resources::defaultRoot() {
     return std::filesystem::path(CONTRAIL_SOURCE_DIR) / "assets";
 }
 
-void Resources::setRoot(std::filesystem::path root) {
+void Assets::setRoot(std::filesystem::path root) {
     rootOverride() = std::move(root);
     pictureCache().clear();
 }
 
-std::filesystem::path Resources::root() {
+std::filesystem::path Assets::root() {
     if (!rootOverride()) rootOverride() = defaultRoot();
     return *rootOverride();
 }
 
-std::optional<std::filesystem::path> Resources::find(std::string_view path,
-                                                     std::initializer_list<const char*> exts) {
+std::optional<std::filesystem::path> Assets::find(std::string_view path,
+                                                  std::initializer_list<const char*> exts) {
     std::filesystem::path rel{std::string(path)};
     if (!safeRelative(rel)) return std::nullopt;
     std::filesystem::path base = root() / rel;
@@ -66,7 +66,7 @@ std::optional<std::filesystem::path> Resources::find(std::string_view path,
     return std::nullopt;
 }
 
-std::optional<std::string> Resources::loadText(std::string_view path) {
+std::optional<std::string> Assets::loadText(std::string_view path) {
     auto file = find(path, {".xml", ".txt", ".json"});
     if (!file) {
         Log::warning("Text resource '" + std::string(path) + "' not found under " +
@@ -83,7 +83,7 @@ std::optional<std::string> Resources::loadText(std::string_view path) {
     return text.str();
 }
 
-std::shared_ptr<Picture> Resources::loadPicture(std::string_view path) {
+std::shared_ptr<Picture> Assets::loadPicture(std::string_view path) {
     auto& cache = pictureCache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     auto file = find(path, {".png", ".bmp"});

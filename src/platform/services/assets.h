@@ -1,4 +1,4 @@
-// `Resources`: text and pictures by path without extension under the assets folder.
+// `Assets`: text and pictures by path without extension under the assets folder.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ struct Picture {
     std::vector<std::uint32_t> pixels;  // row by row, top row first
 };
 
-class Resources {
+class Assets {
   public:
     // "promo/developer" finds promo/developer.xml, .txt or .json, in that order. Missing or
     // unreadable: logged, empty.
