@@ -8,7 +8,7 @@
 namespace contrail {
 namespace {
 
-class Ticker : public Behaviour<Ticker> {
+class Ticker : public ComponentOf<Ticker> {
   public:
     int ticks = 0;
     void update() override { ++ticks; }

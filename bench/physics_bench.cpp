@@ -12,7 +12,7 @@
 namespace contrail {
 namespace {
 
-class HitCounter : public Behaviour<HitCounter> {
+class HitCounter : public ComponentOf<HitCounter> {
   public:
     int hits = 0;
     void onOverlapBegin(Collider&) override { ++hits; }

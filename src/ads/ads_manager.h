@@ -16,7 +16,7 @@ namespace contrail {
 
 class Scene;
 
-class AdsManager : public Behaviour<AdsManager>,
+class AdsManager : public ComponentOf<AdsManager>,
                    public sdk::AdsListener,
                    public sdk::ConsentInfoListener,
                    public sdk::ConsentFormListener {
@@ -153,7 +153,7 @@ class AdsManager : public Behaviour<AdsManager>,
 const char* placementName(AdsManager::Placements p);
 
 // The ad test panel: each button asks the manager for one placement.
-class Testing : public Behaviour<Testing> {
+class Testing : public ComponentOf<Testing> {
   public:
     void start() override;
     void ShowInterstitial();

@@ -10,7 +10,7 @@
 
 namespace contrail {
 
-class GDPR : public Behaviour<GDPR> {
+class GDPR : public ComponentOf<GDPR> {
   public:
     Ref<Image> mainPanel;
     Ref<Text> mainText;

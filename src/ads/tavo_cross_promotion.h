@@ -52,7 +52,7 @@ std::string appDetailsLink(std::string_view bundleId);
 inline constexpr std::string_view kDeveloperFilesFolder = "CrossPromotion/Developers/";
 inline constexpr std::string_view kIconsFolder = "CrossPromotion/Icons/";
 
-class Tavo_CrossPromotion : public Behaviour<Tavo_CrossPromotion> {
+class Tavo_CrossPromotion : public ComponentOf<Tavo_CrossPromotion> {
   public:
     bool EnabePromotion = false;
     Developers Developr = Developers::NimbusForge;

@@ -6,7 +6,7 @@
 
 namespace contrail {
 
-class CheckPlayer : public Behaviour<CheckPlayer> {
+class CheckPlayer : public ComponentOf<CheckPlayer> {
   public:
     void onHit(const Collision& collision) override;
 };

@@ -5,7 +5,7 @@
 
 namespace contrail {
 
-class DetectEnemies : public Behaviour<DetectEnemies> {
+class DetectEnemies : public ComponentOf<DetectEnemies> {
   public:
     void onOverlapBegin(Collider& other) override;
 };

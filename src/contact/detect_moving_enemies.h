@@ -6,7 +6,7 @@
 
 namespace contrail {
 
-class DetectMovingEnemies : public Behaviour<DetectMovingEnemies> {
+class DetectMovingEnemies : public ComponentOf<DetectMovingEnemies> {
   public:
     void onOverlapBegin(Collider& other) override;
     void onOverlapEnd(Collider& other) override;

@@ -6,7 +6,7 @@
 
 namespace contrail {
 
-class EnviormentTransform : public Behaviour<EnviormentTransform> {
+class EnviormentTransform : public ComponentOf<EnviormentTransform> {
   public:
     float distance = 0;
 

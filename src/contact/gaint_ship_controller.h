@@ -7,7 +7,7 @@
 
 namespace contrail {
 
-class GaintShipController : public Behaviour<GaintShipController> {
+class GaintShipController : public ComponentOf<GaintShipController> {
   public:
     float speed = 0;  // world units a second
     float hits = 0;   // player hits taken since the ship last went down

@@ -9,7 +9,7 @@
 
 namespace contrail {
 
-class ObjectsReset : public Behaviour<ObjectsReset> {
+class ObjectsReset : public ComponentOf<ObjectsReset> {
   public:
     // Object i of a list goes to anchor i of its anchor list.
     std::vector<Ref<SceneObject>> enemies;  // with a self-driven gun, re-armed here

@@ -12,7 +12,7 @@
 
 namespace contrail {
 
-class PlaneDetection : public Behaviour<PlaneDetection> {
+class PlaneDetection : public ComponentOf<PlaneDetection> {
   public:
     static inline Ref<PlaneDetection> Instance;
 

@@ -7,7 +7,7 @@
 
 namespace contrail {
 
-class RandomEnvironment : public Behaviour<RandomEnvironment> {
+class RandomEnvironment : public ComponentOf<RandomEnvironment> {
   public:
     std::vector<Ref<SceneObject>> envos;
 

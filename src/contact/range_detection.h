@@ -6,7 +6,7 @@
 
 namespace contrail {
 
-class RangeDetection : public Behaviour<RangeDetection> {
+class RangeDetection : public ComponentOf<RangeDetection> {
   public:
     void onOverlapBegin(Collider& other) override;
     void onOverlapEnd(Collider& other) override;

@@ -7,7 +7,7 @@
 
 namespace contrail {
 
-class SetEnemiesWithKilometers : public Behaviour<SetEnemiesWithKilometers> {
+class SetEnemiesWithKilometers : public ComponentOf<SetEnemiesWithKilometers> {
   public:
     static inline int count = 0;  // enemy-set triggers passed since the last giant ship
 

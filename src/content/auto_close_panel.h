@@ -5,7 +5,7 @@
 
 namespace contrail {
 
-class AutoClosePanel : public Behaviour<AutoClosePanel> {
+class AutoClosePanel : public ComponentOf<AutoClosePanel> {
   public:
     float delay = 1.5f;  // seconds of game time
 

@@ -11,7 +11,7 @@ namespace contrail {
 class GameManager;
 class GameLogic;
 
-class PlayerControls : public Behaviour<PlayerControls> {
+class PlayerControls : public ComponentOf<PlayerControls> {
   public:
     Ref<GameManager> manager;
     Ref<GameLogic> logic;

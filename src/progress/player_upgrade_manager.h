@@ -12,7 +12,7 @@
 
 namespace contrail {
 
-class PlayerUpgradeManager : public Behaviour<PlayerUpgradeManager> {
+class PlayerUpgradeManager : public ComponentOf<PlayerUpgradeManager> {
   public:
     struct fullSpecs {
         std::string upgradeName;

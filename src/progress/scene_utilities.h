@@ -13,7 +13,7 @@
 namespace contrail {
 
 // Picks the first scene: the consent scene until consent has been dealt with.
-class loading : public Behaviour<loading> {
+class loading : public ComponentOf<loading> {
   public:
     static constexpr const char* kConsentScene = "GDPR";
     static constexpr const char* kOtherStartScene = "MainMenu";
@@ -21,20 +21,20 @@ class loading : public Behaviour<loading> {
 };
 
 // Starts loading the scene with build index 2 in the background whenever it is enabled.
-class loadScene : public Behaviour<loadScene> {
+class loadScene : public ComponentOf<loadScene> {
   public:
     void onEnable() override;
 };
 
 // Raises its image's fill by one step, one second after start.
-class FillImage : public Behaviour<FillImage> {
+class FillImage : public ComponentOf<FillImage> {
   public:
     void start() override;
     Sequence FillBar();
 };
 
-class LoadFind : public Behaviour<LoadFind> {};
-class PEDestoryTimed : public Behaviour<PEDestoryTimed> {};
+class LoadFind : public ComponentOf<LoadFind> {};
+class PEDestoryTimed : public ComponentOf<PEDestoryTimed> {};
 
 // Records declared with the utilities; nothing holds or reads them.
 struct GameOver {

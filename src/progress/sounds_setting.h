@@ -10,7 +10,7 @@
 
 namespace contrail {
 
-class SoundsSetting : public Behaviour<SoundsSetting> {
+class SoundsSetting : public ComponentOf<SoundsSetting> {
   public:
     static inline Ref<SoundsSetting> Instance;
 

@@ -55,7 +55,7 @@ struct Selection_Elements {
     Ref<Text> CashText;
 };
 
-class Tavo_PlayerSelection : public Behaviour<Tavo_PlayerSelection> {
+class Tavo_PlayerSelection : public ComponentOf<Tavo_PlayerSelection> {
   public:
     static inline Ref<Tavo_PlayerSelection> Instance;  // the screen that started last
 

@@ -6,7 +6,7 @@
 
 namespace contrail {
 
-class CameraFollowPlayer : public Behaviour<CameraFollowPlayer> {
+class CameraFollowPlayer : public ComponentOf<CameraFollowPlayer> {
   public:
     Ref<SceneObject> player;
 

@@ -15,7 +15,7 @@
 
 namespace contrail {
 
-class GameLogic : public Behaviour<GameLogic> {
+class GameLogic : public ComponentOf<GameLogic> {
   public:
     static inline Ref<GameLogic> Instance;
 

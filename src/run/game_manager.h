@@ -17,7 +17,7 @@
 
 namespace contrail {
 
-class GameManager : public Behaviour<GameManager> {
+class GameManager : public ComponentOf<GameManager> {
   public:
     static inline Ref<GameManager> Instance;
 

@@ -5,7 +5,7 @@
 
 namespace contrail {
 
-class LookAt : public Behaviour<LookAt> {
+class LookAt : public ComponentOf<LookAt> {
   public:
     Ref<SceneObject> player;
 

@@ -6,7 +6,7 @@
 
 namespace contrail {
 
-class MoveTowardsPlayer : public Behaviour<MoveTowardsPlayer> {
+class MoveTowardsPlayer : public ComponentOf<MoveTowardsPlayer> {
   public:
     float distance = 0;
 

@@ -8,7 +8,7 @@
 
 namespace contrail {
 
-class PlaneController : public Behaviour<PlaneController> {
+class PlaneController : public ComponentOf<PlaneController> {
   public:
     static inline Ref<PlaneController> Instance;
 

@@ -5,7 +5,7 @@
 
 namespace contrail {
 
-class RotationScript : public Behaviour<RotationScript> {
+class RotationScript : public ComponentOf<RotationScript> {
   public:
     float x = 0, y = 0, z = 0;  // degrees per frame about each axis, before `speed`
     float speed = 0;

@@ -9,7 +9,7 @@
 
 namespace contrail {
 
-class VehicleCamera : public Behaviour<VehicleCamera> {
+class VehicleCamera : public ComponentOf<VehicleCamera> {
   public:
     Ref<Transform> target;
     float smooth = 0.3f;

@@ -6,7 +6,7 @@
 
 namespace contrail {
 
-class BulletDestroyScript : public Behaviour<BulletDestroyScript> {
+class BulletDestroyScript : public ComponentOf<BulletDestroyScript> {
   public:
     void onEnable() override;
     void onDisable() override { cancelAllCalls(); }

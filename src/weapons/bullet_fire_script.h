@@ -5,7 +5,7 @@
 
 namespace contrail {
 
-class BulletFireScript : public Behaviour<BulletFireScript> {
+class BulletFireScript : public ComponentOf<BulletFireScript> {
   public:
     float fireTime = 0.05f;  // first delay and period, seconds
     void start() override;

@@ -5,7 +5,7 @@
 
 namespace contrail {
 
-class BulletMove : public Behaviour<BulletMove> {
+class BulletMove : public ComponentOf<BulletMove> {
   public:
     float speed = 5;  // units a second
     void update() override;

@@ -9,7 +9,7 @@
 
 namespace contrail {
 
-class BulletPooling : public Behaviour<BulletPooling> {
+class BulletPooling : public ComponentOf<BulletPooling> {
   public:
     static inline Ref<BulletPooling> Instance;
 

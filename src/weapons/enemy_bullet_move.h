@@ -5,7 +5,7 @@
 
 namespace contrail {
 
-class EnemyBulletMove : public Behaviour<EnemyBulletMove> {
+class EnemyBulletMove : public ComponentOf<EnemyBulletMove> {
   public:
     float speed = 5;  // units a second
     void update() override;

@@ -9,7 +9,7 @@
 
 namespace contrail {
 
-class EnemyBulletPooling : public Behaviour<EnemyBulletPooling> {
+class EnemyBulletPooling : public ComponentOf<EnemyBulletPooling> {
   public:
     static inline Ref<EnemyBulletPooling> Instance;
 

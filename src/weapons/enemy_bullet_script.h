@@ -6,7 +6,7 @@
 
 namespace contrail {
 
-class EnemyBulletScript : public Behaviour<EnemyBulletScript> {
+class EnemyBulletScript : public ComponentOf<EnemyBulletScript> {
   public:
     static constexpr int kWreckingHits = 200;
 

@@ -9,7 +9,7 @@
 
 namespace contrail {
 
-class EnemyShoot : public Behaviour<EnemyShoot> {
+class EnemyShoot : public ComponentOf<EnemyShoot> {
   public:
     Ref<SceneObject> bullet;  // template with a rigid body and EnemyBulletScript
     std::vector<Ref<Transform>> bulletPos;

@@ -8,7 +8,7 @@
 
 namespace contrail {
 
-class PlayerBulletScript : public Behaviour<PlayerBulletScript> {
+class PlayerBulletScript : public ComponentOf<PlayerBulletScript> {
   public:
     int enemyHit = 0;  // hits landed in the heavy-enemy phase, over every flight of this copy
 

@@ -9,7 +9,7 @@
 
 namespace contrail {
 
-class Shooting : public Behaviour<Shooting> {
+class Shooting : public ComponentOf<Shooting> {
   public:
     Ref<SceneObject> bullet;                        // template with a rigid body
     std::vector<Ref<SceneObject>> bulletPositions;  // gun points: their transforms

@@ -14,7 +14,7 @@ using test::TestWorld;
 std::vector<std::string>* gJournal = nullptr;
 
 // Writes every hook it receives into the journal, as "name:hook".
-class Recorder : public Behaviour<Recorder> {
+class Recorder : public ComponentOf<Recorder> {
   public:
     std::string id;
     std::function<void(Recorder&)> onUpdate;
@@ -163,11 +163,11 @@ TEST_F(EngineLifecycle, DestroyingAParentTakesItsChildrenAndTheirReferences) {
     EXPECT_EQ(world.scene().objectCount(), 0u);
 }
 
-class Counter : public Behaviour<Counter> {
+class Counter : public ComponentOf<Counter> {
   public:
     int count = 0;
 };
-class Holder : public Behaviour<Holder> {
+class Holder : public ComponentOf<Holder> {
   public:
     Ref<Counter> own;       // points into the copied hierarchy: re-pointed
     Ref<Counter> external;  // points outside it: kept

@@ -12,7 +12,7 @@ namespace {
 
 using test::TestWorld;
 
-class Manager : public Behaviour<Manager> {
+class Manager : public ComponentOf<Manager> {
   public:
     static inline Ref<Manager> Instance;
     static inline bool flag = false;

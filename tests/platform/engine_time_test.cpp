@@ -10,9 +10,9 @@ namespace {
 
 using test::TestWorld;
 
-class Plain : public Behaviour<Plain> {};
+class Plain : public ComponentOf<Plain> {};
 
-class Blinker : public Behaviour<Blinker> {
+class Blinker : public ComponentOf<Blinker> {
   public:
     std::vector<std::int64_t> steps;  // frame of each colour change
     Sequence Blink() {

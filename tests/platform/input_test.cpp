@@ -14,7 +14,7 @@ namespace {
 using test::TestWorld;
 
 // Records, from its update, what the game sees each frame.
-class KeyWatcher : public Behaviour<KeyWatcher> {
+class KeyWatcher : public ComponentOf<KeyWatcher> {
   public:
     std::vector<std::int64_t> downFrames, upFrames;
     std::vector<float> axis;

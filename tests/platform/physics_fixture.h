@@ -16,7 +16,7 @@ namespace contrail::test {
 
 using Journal = std::vector<std::string>;
 
-class ContactLog : public Behaviour<ContactLog> {
+class ContactLog : public ComponentOf<ContactLog> {
   public:
     Journal* journal = nullptr;
     std::function<void(ContactLog&, Collider&)> onEnter;

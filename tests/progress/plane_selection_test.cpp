@@ -339,7 +339,7 @@ TEST(PlaneSelection, BackClosesThePanelInItsOwnSceneAndLoadsAnyOther) {
 
 // Starts the screen's LevelStart inside a frame, as a button of the scene would, and records
 // the fill bar at the end of every frame, the frame that switches scenes included.
-struct LoadProbe : Behaviour<LoadProbe> {
+struct LoadProbe : ComponentOf<LoadProbe> {
     Ref<Tavo_PlayerSelection> screen;
     std::vector<std::pair<int, float>>* seen = nullptr;  // frame, fill bar
     int frame = 0;

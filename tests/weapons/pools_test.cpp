@@ -17,7 +17,7 @@ using test::RunFixture;
 using test::TestWorld;
 
 // Counts the flights of the copies it rides on.
-struct Flights : Behaviour<Flights> {
+struct Flights : ComponentOf<Flights> {
     static inline std::vector<std::int64_t> started;
     void onEnable() override { started.push_back(Time::frameCount()); }
 };

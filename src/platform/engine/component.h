@@ -1,5 +1,5 @@
 // `Component`: a behaviour attached to a scene object, with the engine's hooks, timed calls and
-// waiting sequences. Game components derive from `Behaviour<Self>`, which makes them copyable
+// waiting sequences. Game components derive from `ComponentOf<Self>`, which makes them copyable
 // by `instantiate`.
 #pragma once
 
@@ -96,7 +96,7 @@ class Component : public Object {
 
 // Base for concrete components: supplies the copy used by `instantiate`.
 template <class Self, class Base = Component>
-class Behaviour : public Base {
+class ComponentOf : public Base {
   public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Self>(static_cast<const Self&>(*this));

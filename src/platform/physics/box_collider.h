@@ -5,7 +5,7 @@
 
 namespace contrail {
 
-class BoxCollider : public Behaviour<BoxCollider, Collider> {
+class BoxCollider : public ComponentOf<BoxCollider, Collider> {
   public:
     Vec3 center;
     Vec3 size = Vec3::one();

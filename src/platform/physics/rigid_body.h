@@ -11,7 +11,7 @@ namespace contrail {
 class Physics;
 struct ColliderEntry;
 
-class RigidBody : public Behaviour<RigidBody> {
+class RigidBody : public ComponentOf<RigidBody> {
   public:
     // The fields are the truth: the physics step reads them, so writing one takes effect at
     // the next step. `setKinematic` is the same as writing `isKinematic`.
@@ -22,7 +22,7 @@ class RigidBody : public Behaviour<RigidBody> {
     RigidBody() = default;
     // A copy keeps the fields and the velocity, not its place in the physics world.
     RigidBody(const RigidBody& o)
-        : Behaviour(o),
+        : ComponentOf(o),
           isKinematic(o.isKinematic),
           mass(o.mass),
           useGravity(o.useGravity),

@@ -4,7 +4,7 @@
 namespace contrail {
 
 AudioSource::AudioSource(const AudioSource& o)
-    : Behaviour<AudioSource>(o),
+    : ComponentOf<AudioSource>(o),
       clip(o.clip),
       loop(o.loop),
       volume(o.volume),

@@ -9,7 +9,7 @@
 
 namespace contrail {
 
-class AudioSource : public Behaviour<AudioSource> {
+class AudioSource : public ComponentOf<AudioSource> {
   public:
     std::string clip;  // resource path without extension ("sounds/shot" or "shot")
     bool loop = false;

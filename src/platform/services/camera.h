@@ -10,7 +10,7 @@ class Scene;
 
 // The view looks along the object's forward (+z), with its up (+y) up on screen and its right
 // (+x) to the right.
-class Camera : public Behaviour<Camera> {
+class Camera : public ComponentOf<Camera> {
   public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;

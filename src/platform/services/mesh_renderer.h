@@ -7,7 +7,7 @@
 
 namespace contrail {
 
-class MeshRenderer : public Behaviour<MeshRenderer> {
+class MeshRenderer : public ComponentOf<MeshRenderer> {
   public:
     enum class Shape { Box };
 

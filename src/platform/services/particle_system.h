@@ -9,7 +9,7 @@
 
 namespace contrail {
 
-class ParticleSystem : public Behaviour<ParticleSystem> {
+class ParticleSystem : public ComponentOf<ParticleSystem> {
   public:
     Color color = Color::white();
     float duration = 1;  // game seconds a burst lasts

@@ -8,7 +8,7 @@
 
 namespace contrail {
 
-class TweenAnimation : public Behaviour<TweenAnimation> {
+class TweenAnimation : public ComponentOf<TweenAnimation> {
   public:
     // Offsets from the object's local position when the animation first plays. The offset is
     // applied on top of any other motion, so moving the object elsewhere moves the swing too.

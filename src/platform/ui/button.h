@@ -11,7 +11,7 @@ namespace contrail {
 
 class Scene;
 
-class Button : public Behaviour<Button> {
+class Button : public ComponentOf<Button> {
   public:
     Rect rect;  // on the 1280x720 reference canvas, x right, y down
     bool interactable = true;

@@ -8,7 +8,7 @@
 
 namespace contrail {
 
-class Image : public Behaviour<Image> {
+class Image : public ComponentOf<Image> {
   public:
     Rect rect;  // on the 1280x720 reference canvas, x right, y down
     Color color = Color::white();

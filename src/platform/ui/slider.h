@@ -6,7 +6,7 @@
 
 namespace contrail {
 
-class Slider : public Behaviour<Slider> {
+class Slider : public ComponentOf<Slider> {
   public:
     Rect rect;  // on the 1280x720 reference canvas, x right, y down
     Color fillColor = Color::green();

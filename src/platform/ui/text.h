@@ -8,7 +8,7 @@
 
 namespace contrail {
 
-class Text : public Behaviour<Text> {
+class Text : public ComponentOf<Text> {
   public:
     enum class Align { Left, Center, Right };
 
