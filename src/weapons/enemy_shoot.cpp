@@ -20,7 +20,7 @@ void EnemyShoot::start() {
 void EnemyShoot::InstantiateBullets() {
     if (GameManager::isDied) return;
     for (Ref<Transform>& point : bulletPos) {
-        SceneObject& copy = instantiate(*bullet, point->position(), Quat::identity());
+        SceneObject& copy = clone(*bullet, point->position(), Quat::identity());
         // The lifetime first: a copy whose aim or push fails still goes after 2.5 s.
         inFlight_.shots.emplace_back(copy);
         startSequence("BulletFalse", BulletFalse(copy));

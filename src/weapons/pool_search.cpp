@@ -10,7 +10,7 @@ void buildPool(const Ref<SceneObject>& templ, int amount, std::vector<Ref<SceneO
     // a copy already; it stays in the pool instead of flying on unowned.
     into.reserve(into.size() + static_cast<std::size_t>(std::max(0, amount)));
     for (int i = 0; i < amount; ++i) {
-        SceneObject& copy = instantiate(*templ);
+        SceneObject& copy = clone(*templ);
         copy.setActive(false);
         into.emplace_back(copy);
     }
@@ -21,7 +21,7 @@ Ref<SceneObject> searchPool(std::vector<Ref<SceneObject>>& pool, const Ref<Scene
     for (auto& copy : pool)
         if (copy && !copy->activeInHierarchy()) return copy;
     if (!willGrow) return {};
-    pool.emplace_back(instantiate(*templ));
+    pool.emplace_back(clone(*templ));
     return pool.back();
 }
 

@@ -24,7 +24,7 @@ void Shooting::InstantiateBullets() {
 
 void Shooting::shoot(const Transform& from, bool alongPoint) {
     SceneObject& copy =
-        instantiate(*bullet, from.position(), alongPoint ? from.rotation() : Quat::identity());
+        clone(*bullet, from.position(), alongPoint ? from.rotation() : Quat::identity());
     if (auto body = copy.getComponent<RigidBody>())
         body->addForce(copy.transform().forward() * speed);
     startSequence("BulletFalse", BulletFalse(copy));

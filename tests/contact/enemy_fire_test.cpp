@@ -43,7 +43,7 @@ struct EnemyFireTest : ::testing::Test {
 
     // A live projectile with the hit rules, away from everything.
     SceneObject& projectile() {
-        SceneObject& p = instantiate(*shot, {100, 0, 0}, Quat::identity());
+        SceneObject& p = clone(*shot, {100, 0, 0}, Quat::identity());
         world.step();
         return p;
     }
@@ -243,7 +243,7 @@ TEST_F(EnemyShootTest, EachShellLivesTwoAndAHalfSecondsWhateverItHits) {
 TEST_F(EnemyShootTest, ShellsInFlightGoWithTheirGun) {
     gun->exit = true;
     gun->InstantiateBullets();
-    SceneObject& twin = instantiate(*enemy);
+    SceneObject& twin = clone(*enemy);
     world.step();
     twin.setActive(false);
     world.step();

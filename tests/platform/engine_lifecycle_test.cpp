@@ -187,7 +187,7 @@ TEST_F(EngineLifecycle, InstantiateCopiesComponentsAndRepointsInnerReferences) {
     holder.external = outside;
     holder.childTransform = tmplChild.transform();
 
-    SceneObject& copy = instantiate(tmpl);
+    SceneObject& copy = clone(tmpl);
     ASSERT_EQ(copy.childCount(), 1);
     EXPECT_EQ(copy.tag(), "Bullet");
     EXPECT_EQ(copy.transform().position(), Vec3(1, 2, 3));

@@ -308,7 +308,7 @@ TEST_F(PhysicsTest, CollidersMadeByInstantiateTakePart) {
     auto& original = box("shot", {0, 0, -10});
     body(original.gameObject(), true);
     world.step();
-    SceneObject& copy = instantiate(original.gameObject(), Vec3{0, 0, 0}, Quat::identity());
+    SceneObject& copy = clone(original.gameObject(), Vec3{0, 0, 0}, Quat::identity());
     (void)copy;
     world.step();
     EXPECT_THAT(take(), UnorderedElementsAre("zone:enter:shot", "shot:enter:zone"));

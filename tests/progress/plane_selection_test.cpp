@@ -33,7 +33,7 @@ struct SelectionScene {
 
     void build(Scene& s) {
         run.build(s);
-        SceneObject& third = s.instantiate(*run.planes[1].root);
+        SceneObject& third = s.clone(*run.planes[1].root);
         third.setName("Kestrel");
         run.gm->players.push_back(third);
         auto specs = planeCatalog()[1];

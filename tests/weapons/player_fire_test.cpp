@@ -61,7 +61,7 @@ struct PlayerFireTest : ::testing::Test {
     }
     // A live player projectile.
     PlayerBulletScript& shot() {
-        SceneObject& s = instantiate(*run.playerShot, nullptr);
+        SceneObject& s = clone(*run.playerShot, nullptr);
         s.transform().setPosition({0, 5, -100});
         world.step();
         return *s.getComponent<PlayerBulletScript>();

@@ -1,6 +1,6 @@
 // `Component`: a behaviour attached to a scene object, with the engine's hooks, timed calls and
 // waiting sequences. Game components derive from `ComponentOf<Self>`, which makes them copyable
-// by `instantiate`.
+// by `clone`.
 #pragma once
 
 #include <functional>
@@ -71,7 +71,7 @@ class Component : public Object {
     void stopAllSequences();
     bool isSequenceRunning(std::string_view name) const;
 
-    virtual std::unique_ptr<Component> clone() const = 0;
+    virtual std::unique_ptr<Component> copy() const = 0;
     // The class name, for logs.
     std::string typeName() const { return demangle(typeid(*this).name()); }
 
@@ -94,11 +94,11 @@ class Component : public Object {
     std::size_t sceneIndex_ = 0;  // place in the scene's creation-order list
 };
 
-// Base for concrete components: supplies the copy used by `instantiate`.
+// Base for concrete components: supplies the copy used by `clone`.
 template <class Self, class Base = Component>
 class ComponentOf : public Base {
   public:
-    std::unique_ptr<Component> clone() const override {
+    std::unique_ptr<Component> copy() const override {
         return std::make_unique<Self>(static_cast<const Self&>(*this));
     }
 };

@@ -168,11 +168,11 @@ class Engine {
 inline Scene& activeScene() {
     return Engine::current().scene();
 }
-inline SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr) {
-    return activeScene().instantiate(original, parent);
+inline SceneObject& clone(const SceneObject& original, SceneObject* parent = nullptr) {
+    return activeScene().clone(original, parent);
 }
-inline SceneObject& instantiate(const SceneObject& original, Vec3 position, Quat rotation) {
-    return activeScene().instantiate(original, position, rotation);
+inline SceneObject& clone(const SceneObject& original, Vec3 position, Quat rotation) {
+    return activeScene().clone(original, position, rotation);
 }
 inline void destroy(SceneObject& object) {
     activeScene().destroy(object);

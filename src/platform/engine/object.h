@@ -42,7 +42,7 @@ class Object {
     std::shared_ptr<const char> life_;
 };
 
-// While `instantiate` copies a hierarchy, references copied along with it that point into the
+// While `clone` copies a hierarchy, references copied along with it that point into the
 // original are noted here and re-pointed at the matching copies afterwards.
 class RefRemap {
   public:

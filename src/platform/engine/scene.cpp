@@ -140,7 +140,7 @@ SceneObject& Scene::cloneTree(const SceneObject& src, SceneObject* parent, RefRe
     return dst;
 }
 
-SceneObject& Scene::instantiate(const SceneObject& original, SceneObject* parent) {
+SceneObject& Scene::clone(const SceneObject& original, SceneObject* parent) {
     RefRemap remap;
     std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
     SceneObject& root = cloneTree(original, parent, remap, pairs);
@@ -155,7 +155,7 @@ SceneObject& Scene::instantiate(const SceneObject& original, SceneObject* parent
         for (auto [src, dst] : pairs) {
             for (auto& comp : src->components_) {
                 if (comp->destroyRequested_) continue;
-                std::unique_ptr<Component> copy = comp->clone();
+                std::unique_ptr<Component> copy = comp->copy();
                 remap.map(comp.get(), copy.get());
                 dst->attach(std::move(copy));
             }
@@ -167,11 +167,11 @@ SceneObject& Scene::instantiate(const SceneObject& original, SceneObject* parent
     return root;
 }
 
-SceneObject& Scene::instantiate(const SceneObject& original, Vec3 position, Quat rotation,
-                                SceneObject* parent) {
+SceneObject& Scene::clone(const SceneObject& original, Vec3 position, Quat rotation,
+                          SceneObject* parent) {
     // Place the copy before its components wake, so wake sees the final pose.
     ++building_;
-    SceneObject& root = instantiate(original, parent);
+    SceneObject& root = clone(original, parent);
     root.transform_.setPosition(position);
     root.transform_.setRotation(rotation);
     --building_;

@@ -29,9 +29,9 @@ class Scene {
     // A copy of `original`, its descendants and their components. References inside the copied
     // hierarchy that point into the original are re-pointed at the copies. The copy wakes at
     // once; it starts in the next frame.
-    SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
-    SceneObject& instantiate(const SceneObject& original, Vec3 position, Quat rotation,
-                             SceneObject* parent = nullptr);
+    SceneObject& clone(const SceneObject& original, SceneObject* parent = nullptr);
+    SceneObject& clone(const SceneObject& original, Vec3 position, Quat rotation,
+                       SceneObject* parent = nullptr);
     // Takes effect at the end of the frame. Timed calls and sequences end at once.
     void destroy(SceneObject& object);
     void destroy(Component& component);
