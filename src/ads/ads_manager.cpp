@@ -63,11 +63,11 @@ sdk::Ads* AdsManager::ads() {
 
 void AdsManager::wake() {
     if (instance && instance.get() != this) {
-        destroy(gameObject());
+        destroy(object());
         return;
     }
     instance = *this;
-    dontDestroyOnLoad(gameObject());
+    dontDestroyOnLoad(object());
 
     if (!stored::once.exists()) {
         stored::isConsentdFormOpened.set(0);

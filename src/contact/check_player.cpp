@@ -8,7 +8,7 @@
 namespace contrail {
 
 void CheckPlayer::onHit(const Collision& collision) {
-    if (!track::standsInForThePlane(*collision.gameObject)) return;
+    if (!track::standsInForThePlane(*collision.object)) return;
     float distance = getComponent<EnviormentTransform>()->distance;
     Vec3 p = transform().position();
     transform().setPosition({p.x, p.y, p.z + distance});

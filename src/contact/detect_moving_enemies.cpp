@@ -14,7 +14,7 @@ constexpr int kGunHolder = 1;
 // The sensor also hears the contacts of colliders below it; only the one tagged "EnemyDetect"
 // acts on them.
 SceneObject* enemyFor(const Component& sensor, Collider& other) {
-    SceneObject& o = other.gameObject();
+    SceneObject& o = other.object();
     return sensor.compareTag("EnemyDetect") && o.compareTag("Enemy") ? &o : nullptr;
 }
 

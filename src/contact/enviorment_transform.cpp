@@ -14,10 +14,10 @@ void moveAhead(SceneObject& o, float distance) {
 }  // namespace
 
 void EnviormentTransform::onOverlapBegin(Collider& other) {
-    const SceneObject& o = other.gameObject();
+    const SceneObject& o = other.object();
     bool plane = o.compareTag("Player") && !once;
     if (plane || track::standsInForThePlane(o)) {
-        if (SceneObject* tile = gameObject().parent()) moveAhead(*tile, distance);
+        if (SceneObject* tile = object().parent()) moveAhead(*tile, distance);
         getComponent<BoxCollider>()->setEnabled(false);
     }
     // Whatever entered, the trigger is back on a second later.
@@ -25,8 +25,8 @@ void EnviormentTransform::onOverlapBegin(Collider& other) {
 }
 
 void EnviormentTransform::onHit(const Collision& collision) {
-    if (!track::standsInForThePlane(*collision.gameObject)) return;
-    if (SceneObject* tile = gameObject().parent()) moveAhead(*tile, distance);
+    if (!track::standsInForThePlane(*collision.object)) return;
+    if (SceneObject* tile = object().parent()) moveAhead(*tile, distance);
 }
 
 void EnviormentTransform::EnableCOllider() {

@@ -23,7 +23,7 @@ void GaintShipController::update() {
 }
 
 void GaintShipController::onOverlapBegin(Collider& other) {
-    if (other.gameObject().compareTag("ShipAreaEnd")) reachTheEnd();
+    if (other.object().compareTag("ShipAreaEnd")) reachTheEnd();
 }
 
 void GaintShipController::reachTheEnd() {
@@ -38,7 +38,7 @@ void GaintShipController::reachTheEnd() {
     logic.fuelFill->color = Color::grey();
     logic.Stop("BlinkFuelBar");
     PlaneDetection& detection = *PlaneDetection::Instance;
-    gm.buzzerImage->gameObject().setActive(false);
+    gm.buzzerImage->object().setActive(false);
     gm.buzzerSound->stop();
     detection.StopBuzzerBlink();
     detection.fire->setActive(true);

@@ -40,20 +40,20 @@ void nothingMore(SceneObject&) {}
 }  // namespace
 
 void ObjectsReset::onOverlapBegin(Collider& other) {
-    if (!track::isThePlane(other.gameObject())) return;
+    if (!track::isThePlane(other.object())) return;
     for (auto& fuel : fuels) fuel->setActive(true);
-    placeAll(gameObject(), "enemies", enemies, enemyPositions, [](SceneObject& o) {
+    placeAll(object(), "enemies", enemies, enemyPositions, [](SceneObject& o) {
         if (auto gun = o.getComponent<EnemyShoot>()) {
             gun->setEnabled(true);
             gun->exit = false;
             gun->enemyDied = false;
         }
     });
-    placeAll(gameObject(), "asteroids", astroid, astroidPositions, [](SceneObject& o) {
+    placeAll(object(), "asteroids", astroid, astroidPositions, [](SceneObject& o) {
         if (auto look = o.getComponent<MeshRenderer>()) look->setEnabled(true);
     });
-    placeAll(gameObject(), "normal enemies", normalEnemies, normalEnemyPositions, nothingMore);
-    placeAll(gameObject(), "giant-ship objects", gaintEnemies, gaintEnemyPositions, nothingMore);
+    placeAll(object(), "normal enemies", normalEnemies, normalEnemyPositions, nothingMore);
+    placeAll(object(), "giant-ship objects", gaintEnemies, gaintEnemyPositions, nothingMore);
     for (auto& s : shield) s->setActive(true);
 
     bool heavy = GameLogic::Instance->kilometerSlider->value() >= 100;

@@ -55,7 +55,7 @@ void playKillEffectAt(const SceneObject& target) {
 // --- Pickups and zones -----------------------------------------------------------------------
 
 void PlaneDetection::onOverlapBegin(Collider& other) {
-    SceneObject& o = other.gameObject();
+    SceneObject& o = other.object();
     if (o.compareTag("Shield")) {
         if (!GameLogic::booster && !shield) shieldPickup(o);
     } else if (o.compareTag("GaintShipArea")) {
@@ -66,7 +66,7 @@ void PlaneDetection::onOverlapBegin(Collider& other) {
 }
 
 void PlaneDetection::onOverlap(Collider& other) {
-    SceneObject& o = other.gameObject();
+    SceneObject& o = other.object();
     PlaneController& pc = *getComponent<PlaneController>();
     if (o.compareTag("ExtendBoundary")) {
         if (compareTag("Player")) limits::apply(pc, limits::widened);
@@ -78,7 +78,7 @@ void PlaneDetection::onOverlap(Collider& other) {
 }
 
 void PlaneDetection::onOverlapEnd(Collider& other) {
-    SceneObject& o = other.gameObject();
+    SceneObject& o = other.object();
     if (o.compareTag("ExtendBoundary")) {
         if (compareTag("Player")) limits::apply(*getComponent<PlaneController>(), limits::normal);
     } else if (o.compareTag("Runway")) {
@@ -178,8 +178,7 @@ void PlaneDetection::setKinematic(bool on) {
 
 void PlaneDetection::onHit(const Collision& collision) {
     Collider& hitCollider = *collision.collider;
-    SceneObject& hit =
-        collision.rigidbody ? collision.rigidbody->gameObject() : *collision.gameObject;
+    SceneObject& hit = collision.body ? collision.body->object() : *collision.object;
     const bool isPlayer = compareTag("Player");
 
     bool hurdle =
@@ -213,8 +212,8 @@ void PlaneDetection::hurdleCrash(Collider& hurdle) {
     setKinematic(true);
     hurdle.setEnabled(false);
     startSequence("EnableCollider", EnableCollider(hurdle));
-    collidedObj = hurdle.gameObject();
-    gameObject().child(0).setActive(false);
+    collidedObj = hurdle.object();
+    object().child(0).setActive(false);
     fire->setActive(true);
     startSequence("False", False(fire));
     PlaneController& plane = *getComponent<PlaneController>();
@@ -235,7 +234,7 @@ void PlaneDetection::enemyPass(SceneObject& hit) {
 void PlaneDetection::enemyCrash(SceneObject& hit) {
     vibrateIfOn();
     setKinematic(true);
-    gameObject().child(0).setActive(false);
+    object().child(0).setActive(false);
     hit.setActive(false);
     playKillEffectAt(hit);
     // A moving enemy flies on a rig of its own: that goes too.
@@ -277,10 +276,10 @@ void PlaneDetection::RemainingLifes() {
 }
 
 Sequence PlaneDetection::ResetPlayer() {
-    SceneObject& model = gameObject().child(0);
+    SceneObject& model = object().child(0);
     co_await wait(1.0f);
     model.setActive(true);
-    for (SceneObject* o = &gameObject(); o; o = o->parent()) {
+    for (SceneObject* o = &object(); o; o = o->parent()) {
         if (auto body = o->getComponent<RigidBody>()) {
             body->setKinematic(false);
             break;
@@ -317,13 +316,13 @@ Sequence PlaneDetection::ResetPlayer() {
 Sequence PlaneDetection::BuzzerTrue() {
     co_await wait(3.0f);
     GameManager& gm = *GameManager::Instance;
-    gm.buzzerImage->gameObject().setActive(true);
+    gm.buzzerImage->object().setActive(true);
     playIfSoundOn(gm.buzzerSound);
     startSequence(kBuzzerBlink, BuzzerBlink());
 }
 
 Sequence PlaneDetection::BuzzerBlink() {
-    SceneObject& lights = GameManager::Instance->buzzerLightImages->gameObject();
+    SceneObject& lights = GameManager::Instance->buzzerLightImages->object();
     for (;;) {
         co_await wait(0.25f);
         lights.setActive(true);
@@ -334,7 +333,7 @@ Sequence PlaneDetection::BuzzerBlink() {
 
 void PlaneDetection::hideBuzzer() {
     GameManager& gm = *GameManager::Instance;
-    gm.buzzerImage->gameObject().setActive(false);
+    gm.buzzerImage->object().setActive(false);
     gm.buzzerSound->stop();
     StopBuzzerBlink();
 }

@@ -8,7 +8,7 @@ namespace contrail {
 
 void RandomEnvironment::wake() {
     if (envos.empty()) {
-        Log::warning("RandomEnvironment on '" + gameObject().name() + "' has no variants");
+        Log::warning("RandomEnvironment on '" + object().name() + "' has no variants");
         return;
     }
     envos[static_cast<std::size_t>(Random::between(0, static_cast<int>(envos.size())))]->setActive(

@@ -12,13 +12,13 @@ namespace {
 
 // The plane controller on the entering object or its nearest ancestor that has one.
 PlaneController* controllerOf(const Collider& other) {
-    for (SceneObject* o = &other.gameObject(); o; o = o->parent())
+    for (SceneObject* o = &other.object(); o; o = o->parent())
         if (auto pc = o->getComponent<PlaneController>()) return pc.get();
     return nullptr;
 }
 
 void setLimits(const Collider& other, limits::Range range) {
-    if (!track::standsInForThePlane(other.gameObject())) return;
+    if (!track::standsInForThePlane(other.object())) return;
     if (PlaneController* pc = controllerOf(other)) limits::apply(*pc, range);
 }
 

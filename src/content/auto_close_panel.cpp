@@ -4,7 +4,7 @@
 namespace contrail {
 
 void AutoClosePanel::onEnable() {
-    callLater("Close", delay, [this] { gameObject().setActive(false); });
+    callLater("Close", delay, [this] { object().setActive(false); });
 }
 
 }  // namespace contrail

@@ -31,7 +31,7 @@ Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rec
 
     // The backdrop is the panel's own image, so it draws before everything inside it.
     Image& backdrop = kit::panel(s, "PromotionPanel", area, kit::palette::panel, &root);
-    SceneObject& panel = backdrop.gameObject();
+    SceneObject& panel = backdrop.object();
     kit::label(s, "Caption", {area.x, area.y + kPad / 2, area.width, kCaptionHeight}, "MORE GAMES",
                kFontSize, &panel, Text::Align::Center, kit::palette::gold);
 

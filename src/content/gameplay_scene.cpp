@@ -218,7 +218,7 @@ void buildGamePlayScene(Scene& s) {
     Button& pause = button(s, "PauseButton", {1196, 14, 64, 48}, "II", &hud, 24);
 
     logic.boosterSlider = bar(s, "BoosterBar", {1060, 628, 200, 14}, 10, palette::shield, &hud);
-    logic.boosterSlider->gameObject().setActive(false);
+    logic.boosterSlider->object().setActive(false);
     logic.boosterBtn = button(s, "BoosterButton", {1060, 648, 200, 56}, "BOOST  (B)", &hud, 22);
     Button& fire = button(s, "FireButton", {20, 648, 200, 56}, "FIRE  (hold P)", &hud, 22);
 
@@ -228,13 +228,12 @@ void buildGamePlayScene(Scene& s) {
     // so that hiding it hides them in whatever state the blink left them.
     gm.buzzerImage =
         panel(s, "ShipWarning", {440, 110, 400, 44}, Color{0.6f, 0.05f, 0.05f, 0.85f}, &hud);
-    label(s, "Text", {440, 110, 400, 44}, "GIANT SHIP AHEAD!", 26, &gm.buzzerImage->gameObject());
+    label(s, "Text", {440, 110, 400, 44}, "GIANT SHIP AHEAD!", 26, &gm.buzzerImage->object());
     gm.buzzerLightImages = panel(s, "WarningLights", {400, 114, 36, 36}, Color{1, 0.2f, 0.1f},
-                                 &gm.buzzerImage->gameObject());
-    panel(s, "Right", {844, 114, 36, 36}, Color{1, 0.2f, 0.1f},
-          &gm.buzzerLightImages->gameObject());
-    gm.buzzerImage->gameObject().setActive(false);
-    gm.buzzerLightImages->gameObject().setActive(false);
+                                 &gm.buzzerImage->object());
+    panel(s, "Right", {844, 114, 36, 36}, Color{1, 0.2f, 0.1f}, &gm.buzzerLightImages->object());
+    gm.buzzerImage->object().setActive(false);
+    gm.buzzerLightImages->object().setActive(false);
     gm.touchPad = s.create("TouchPad", &hud);
     gm.touchPad->setActive(false);
 
@@ -300,7 +299,7 @@ void buildGamePlayScene(Scene& s) {
     gm.enemyDestroy->speed = 8;
     gm.coinCollectionParticles = s.create("CoinBurst", &fx).addComponent<ParticleSystem>();
     gm.coinCollectionParticles->color = palette::gold;
-    gm.coinCollectionParticles->gameObject().setActive(false);
+    gm.coinCollectionParticles->object().setActive(false);
 
     SceneObject& music = s.create("Music");
     SceneObject& sfx = s.create("SoundEffects");
@@ -338,7 +337,7 @@ void buildGamePlayScene(Scene& s) {
     for (int i = 0; i < 4; ++i) {
         Rect r{370.0f + 140.0f * static_cast<float>(i), 560, 130, 44};
         Button& b = button(s, names[i], r, "", &shop, 16);
-        *labels[i] = b.gameObject().child(0).getComponent<Text>();
+        *labels[i] = b.object().child(0).getComponent<Text>();
         label(s, "Caption", {r.x, r.y - 22, r.width, 20}, names[i], 14, &shop);
         b.addListener([up = Ref<PlayerUpgradeManager>(upgrades), i] { up->PurchaseUpgrade(i); });
     }

@@ -38,7 +38,7 @@ void title(Scene& s, SceneObject* parent, float y = 90) {
 void outputSwitch(Scene& s, SceneObject& parent, const char* name, Rect r, bool (*isOn)(),
                   void (*set)(bool)) {
     Button& b = button(s, name, r, "", &parent, 22);
-    Ref<Text> caption = b.gameObject().child(0).getComponent<Text>();
+    Ref<Text> caption = b.object().child(0).getComponent<Text>();
     std::string what = name;
     auto show = [caption, what, isOn] { caption->text = what + (isOn() ? ": ON" : ": OFF"); };
     show();

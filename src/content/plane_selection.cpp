@@ -86,8 +86,8 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
 
     out.prev = &button(s, "PrevButton", {330, 200, 90, 90}, "<", &panel, 48);
     out.next = &button(s, "NextButton", {860, 200, 90, 90}, ">", &panel, 48);
-    ui.PrevBtn = out.prev->gameObject();
-    ui.NextBtn = out.next->gameObject();
+    ui.PrevBtn = out.prev->object();
+    ui.NextBtn = out.next->object();
 
     const char* captions[] = {"Speed", "Fuel", "Booster", "Shield"};
     const Color fills[] = {palette::gold, Color{1.0f, 0.6f, 0.15f}, palette::shield,
@@ -114,13 +114,13 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     ui.PlayBtn = *out.play;
     out.buy =
         &button(s, "BuyButton", {490, 530, 300, 70}, "", &panel, 30, Color{0.15f, 0.55f, 0.3f});
-    ui.BuyButton = out.buy->gameObject();
+    ui.BuyButton = out.buy->object();
     // Child 0 is the price label, which the screen writes; the word BUY stands beside it.
-    Text& price = *out.buy->gameObject().child(0).getComponent<Text>();
+    Text& price = *out.buy->object().child(0).getComponent<Text>();
     price.rect = {640, 530, 130, 70};
     price.align = Text::Align::Right;
     price.color = palette::gold;
-    label(s, "Caption", {510, 530, 140, 70}, "BUY", 30, &out.buy->gameObject(), Text::Align::Left);
+    label(s, "Caption", {510, 530, 140, 70}, "BUY", 30, &out.buy->object(), Text::Align::Left);
     out.back = &button(s, "BackButton", {270, 544, 160, 56}, "BACK", &panel, 24);
 
     // Not shown by the screen itself; a scene that starts LevelStart shows it.
@@ -137,12 +137,12 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     // Last, so a click on it lands on it rather than on the buttons below.
     Button& note = button(s, "NotEnoughCash", {440, 250, 400, 130}, "", &panel, 30,
                           Color{0.45f, 0.08f, 0.08f, 0.95f});
-    note.gameObject().child(0).getComponent<Text>()->text = "Not enough coins";
-    label(s, "Hint", {440, 330, 400, 40}, "tap to close", 16, &note.gameObject());
-    note.gameObject().addComponent<AutoClosePanel>();
-    out.notEnoughCash = &note.gameObject();
-    sel.notEnoughCash = note.gameObject();
-    note.gameObject().setActive(false);
+    note.object().child(0).getComponent<Text>()->text = "Not enough coins";
+    label(s, "Hint", {440, 330, 400, 40}, "tap to close", 16, &note.object());
+    note.object().addComponent<AutoClosePanel>();
+    out.notEnoughCash = &note.object();
+    sel.notEnoughCash = note.object();
+    note.object().setActive(false);
     panel.setActive(false);
 
     // Wiring: the screen's own operations, then what the scene does around them.
@@ -150,7 +150,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     Ref<SceneObject> self = panel;
     Ref<SceneObject> start = startPanel;
     Ref<GameManager> manager = gm;
-    Ref<SceneObject> noteRef = note.gameObject();
+    Ref<SceneObject> noteRef = note.object();
     auto close = [self, start] {
         self->setActive(false);
         start->setActive(true);

@@ -54,7 +54,7 @@ int PlayerUpgradeManager::labelIndex(const std::string& upgradeName) {
 }
 
 void PlayerUpgradeManager::setButtonInteractable(const Ref<Text>& label, bool on) {
-    SceneObject* holder = label->gameObject().parent();
+    SceneObject* holder = label->object().parent();
     if (!holder) throw MissingSceneReference("upgrade label '" + label->name() + "' has no button");
     holder->getComponent<Button>()->interactable = on;
 }

@@ -15,12 +15,12 @@ void SoundsSetting::start() {
 }
 
 void SoundsSetting::MusicBtn(bool val) {
-    for (auto& source : audios) source->gameObject().setActive(val);
+    for (auto& source : audios) source->object().setActive(val);
     musicOff = val;
 }
 
 void SoundsSetting::SoundBtn(bool val) {
-    for (auto& source : btnAudios) source->gameObject().setActive(val);
+    for (auto& source : btnAudios) source->object().setActive(val);
     soundOff = val;
 }
 

@@ -52,7 +52,7 @@ void Tavo_PlayerSelection::update() {
 }
 
 void Tavo_PlayerSelection::showPlay(bool play) {
-    Selection_UI.PlayBtn->gameObject().setActive(play);
+    Selection_UI.PlayBtn->object().setActive(play);
     Selection_UI.BuyButton->setActive(!play);
 }
 

@@ -33,7 +33,7 @@ void GameLogic::start() {
     kilometerSlider->setMaxValue(m);
     passedKM = stored::KilometersRecord.get();
     indicatorSlider->setMaxValue(stored::MaxValue.get());
-    indicatorSlider->gameObject().setActive(stored::BestScore.get() > 0);
+    indicatorSlider->object().setActive(stored::BestScore.get() > 0);
     if (stored::BestScore.get() <= passedKM) stored::BestScore.set(passedKM);
     indicatorSlider->setValue(stored::BestScore.get());
     indicatorText->text = formatDistanceFlight(stored::BestScore.get()) + kDistanceSuffix;
@@ -88,7 +88,7 @@ void GameLogic::flightBookkeeping() {
 
 void GameLogic::boosterDrain() {
     if (!booster) return;
-    boosterSlider->gameObject().setActive(true);
+    boosterSlider->object().setActive(true);
     boosterSlider->setValue(boosterSlider->value() - Time::frameTime());
     boosterBtn->interactable = false;
     if (barEmpty(boosterSlider->value())) {
@@ -106,7 +106,7 @@ void GameLogic::boosterRefill() {
         boosterSlider->setValue(boosterSlider->maxValue());
         enableButton = false;
         boosterBtn->interactable = true;
-        boosterSlider->gameObject().setActive(false);
+        boosterSlider->object().setActive(false);
     }
 }
 

@@ -77,7 +77,7 @@ Sequence GameManager::StartCountDown() {
         if (SoundsSetting::soundOff) countDown->play();
         co_await wait(1.0f);
     }
-    countDownText->gameObject().setActive(false);
+    countDownText->object().setActive(false);
     GO();
     stopSequence("StartCountDown");
 }
@@ -105,7 +105,7 @@ void GameManager::Resume() {
 
 void GameManager::RevivePanel(float delay) {
     if (gamePlayCoins >= 1) {
-        coinCollectionParticles->gameObject().setActive(true);
+        coinCollectionParticles->object().setActive(true);
         coinCollectionParticles->play();
         if (SoundsSetting::soundOff) endCoinsSound->play();
     }

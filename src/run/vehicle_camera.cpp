@@ -11,7 +11,7 @@
 namespace contrail {
 
 void VehicleCamera::start() {
-    myRigidbody = target->gameObject().getComponent<RigidBody>();
+    myRigidbody = target->object().getComponent<RigidBody>();
 }
 
 void VehicleCamera::CameraSwitch() {

@@ -10,7 +10,7 @@ class BulletDestroyScript : public ComponentOf<BulletDestroyScript> {
   public:
     void onEnable() override;
     void onDisable() override { cancelAllCalls(); }
-    void Destroy() { gameObject().setActive(false); }
+    void Destroy() { object().setActive(false); }
 };
 
 }  // namespace contrail

@@ -12,7 +12,7 @@
 namespace contrail {
 
 void EnemyBulletScript::onOverlapBegin(Collider& other) {
-    SceneObject& o = other.gameObject();
+    SceneObject& o = other.object();
     if (o.compareTag("Player")) {
         if (!PlaneDetection::Instance->shield && !GameLogic::booster) hitThePlane(o);
     } else if (track::standsInForThePlane(o)) {
@@ -42,7 +42,7 @@ void EnemyBulletScript::hitThePlane(SceneObject& plane) {
 }
 
 void EnemyBulletScript::showImpact() {
-    SceneObject& impact = gameObject().child(1);
+    SceneObject& impact = object().child(1);
     impact.setActive(true);
     impact.getComponent<ParticleSystem>()->play();
 }

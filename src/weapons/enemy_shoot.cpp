@@ -39,7 +39,7 @@ Sequence EnemyShoot::BulletFalse(Ref<SceneObject> obj) {
 // The lifetimes end with this gun's object; its projectiles go with them instead of flying on
 // for ever.
 void EnemyShoot::onDisable() {
-    if (!gameObject().activeInHierarchy()) destroyShotsInFlight();
+    if (!object().activeInHierarchy()) destroyShotsInFlight();
 }
 
 void EnemyShoot::onDestroy() {

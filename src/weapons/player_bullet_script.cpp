@@ -38,7 +38,7 @@ void kill(SceneObject& target, float lift, int gunHolder = -1) {
     if (auto box = target.getComponent<BoxCollider>()) box->setEnabled(false);
     ParticleSystem& effect = *GameManager::Instance->enemyDestroy;
     effect.transform().setPosition(target.transform().position() + Vec3{0, lift, 0});
-    effect.gameObject().setActive(true);
+    effect.object().setActive(true);
     effect.play();
     if (gunHolder < 0 || target.childCount() <= gunHolder) return;
     for (SceneObject* gun : target.child(gunHolder).children())
@@ -53,7 +53,7 @@ void PlayerBulletScript::onEnable() {
 }
 
 void PlayerBulletScript::onOverlapBegin(Collider& other) {
-    SceneObject& o = other.gameObject();
+    SceneObject& o = other.object();
     if (o.compareTag("Enemy")) {
         hitTarget(o, true);
     } else if (o.compareTag("GaintShip")) {
@@ -61,7 +61,7 @@ void PlayerBulletScript::onOverlapBegin(Collider& other) {
     } else if (o.compareTag("Bridge")) {
         o.setActive(false);
     } else if (o.compareTag("Hurdle") || o.compareTag("BushHurdle")) {
-        gameObject().setActive(false);
+        object().setActive(false);
     } else if (o.compareTag("Astroid")) {
         hitTarget(o, false);
     }
@@ -75,7 +75,7 @@ void PlayerBulletScript::hitTarget(SceneObject& target, bool armed) {
 }
 
 void PlayerBulletScript::hitTail() {
-    gameObject().setActive(false);
+    object().setActive(false);
     if (auto look = getComponent<MeshRenderer>()) look->setEnabled(false);
     GameManager::Instance->PayCoins(1);
     playExplosion();
@@ -92,7 +92,7 @@ void PlayerBulletScript::hitShip(SceneObject& ship) {
     kill(ship, 10, 0);
     GameManager::Instance->PayCoins(10);
     GameManager& gm = *GameManager::Instance;
-    gm.buzzerImage->gameObject().setActive(false);
+    gm.buzzerImage->object().setActive(false);
     gm.buzzerSound->stop();
     plane.StopBuzzerBlink();
     plane.StopRoutine("BuzzerBlink");
@@ -110,7 +110,7 @@ Sequence PlayerBulletScript::BlinkOnHit(Ref<SceneObject> ship) {
     look->material = Color::grey();
     co_await wait(0.1f);
     look->material = Color::white();
-    gameObject().setActive(false);
+    object().setActive(false);
 }
 
 }  // namespace contrail

@@ -73,7 +73,7 @@ TEST_F(EnemyFireTest, WhatAHitCostsDependsOnWhatItMeets) {
         SCOPED_TRACE(c.what);
         PlaneDetection::Instance->shield = c.shield;
         GameLogic::booster = c.booster;
-        (this->*c.meets)->gameObject().setActive(true);
+        (this->*c.meets)->object().setActive(true);
         run.gm->hits = 5;
         int played = sparks->playCount();
         blinkFuelBar();
@@ -135,7 +135,7 @@ TEST_F(EnemyFireTest, PooledShotsFromAGunPointReachThePlane) {
         SCOPED_TRACE(shielded);
         run.gm->hits = 0;
         PlaneDetection::Instance->shield = shielded;
-        bubble->gameObject().setActive(shielded);
+        bubble->object().setActive(shielded);
         auto& point = world.create("gunPoint");
         point.transform().setPosition({0, 5, 12});
         auto& gun = point.addComponent<EnemyBulletPooling>();

@@ -250,7 +250,7 @@ TEST(GaintShip, ReachingTheEndWrecksThePlaneAndEndsTheRunWhateverLivesRemain) {
         SoundsSetting::soundOff = c.sound;
         s.pd->lifes = c.lifes;
         s.pd->startSequence("BuzzerBlink", s.pd->BuzzerBlink());
-        gm.buzzerImage->gameObject().setActive(true);
+        gm.buzzerImage->object().setActive(true);
         gm.buzzerSound->play();
         s.run.logic->startSequence("BlinkFuelBar", s.run.logic->BlinkFuelBar());
         pc.isRotate = true;
@@ -264,7 +264,7 @@ TEST(GaintShip, ReachingTheEndWrecksThePlaneAndEndsTheRunWhateverLivesRemain) {
         EXPECT_TRUE(s.pd->isSequenceRunning("ResetPlayer"));
         EXPECT_EQ(gm.playerDestroySound->playCount(), c.sound ? 2 : 0);
         EXPECT_TRUE(s.pd->fire->activeSelf());
-        EXPECT_FALSE(gm.buzzerImage->gameObject().activeSelf());
+        EXPECT_FALSE(gm.buzzerImage->object().activeSelf());
         EXPECT_FALSE(gm.buzzerSound->isPlaying());
         EXPECT_FALSE(s.pd->isSequenceRunning("BuzzerBlink"));
         EXPECT_FALSE(s.run.logic->isSequenceRunning("BlinkFuelBar"));

@@ -104,8 +104,8 @@ TEST_F(ContactTest, TheShieldBubbleOrBoosterEffectAloneWidensTheLimits) {
         pc().minPositionLimit = -20;
         pc().maxpositionLimit = 20;
         range.onOverlapBegin(*c.who);
-        EXPECT_EQ(pc().maxpositionLimit, c.max) << c.who->gameObject().name();
-        EXPECT_EQ(pc().minPositionLimit, -c.max) << c.who->gameObject().name();
+        EXPECT_EQ(pc().maxpositionLimit, c.max) << c.who->object().name();
+        EXPECT_EQ(pc().minPositionLimit, -c.max) << c.who->object().name();
         range.onOverlapEnd(*c.who);
         EXPECT_EQ(pc().maxpositionLimit, 20);
     }

@@ -85,7 +85,7 @@ TEST_F(SceneFlow, APlaneBoughtOnTheStartScreenIsTheOneThatFlies) {
     EXPECT_EQ(stored::Player.get(), 1);
     ASSERT_TRUE(press("StartButton"));
     world.stepSeconds(5);
-    SceneObject& flying = PlaneController::Instance->gameObject();
+    SceneObject& flying = PlaneController::Instance->object();
     EXPECT_TRUE(flying.activeInHierarchy());
     EXPECT_GT(flying.transform().position().z, 10);
     EXPECT_EQ(world.errors(), 0);

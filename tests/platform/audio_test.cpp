@@ -100,9 +100,9 @@ TEST_F(AudioTest, PlayOnAwakePlaysOnEnableAndDisablingStops) {
     music.playOnAwake = true;
     world.step();
     EXPECT_TRUE(music.isPlaying());
-    music.gameObject().setActive(false);
+    music.object().setActive(false);
     EXPECT_FALSE(music.isPlaying());
-    music.gameObject().setActive(true);
+    music.object().setActive(true);
     EXPECT_TRUE(music.isPlaying());
     EXPECT_EQ(music.playCount(), 2);
 }

@@ -70,7 +70,7 @@ TEST_F(ParticleTest, StopPauseAndInactiveObjects) {
     EXPECT_TRUE(fx.isPlaying()) << "a paused game freezes the burst";
     EXPECT_FLOAT_EQ(fx.elapsed(), 0);
     world.engine().setTimeScale(1);
-    fx.gameObject().setActive(false);
+    fx.object().setActive(false);
     EXPECT_FALSE(fx.isPlaying());
     fx.play();
     EXPECT_FALSE(fx.isPlaying());

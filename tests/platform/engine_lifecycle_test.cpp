@@ -126,7 +126,7 @@ TEST_F(EngineLifecycle, AnExceptionEndsOnlyThatHook) {
 TEST_F(EngineLifecycle, ObjectsCreatedAndDestroyedDuringAnUpdate) {
     auto& spawner = recorder("spawner");
     auto& victim = recorder("victim");
-    Ref<SceneObject> victimRef = victim.gameObject();
+    Ref<SceneObject> victimRef = victim.object();
     Ref<Recorder> spawned;
     world.step();
     journal.clear();

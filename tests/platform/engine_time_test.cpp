@@ -132,10 +132,9 @@ TEST_F(EngineTime, DeactivationEndsCallsAndSequencesButDisablingDoesNot) {
     };
     const Case cases[] = {
         {"disable the component", [](Plain& p) { p.setEnabled(false); }, true},
-        {"deactivate the object", [](Plain& p) { p.gameObject().setActive(false); }, false},
-        {"deactivate the parent", [](Plain& p) { p.gameObject().parent()->setActive(false); },
-         false},
-        {"destroy the object", [](Plain& p) { destroy(p.gameObject()); }, false},
+        {"deactivate the object", [](Plain& p) { p.object().setActive(false); }, false},
+        {"deactivate the parent", [](Plain& p) { p.object().parent()->setActive(false); }, false},
+        {"destroy the object", [](Plain& p) { destroy(p.object()); }, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -153,8 +152,8 @@ TEST_F(EngineTime, DeactivationEndsCallsAndSequencesButDisablingDoesNot) {
         w.step();
         k.act(p);
         // Reactivating does not bring anything back: a dropped call is not postponed.
-        if (!k.keeps && !p.gameObject().destroyRequested()) {
-            p.gameObject().setActive(true);
+        if (!k.keeps && !p.object().destroyRequested()) {
+            p.object().setActive(true);
             parent.setActive(true);
         }
         int stepsBefore = steps;
@@ -177,7 +176,7 @@ TEST_F(EngineTime, ASequenceMayStopOrDestroyItselfMidStep) {
     auto& d = world.add<Plain>("d");
     d.startSequence("doom", [](Plain& p) -> Sequence {
         co_await nextFrame();
-        destroy(p.gameObject());
+        destroy(p.object());
         co_await nextFrame();
     }(d));
     world.step(3);

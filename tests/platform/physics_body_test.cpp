@@ -15,7 +15,7 @@ constexpr float kDt = 1.0f / 60.0f;
 TEST_F(PhysicsTest, HitOncePerNewContact) {
     auto& wall = box("wall", {0, 0, 0});
     auto& plane = box("plane", {0, 0, -3});
-    RigidBody& rb = body(plane.gameObject(), true);
+    RigidBody& rb = body(plane.object(), true);
     int enters = 0;
     for (int i = 0; i < 12; ++i) {  // through the wall: z = -2.5 ... 3
         plane.transform().translate({0, 0, 0.5f});
@@ -33,17 +33,17 @@ TEST_F(PhysicsTest, HitOncePerNewContact) {
     EXPECT_THAT(take(), UnorderedElementsAre("wall:collide:plane", "plane:collide:wall"));
 
     // What each side learns about the other.
-    auto& wallLog = *wall.gameObject().getComponent<ContactLog>();
-    auto& planeLog = *plane.gameObject().getComponent<ContactLog>();
+    auto& wallLog = *wall.object().getComponent<ContactLog>();
+    auto& planeLog = *plane.object().getComponent<ContactLog>();
     ASSERT_FALSE(wallLog.collisions.empty());
     // The first contact: the plane came from -z.
     const Collision& seenByWall = wallLog.collisions.front();
     EXPECT_EQ(seenByWall.collider, &plane);
-    EXPECT_EQ(seenByWall.gameObject, &plane.gameObject());
-    EXPECT_EQ(seenByWall.rigidbody, &rb);
+    EXPECT_EQ(seenByWall.object, &plane.object());
+    EXPECT_EQ(seenByWall.body, &rb);
     const Collision& seenByPlane = planeLog.collisions.front();
     EXPECT_EQ(seenByPlane.collider, &wall);
-    EXPECT_EQ(seenByPlane.rigidbody, nullptr);
+    EXPECT_EQ(seenByPlane.body, nullptr);
     // Normals point from the other side towards this one.
     EXPECT_LT(seenByPlane.normal.z, 0);
     EXPECT_GT(seenByWall.normal.z, 0);
@@ -52,8 +52,8 @@ TEST_F(PhysicsTest, HitOncePerNewContact) {
 
 TEST_F(PhysicsTest, SolidChildOfABodyCollidesForItsBody) {
     auto& plane = box("plane", {0, 0, 0}, {0.2f, 0.2f, 0.2f});
-    RigidBody& rb = body(plane.gameObject(), true);
-    auto& wing = box("wing", {2, 0, 0}, {1, 0.2f, 0.2f}, false, &plane.gameObject());
+    RigidBody& rb = body(plane.object(), true);
+    auto& wing = box("wing", {2, 0, 0}, {1, 0.2f, 0.2f}, false, &plane.object());
     box("pylon", {2, 0, 0.3f});
     world.step();
     EXPECT_THAT(take(), UnorderedElementsAre("wing:collide:pylon", "plane:collide:pylon",
@@ -74,7 +74,7 @@ class PhysicsForceTest : public PhysicsTest, public ::testing::WithParamInterfac
 TEST_P(PhysicsForceTest, ForceMovesDynamicBodyByTheExpectedAmount) {
     const ForceCase& c = GetParam();
     auto& ship = box("ship", {1, 2, 3});
-    RigidBody& rb = body(ship.gameObject(), false);
+    RigidBody& rb = body(ship.object(), false);
     rb.mass = c.mass;
     world.step();  // wake and join the world, at rest
     ASSERT_EQ(ship.transform().position(), (Vec3{1, 2, 3}));
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Forces, PhysicsForceTest,
 TEST_F(PhysicsTest, GravityOnlyWhenAsked) {
     auto& still = box("still", {0, 10, 0});
     auto& falling = box("falling", {5, 10, 0});
-    body(still.gameObject(), false);
-    body(falling.gameObject(), false).useGravity = true;
+    body(still.object(), false);
+    body(falling.object(), false).useGravity = true;
     world.step(60);
     EXPECT_EQ(still.transform().position(), (Vec3{0, 10, 0}));
     EXPECT_NEAR(falling.transform().position().y, 10 - 9.81f * kDt * kDt * 60 * 61 / 2, 1e-3f);
@@ -116,12 +116,12 @@ TEST_F(PhysicsTest, GravityOnlyWhenAsked) {
 TEST_F(PhysicsTest, DynamicBodyIsStoppedByAWallAndNeverPushesAKinematicBody) {
     box("wall", {0, 0, 5}, {10, 10, 1});
     auto& ball = box("ball", {0, 0, 0});
-    RigidBody& rb = body(ball.gameObject(), false);
+    RigidBody& rb = body(ball.object(), false);
     rb.setVelocity({0, 0, 6});
     auto& gate = box("gate", {3, 0, 5}, {1, 1, 1});
-    RigidBody& gateBody = body(gate.gameObject(), true);
+    RigidBody& gateBody = body(gate.object(), true);
     auto& rammer = box("rammer", {3, 0, 0});
-    body(rammer.gameObject(), false).setVelocity({0, 0, 6});
+    body(rammer.object(), false).setVelocity({0, 0, 6});
     world.step(120);
     EXPECT_LT(ball.transform().position().z, 4.5f + 0.05f);  // against the wall, not through
     EXPECT_LT(rb.velocity().z, 1.0f);
@@ -133,9 +133,9 @@ TEST_F(PhysicsTest, DynamicBodyIsStoppedByAWallAndNeverPushesAKinematicBody) {
 
 TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
     auto& pusher = box("pusher", {0, 0, -1.2f});
-    body(pusher.gameObject(), true);
+    body(pusher.object(), true);
     auto& crate = box("crate", {0, 0, 0});
-    body(crate.gameObject(), false);
+    body(crate.object(), false);
     world.step();
     for (int i = 0; i < 60; ++i) {
         pusher.transform().translate({0, 0, 0.05f});
@@ -147,7 +147,7 @@ TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
 
 TEST_F(PhysicsTest, SwitchingToKinematicStopsTheBodyFollowingItsVelocity) {
     auto& ship = box("ship", {0, 0, 0});
-    RigidBody& rb = body(ship.gameObject(), false);
+    RigidBody& rb = body(ship.object(), false);
     rb.setVelocity({0, 0, 6});
     world.step(10);
     float z = ship.transform().position().z;
@@ -163,7 +163,7 @@ TEST_F(PhysicsTest, SwitchingToKinematicStopsTheBodyFollowingItsVelocity) {
 
 TEST_F(PhysicsTest, BodyRotationIsTheObjectsRotation) {
     auto& ship = box("ship", {0, 0, 0});
-    RigidBody& rb = body(ship.gameObject(), false);
+    RigidBody& rb = body(ship.object(), false);
     world.step();
     Quat yaw = Quat::fromEuler(0, 90, 0);
     rb.setRotation(yaw);
@@ -190,8 +190,8 @@ class PhysicsRayTest : public PhysicsTest, public ::testing::WithParamInterface<
 TEST_P(PhysicsRayTest, RespectsMaskAndDistance) {
     const RayCase& c = GetParam();
     auto& wall = box("wall", {0, 0, -2.5f}, {4, 4, 1});
-    wall.gameObject().setLayer(8);
-    box("glass", {0, 0, -1}, {4, 4, 0.1f}).gameObject().setLayer(9);
+    wall.object().setLayer(8);
+    box("glass", {0, 0, -1}, {4, 4, 0.1f}).object().setLayer(9);
     box("crate", {0, 0, -6}, {1, 1, 1});
     world.step();  // the colliders wake and join
     RaycastHit hit;

@@ -49,13 +49,13 @@ TEST_F(PhysicsTest, EventsAgreeWithBruteForceOverlapsOnARecordedRandomScene) {
         Piece& p =
             make("m" + std::to_string(i), true, nullptr, pick(0, 50), pick(0, 50), pick(0, 50));
         p.vx = pick(-2, 2), p.vy = pick(-2, 2), p.vz = pick(-2, 2);
-        p.body = &body(p.collider->gameObject(), true);
-        p.bodyObject = &p.collider->gameObject();
+        p.body = &body(p.collider->object(), true);
+        p.bodyObject = &p.collider->object();
     }
     // A mover's trigger child: it belongs to the mover's body and reports to both objects.
     {
         std::size_t parentIndex = pieces.size() - 1;
-        SceneObject* parent = &pieces[parentIndex].collider->gameObject();
+        SceneObject* parent = &pieces[parentIndex].collider->object();
         RigidBody* rb = pieces[parentIndex].body;
         Piece& child = make("child", false, parent, 4, 0, 0);
         child.collider->isTrigger = true;
@@ -109,7 +109,7 @@ TEST_F(PhysicsTest, EventsAgreeWithBruteForceOverlapsOnARecordedRandomScene) {
                 const Piece& other = pieces[side == 0 ? k.second : k.first];
                 std::string line = ":" + hook + ":" + other.collider->name();
                 expected.insert(self.collider->name() + line);
-                if (self.bodyObject && self.bodyObject != &self.collider->gameObject())
+                if (self.bodyObject && self.bodyObject != &self.collider->object())
                     expected.insert(self.bodyObject->name() + line);
             }
         };

@@ -14,7 +14,7 @@ using ::testing::UnorderedElementsAre;
 TEST_F(PhysicsTest, KinematicBoxThroughTriggerGetsEnterStayEveryStepThenExit) {
     box("zone", {0, 0, 0}, Vec3::one(), true);
     auto& plane = box("plane", {0, 0, -2.25f});
-    body(plane.gameObject(), true);
+    body(plane.object(), true);
     std::vector<Journal> perStep;
     for (int i = 0; i < 9; ++i) {
         plane.transform().translate({0, 0, 0.5f});  // z = -1.75, -1.25, ..., 2.25
@@ -45,8 +45,8 @@ TEST_P(PhysicsPairTest, ReportsOnlyWhereASideHasABody) {
     const PairCase& c = GetParam();
     auto& a = box("a", {0, 0, 0}, Vec3::one(), c.aTrigger);
     auto& b = box("b", {0.5f, 0, 0}, Vec3::one(), c.bTrigger);
-    if (c.aBody) body(a.gameObject(), true);
-    if (c.bBody) body(b.gameObject(), true);
+    if (c.aBody) body(a.object(), true);
+    if (c.bBody) body(b.object(), true);
     world.step();
     if (std::string(c.expected).empty()) {
         EXPECT_THAT(take(), IsEmpty());
@@ -84,9 +84,9 @@ class PhysicsSwitchTest : public PhysicsTest, public ::testing::WithParamInterfa
 
 TEST_P(PhysicsSwitchTest, OffInsideOverlapSendsNoExitAndOnSendsEnter) {
     auto& zone = box("zone", {0, 0, 0}, Vec3::one(), true);
-    zone.gameObject().setLayer(3);
+    zone.object().setLayer(3);
     auto& plane = box("plane", {0, 0, 0.25f});
-    body(plane.gameObject(), true);
+    body(plane.object(), true);
     world.step();
     EXPECT_THAT(take(), UnorderedElementsAre("zone:enter:plane", "plane:enter:zone"));
 
@@ -113,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
     Switches, PhysicsSwitchTest,
     ::testing::Values(SwitchCase{"collider", [](BoxCollider& c, bool on) { c.setEnabled(on); }},
                       SwitchCase{"object",
-                                 [](BoxCollider& c, bool on) { c.gameObject().setActive(on); }},
+                                 [](BoxCollider& c, bool on) { c.object().setActive(on); }},
                       SwitchCase{"parent",
                                  [](BoxCollider& c, bool on) {
-                                     SceneObject& o = c.gameObject();
+                                     SceneObject& o = c.object();
                                      if (!o.parent()) o.setParent(&c.scene().create("holder"));
                                      o.parent()->setActive(on);
                                  }}),
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PhysicsTest, ExitWhenMovingOutIsSentOnceAndOnlyWhileBothTakePart) {
     box("zone", {0, 0, 0}, Vec3::one(), true);
     auto& plane = box("plane", {0, 0, 0});
-    body(plane.gameObject(), true);
+    body(plane.object(), true);
     world.step();
     take();
     plane.transform().setPosition({0, 0, 5});
@@ -139,13 +139,13 @@ TEST_F(PhysicsTest, ExitWhenMovingOutIsSentOnceAndOnlyWhileBothTakePart) {
 // in one step are collected once each; what is still buffered for a collected pickup is dropped.
 TEST_F(PhysicsTest, HookThatDeactivatesTheOtherObjectIsSafe) {
     auto& plane = box("plane", {0, 0, 0});
-    body(plane.gameObject(), true);
+    body(plane.object(), true);
     box("fuel", {0, 0, 0.3f}, Vec3::one(), true);
     box("shield", {0, 0, -0.3f}, Vec3::one(), true);
     int collected = 0;
-    log(plane.gameObject()).onEnter = [&](ContactLog&, Collider& other) {
+    log(plane.object()).onEnter = [&](ContactLog&, Collider& other) {
         ++collected;
-        other.gameObject().setActive(false);
+        other.object().setActive(false);
     };
     world.step();
     Journal j = take();
@@ -166,13 +166,11 @@ TEST_F(PhysicsTest, HookThatDeactivatesOrDestroysItselfIsSafe) {
     auto& mine = box("mine", {0, 0, 0.3f}, Vec3::one(), true);
     auto& ring = box("ring", {0, 0, -0.3f}, Vec3::one(), true);
     auto& plane = box("plane", {0, 0, 0});
-    body(plane.gameObject(), true);
-    log(mine.gameObject()).onEnter = [](ContactLog& self, Collider&) {
-        self.gameObject().setActive(false);
+    body(plane.object(), true);
+    log(mine.object()).onEnter = [](ContactLog& self, Collider&) {
+        self.object().setActive(false);
     };
-    log(ring.gameObject()).onEnter = [](ContactLog& self, Collider&) {
-        destroy(self.gameObject());
-    };
+    log(ring.object()).onEnter = [](ContactLog& self, Collider&) { destroy(self.object()); };
     world.step();
     Journal j = take();
     EXPECT_EQ(std::count(j.begin(), j.end(), "mine:enter:plane"), 1);
@@ -188,10 +186,10 @@ TEST_F(PhysicsTest, HookThatDisablesColliderDropsItsBufferedContacts) {
     auto& gate = box("gate", {0, 0, 0}, Vec3::one(), true);
     auto& a = box("a", {0, 0, 0.2f});
     auto& b = box("b", {0, 0, -0.2f});
-    body(a.gameObject(), true);
-    body(b.gameObject(), true);
+    body(a.object(), true);
+    body(b.object(), true);
     // Whoever reaches the gate first closes it; the second contact is still buffered and dropped.
-    log(gate.gameObject()).onEnter = [&](ContactLog&, Collider&) { gate.setEnabled(false); };
+    log(gate.object()).onEnter = [&](ContactLog&, Collider&) { gate.setEnabled(false); };
     world.step();
     Journal j = take();
     int gateEnters = 0;
@@ -204,8 +202,8 @@ TEST_F(PhysicsTest, HookThatDisablesColliderDropsItsBufferedContacts) {
 TEST_F(PhysicsTest, HookThatMovesObjectsIsSeenByTheNextStep) {
     auto& tile = box("tile", {0, 0, 0}, Vec3::one(), true);
     auto& plane = box("plane", {0, 0, 0});
-    body(plane.gameObject(), true);
-    log(tile.gameObject()).onEnter = [](ContactLog& self, Collider&) {
+    body(plane.object(), true);
+    log(tile.object()).onEnter = [](ContactLog& self, Collider&) {
         self.transform().translate({0, 0, 10}, Space::World);  // the tile jumps ahead
     };
     world.step();
@@ -221,9 +219,9 @@ TEST_F(PhysicsTest, HookThatMovesObjectsIsSeenByTheNextStep) {
 // the bubble's object and to the plane's; the bubble never touches the plane itself.
 TEST_F(PhysicsTest, ChildColliderOfABodyReportsToItsObjectAndToTheBodysObject) {
     auto& plane = box("plane", {0, 0, 0});
-    body(plane.gameObject(), true);
-    auto& bubble = box("bubble", {0, 0, 0}, {3, 3, 3}, true, &plane.gameObject());
-    EXPECT_EQ(bubble.attachedRigidbody().get(), plane.gameObject().getComponent<RigidBody>().get());
+    body(plane.object(), true);
+    auto& bubble = box("bubble", {0, 0, 0}, {3, 3, 3}, true, &plane.object());
+    EXPECT_EQ(bubble.attachedRigidbody().get(), plane.object().getComponent<RigidBody>().get());
     auto& asteroid = box("asteroid", {0, 0, 1.8f});
     world.step();
     EXPECT_THAT(take(), UnorderedElementsAre("bubble:enter:asteroid", "plane:enter:asteroid",
@@ -250,22 +248,22 @@ TEST_F(PhysicsTest, PooledObjectsStayInTheWorldWhileSwitchedOffAndOn) {
     std::vector<BoxCollider*> shots;
     for (int i = 0; i < 5; ++i) {
         auto& s = box("shot" + std::to_string(i), {0, 0, -5.0f - i}, {0.2f, 0.2f, 0.2f});
-        body(s.gameObject(), true);
+        body(s.object(), true);
         shots.push_back(&s);
     }
     world.step();
-    for (auto* s : shots) s->gameObject().setActive(false);
+    for (auto* s : shots) s->object().setActive(false);
     world.step();
     std::size_t inWorld = physics.stats().colliders;
     EXPECT_EQ(inWorld, 6u);
     for (int round = 0; round < 3; ++round) {
         for (auto* s : shots) {
-            s->gameObject().setActive(true);
+            s->object().setActive(true);
             s->transform().setPosition({0, 0, 0});
         }
         world.step();
         EXPECT_EQ(physics.stats().colliders, inWorld);
-        for (auto* s : shots) s->gameObject().setActive(false);
+        for (auto* s : shots) s->object().setActive(false);
         world.step();
         EXPECT_EQ(physics.stats().colliders, inWorld);
     }
@@ -278,8 +276,8 @@ TEST_F(PhysicsTest, PooledObjectsStayInTheWorldWhileSwitchedOffAndOn) {
 TEST_F(PhysicsTest, OnlyWhatMovedIsRefreshed) {
     for (int i = 0; i < 300; ++i) box("tile" + std::to_string(i), {0, 0, 2.0f * i});
     auto& plane = box("plane", {3, 0, 0});
-    body(plane.gameObject(), true);
-    auto& child = world.create("gun", &plane.gameObject());
+    body(plane.object(), true);
+    auto& child = world.create("gun", &plane.object());
     child.addComponent<BoxCollider>().isTrigger = true;
     world.step(3);
     for (int i = 0; i < 5; ++i) {
@@ -294,7 +292,7 @@ TEST_F(PhysicsTest, OnlyWhatMovedIsRefreshed) {
 TEST_F(PhysicsTest, ShapeChangesApplyOnRefresh) {
     box("zone", {0, 0, 0}, Vec3::one(), true);
     auto& plane = box("plane", {0, 0, 2.5f});
-    body(plane.gameObject(), true);
+    body(plane.object(), true);
     world.step();
     EXPECT_THAT(take(), IsEmpty());
     plane.size = {1, 1, 5};  // now reaches from z = 0 to 5
@@ -306,9 +304,9 @@ TEST_F(PhysicsTest, ShapeChangesApplyOnRefresh) {
 TEST_F(PhysicsTest, CollidersMadeByInstantiateTakePart) {
     box("zone", {0, 0, 0}, Vec3::one(), true);
     auto& original = box("shot", {0, 0, -10});
-    body(original.gameObject(), true);
+    body(original.object(), true);
     world.step();
-    SceneObject& copy = clone(original.gameObject(), Vec3{0, 0, 0}, Quat::identity());
+    SceneObject& copy = clone(original.object(), Vec3{0, 0, 0}, Quat::identity());
     (void)copy;
     world.step();
     EXPECT_THAT(take(), UnorderedElementsAre("zone:enter:shot", "shot:enter:zone"));

@@ -429,7 +429,7 @@ TEST_F(RenderTest, TheMainCameraIsTheTaggedOneElseTheFirstActive) {
     EXPECT_EQ(Camera::main().get(), &main);
     main.setEnabled(false);
     EXPECT_EQ(Camera::main().get(), &first);
-    first.gameObject().setActive(false);
+    first.object().setActive(false);
     EXPECT_FALSE(Camera::main());
 }
 

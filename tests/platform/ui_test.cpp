@@ -97,10 +97,10 @@ TEST_F(ButtonTest, IgnoresClicksUnlessInteractableEnabledAndActive) {
     button.setEnabled(false);
     EXPECT_FALSE(button.click());
     button.setEnabled(true);
-    button.gameObject().setActive(false);
+    button.object().setActive(false);
     EXPECT_FALSE(button.click());
     EXPECT_TRUE(calls.empty());
-    button.gameObject().setActive(true);
+    button.object().setActive(true);
     EXPECT_TRUE(button.click());
     EXPECT_EQ(calls.size(), 2u);
 }
@@ -138,7 +138,7 @@ TEST(ButtonAt, FindsTheTopmostInteractableButtonUnderThePoint) {
     EXPECT_EQ(Button::at(world.scene(), 500, 50), nullptr);
     front.interactable = false;
     EXPECT_EQ(Button::at(world.scene(), 150, 150), &back);
-    back.gameObject().setActive(false);
+    back.object().setActive(false);
     EXPECT_EQ(Button::at(world.scene(), 150, 150), nullptr);
 }
 

@@ -53,9 +53,9 @@ struct SelectionScene {
     Tavo_PlayerSelection& sel() { return *ui.selection; }
     const Selection_Elements& widgets() { return ui.selection->Selection_UI; }
     SceneObject* notEnoughCash() { return ui.notEnoughCash; }
-    bool playShown() { return ui.play->gameObject().activeSelf(); }
-    bool buyShown() { return ui.buy->gameObject().activeSelf(); }
-    std::string price() { return ui.buy->gameObject().child(0).getComponent<Text>()->text; }
+    bool playShown() { return ui.play->object().activeSelf(); }
+    bool buyShown() { return ui.buy->object().activeSelf(); }
+    std::string price() { return ui.buy->object().child(0).getComponent<Text>()->text; }
     std::string mark(const char* plane) { return Preferences::getString(plane); }
 
     std::function<void(Tavo_PlayerSelection&)> tweak;

@@ -27,7 +27,7 @@ struct UpgradeTest : ::testing::Test {
         return labels[i];
     }
     bool interactable(int i) {
-        return label(i)->gameObject().parent()->getComponent<Button>()->interactable;
+        return label(i)->object().parent()->getComponent<Button>()->interactable;
     }
 };
 
@@ -129,19 +129,19 @@ TEST(SoundsSettingTest, SwitchesActOnTheScenesAudioAndCarryAcrossScenes) {
     EXPECT_EQ(Device::vibrationCount(), 1) << "vibration on at start vibrates once";
     run.sounds->MusicBtn(false);
     EXPECT_FALSE(SoundsSetting::musicOff);
-    EXPECT_FALSE(run.gm->gamePlay->gameObject().activeSelf());
+    EXPECT_FALSE(run.gm->gamePlay->object().activeSelf());
     run.gm->GameStart();
     EXPECT_FALSE(run.gm->gamePlay->isPlaying());
     run.sounds->MusicBtn(true);
-    EXPECT_TRUE(run.gm->gamePlay->gameObject().activeSelf());
+    EXPECT_TRUE(run.gm->gamePlay->object().activeSelf());
     run.sounds->VibrationBtn(false);
     EXPECT_EQ(Device::vibrationCount(), 1);
     run.sounds->SoundBtn(false);
     run.gm->Restart();
     world.step(2);
     ASSERT_TRUE(SoundsSetting::Instance);
-    EXPECT_FALSE(SoundsSetting::Instance->btnAudios[0]->gameObject().activeSelf());
-    EXPECT_TRUE(SoundsSetting::Instance->audios[0]->gameObject().activeSelf());
+    EXPECT_FALSE(SoundsSetting::Instance->btnAudios[0]->object().activeSelf());
+    EXPECT_TRUE(SoundsSetting::Instance->audios[0]->object().activeSelf());
 }
 
 TEST(SceneUtilitiesTest, TheLoaderOpensTheConsentSceneUntilConsentIsDealtWith) {

@@ -61,7 +61,7 @@ TEST_F(RunTest, CountdownThenFlightFourSecondsAfterGameStart) {
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO"}));
     world.step();
     EXPECT_TRUE(run.plane().controller->startMoving);
-    EXPECT_FALSE(run.gm->countDownText->gameObject().activeSelf());
+    EXPECT_FALSE(run.gm->countDownText->object().activeSelf());
     EXPECT_TRUE(run.gm->isGameStarted);
     EXPECT_TRUE(run.enemy->getComponent<LookAt>()->enabled());
     EXPECT_TRUE(run.camera->getComponent<CameraFollowPlayer>()->enabled());
@@ -106,7 +106,7 @@ TEST(GameManagerAds, AnAdFailureNeverStopsARun) {
     TestWorld world;
     RunFixture run(world);
     world.step();
-    destroy(AdsManager::instance->gameObject());
+    destroy(AdsManager::instance->object());
     world.step();
     run.gm->GameStart();  // no ad manager at all: logged, and the run starts
     world.stepSeconds(4.0);
@@ -333,7 +333,7 @@ TEST_F(BoosterTest, DoublesTheSpeedForItsTimeThenRefills) {
     EXPECT_TRUE(run.logic->enableButton);
     world.stepSeconds(20.1);  // twice the bar's maximum
     EXPECT_TRUE(run.logic->boosterBtn->interactable);
-    EXPECT_FALSE(run.logic->boosterSlider->gameObject().activeSelf());
+    EXPECT_FALSE(run.logic->boosterSlider->object().activeSelf());
 }
 
 TEST_F(BoosterTest, InTheShipZoneTheSpeedStaysTen) {

@@ -112,7 +112,7 @@ void RunFixture::build(Scene& s) {
     };
     logic->fuelSider = bar("fuel", 40);
     logic->boosterSlider = bar("booster", 10);
-    logic->boosterSlider->gameObject().setActive(false);
+    logic->boosterSlider->object().setActive(false);
     logic->kilometerSlider = bar("distance", options.kilometerMax);
     logic->indicatorSlider = bar("best", options.kilometerMax);
     logic->boosterBtn = widget<Button>(s, "boosterButton");
@@ -142,7 +142,7 @@ void RunFixture::build(Scene& s) {
     gm->totalScore = widget<Text>(s, "totalScore");
     gm->reviveFillImage = widget<Image>(s, "reviveFill", gm->revivePanel.get());
     gm->coinCollectionParticles = widget<ParticleSystem>(s, "coinBurst");
-    gm->coinCollectionParticles->gameObject().setActive(false);
+    gm->coinCollectionParticles->object().setActive(false);
     gm->enemyDestroy = widget<ParticleSystem>(s, "explosion");
     gm->countDown = sound(s, "countDown", "countdown");
     gm->gamePlay = sound(s, "gamePlay", "music_run");
@@ -162,10 +162,10 @@ void RunFixture::build(Scene& s) {
     gm->touchPad = s.create("touchPad");
     gm->touchPad->setActive(false);
     gm->buzzerImage = widget<Image>(s, "buzzer");
-    buzzer = &gm->buzzerImage->gameObject();
+    buzzer = &gm->buzzerImage->object();
     buzzer->setActive(false);
     gm->buzzerLightImages = widget<Image>(s, "buzzerLights");
-    buzzerLights = &gm->buzzerLightImages->gameObject();
+    buzzerLights = &gm->buzzerLightImages->object();
     buzzerLights->setActive(false);
 
     auto& soundsObj = s.create("Sounds");

@@ -67,7 +67,7 @@ struct PlayerFireTest : ::testing::Test {
         return *s.getComponent<PlayerBulletScript>();
     }
     void hit(PlayerBulletScript& p, SceneObject& t) {
-        if (!p.gameObject().activeSelf()) p.gameObject().setActive(true);  // its next flight
+        if (!p.object().activeSelf()) p.object().setActive(true);  // its next flight
         p.onOverlapBegin(*t.getComponent<BoxCollider>());
     }
 };
@@ -99,7 +99,7 @@ TEST_F(PlayerFireTest, InTheHeavyPhaseAProjectilesThirdHitDestroysAndEveryHitPay
         SceneObject& t = target(tag, {0, 5, 50});
         hit(p, t);
         destroyed += t.activeSelf() ? '.' : 'X';
-        EXPECT_FALSE(p.gameObject().activeSelf()) << "every hit takes the projectile";
+        EXPECT_FALSE(p.object().activeSelf()) << "every hit takes the projectile";
     }
     EXPECT_EQ(destroyed, "..XX") << "a copy past two destroys from then on";
     EXPECT_EQ(run.gm->gamePlayCoins, 4);
@@ -111,7 +111,7 @@ TEST_F(PlayerFireTest, AHitCopyIsSeenAgainOnItsNextFlight) {
     hit(p, target("Astroid", {0, 5, 50}));
     auto look = p.getComponent<MeshRenderer>();
     EXPECT_FALSE(look->enabled());
-    p.gameObject().setActive(true);
+    p.object().setActive(true);
     EXPECT_TRUE(look->enabled());
 }
 
@@ -120,11 +120,11 @@ TEST_F(PlayerFireTest, BridgesFallHurdlesStopTheProjectileSoundOffKillsQuietly) 
     SceneObject& bridge = target("Bridge", {0, 5, 50});
     hit(p, bridge);
     EXPECT_FALSE(bridge.activeSelf());
-    EXPECT_TRUE(p.gameObject().activeSelf()) << "the projectile flies on";
+    EXPECT_TRUE(p.object().activeSelf()) << "the projectile flies on";
 
     SceneObject& hurdle = target("Hurdle", {0, 5, 60});
     hit(p, hurdle);
-    EXPECT_FALSE(p.gameObject().activeSelf());
+    EXPECT_FALSE(p.object().activeSelf());
     EXPECT_TRUE(hurdle.activeSelf());
     EXPECT_EQ(run.gm->gamePlayCoins, 0);
 
@@ -167,12 +167,12 @@ TEST_F(PlayerFireTest, AShipHitFlashesTheHullGreyThenWhiteAndTakesTheProjectile)
     PlayerBulletScript& p = shot();
     hit(p, ship);
     auto hull = ship.child(0).getComponent<MeshRenderer>();
-    EXPECT_TRUE(p.gameObject().activeSelf());
+    EXPECT_TRUE(p.object().activeSelf());
     world.step(6);
     EXPECT_EQ(hull->material, Color::grey());
     world.step(6);
     EXPECT_EQ(hull->material, Color::white());
-    EXPECT_FALSE(p.gameObject().activeSelf());
+    EXPECT_FALSE(p.object().activeSelf());
 }
 
 struct ShootingTest : PlayerFireTest {

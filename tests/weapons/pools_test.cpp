@@ -147,7 +147,7 @@ TEST_F(PoolTest, EnemyShotsAreAimedAtTheBodyOrTheStoredPlane) {
         Vec3 want = (target - g.transform().position()).normalized();
         Vec3 got = shot.transform().forward();
         EXPECT_NEAR(dot(want, got), 1, 1e-4);
-        destroy(g.gameObject());
+        destroy(g.object());
     }
 }
 

@@ -17,27 +17,27 @@ SceneObject& ownerOf(const Component& c, SceneObject* o) {
 
 // Calls and sequences belong to live, active objects: elsewhere they would never be dropped.
 bool mayRun(const Component& c, bool destroying, const char* what, std::string_view name) {
-    if (c.gameObject().activeInHierarchy() && !destroying) return true;
+    if (c.object().activeInHierarchy() && !destroying) return true;
     Log::warning(std::string(what) + " '" + std::string(name) + "' of " + c.typeName() + " on '" +
-                 c.gameObject().name() + "' not started: the object is inactive");
+                 c.object().name() + "' not started: the object is inactive");
     return false;
 }
 }  // namespace
 
-SceneObject& Component::gameObject() const {
+SceneObject& Component::object() const {
     return ownerOf(*this, object_);
 }
 Transform& Component::transform() const {
-    return gameObject().transform();
+    return object().transform();
 }
 Scene& Component::scene() const {
-    return gameObject().scene();
+    return object().scene();
 }
 const std::string& Component::name() const {
-    return gameObject().name();
+    return object().name();
 }
 bool Component::compareTag(std::string_view tag) const {
-    return gameObject().compareTag(tag);
+    return object().compareTag(tag);
 }
 
 void Component::setEnabled(bool on) {
@@ -95,7 +95,7 @@ void reportHookFailure(const Component* c, std::string_view hook, NameId name, c
     std::string where = std::string(hook);
     if (name != kNoName) where += " '" + nameOf(name) + "'";
     std::string who = c ? c->typeName() : std::string("?");
-    std::string obj = (c && c->attached()) ? c->gameObject().name() : std::string("?");
+    std::string obj = (c && c->attached()) ? c->object().name() : std::string("?");
     Log::error("Exception in " + where + " of " + who + " on '" + obj + "': " + what);
 }
 

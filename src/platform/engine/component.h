@@ -29,7 +29,7 @@ class Component : public Object {
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
-    SceneObject& gameObject() const;
+    SceneObject& object() const;
     Transform& transform() const;
     Scene& scene() const;
     const std::string& name() const;

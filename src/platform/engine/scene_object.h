@@ -121,7 +121,7 @@ class SceneObject : public Object {
 
 template <class T>
 Ref<T> Component::getComponent() const {
-    return gameObject().getComponent<T>();
+    return object().getComponent<T>();
 }
 
 }  // namespace contrail

@@ -6,7 +6,7 @@
 namespace contrail {
 
 const Object* RefTraits<Transform>::owner(const Transform* t) {
-    return &t->gameObject();
+    return &t->object();
 }
 Transform* RefTraits<Transform>::fromOwner(Object* o) {
     auto* so = dynamic_cast<SceneObject*>(o);
@@ -23,7 +23,7 @@ Transform* Transform::parent() const {
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
-    owner_->setParent(parent ? &parent->gameObject() : nullptr, worldPositionStays);
+    owner_->setParent(parent ? &parent->object() : nullptr, worldPositionStays);
 }
 
 int Transform::childCount() const {

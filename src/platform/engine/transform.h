@@ -18,7 +18,7 @@ class Transform {
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    SceneObject& gameObject() const { return *owner_; }
+    SceneObject& object() const { return *owner_; }
 
     Vec3 position() const;
     void setPosition(Vec3 world);

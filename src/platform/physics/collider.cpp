@@ -14,7 +14,7 @@ Collider::~Collider() {
 }
 
 Ref<RigidBody> Collider::attachedRigidbody() const {
-    return gameObject().getComponentInParent<RigidBody>();
+    return object().getComponentInParent<RigidBody>();
 }
 
 Bounds Collider::bounds() const {

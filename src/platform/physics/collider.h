@@ -27,11 +27,11 @@ struct Bounds {
 
 // What one side of a solid contact learns about the other side.
 struct Collision {
-    Collider* collider = nullptr;       // the other collider
-    SceneObject* gameObject = nullptr;  // the other collider's object
-    RigidBody* rigidbody = nullptr;     // the rigid body the other collider belongs to, if any
-    Vec3 point;                         // a contact point, world space
-    Vec3 normal;                        // contact normal, pointing from the other side to this one
+    Collider* collider = nullptr;   // the other collider
+    SceneObject* object = nullptr;  // the other collider's object
+    RigidBody* body = nullptr;      // the rigid body the other collider belongs to, if any
+    Vec3 point;                     // a contact point, world space
+    Vec3 normal;                    // contact normal, pointing from the other side to this one
 };
 
 // A collider takes part in physics while it is enabled and its object is active in the

@@ -61,7 +61,7 @@ struct LayerRay : btCollisionWorld::ClosestRayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* e = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         if (!e || !e->participating || (e->trigger && !triggers_)) return false;
-        return (mask_ >> e->owner->gameObject().layer()) & 1u;
+        return (mask_ >> e->owner->object().layer()) & 1u;
     }
     unsigned mask_;
     bool triggers_;
@@ -87,7 +87,7 @@ struct Event {
 };
 
 bool alive(const ColliderEntry* e) {
-    return e && e->participating && !e->owner->gameObject().destroyRequested();
+    return e && e->participating && !e->owner->object().destroyRequested();
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ struct Physics::Impl {
         if (e.body->driver_ == &e) {
             e.body->driver_ = nullptr;
             // Another solid collider on the body's object may carry it now.
-            if (e.body->attached()) markSubtree(e.body->gameObject());
+            if (e.body->attached()) markSubtree(e.body->object());
         }
     }
 
@@ -221,7 +221,7 @@ struct Physics::Impl {
     // Pushes the collider's transform, shape and role to Bullet. `force` re-finds its pairs.
     void refresh(ColliderEntry& e, bool force, PhysicsStats& stats) {
         Collider& c = *e.owner;
-        SceneObject& o = c.gameObject();
+        SceneObject& o = c.object();
         const Transform& t = o.transform();
         RigidBody* body = bodyAbove(o);
         bool trigger = c.isTrigger;
@@ -230,7 +230,7 @@ struct Physics::Impl {
         ColliderKind kind = ColliderKind::Static;
         if (body) {
             kind = ColliderKind::Kinematic;
-            bool ownObject = body->attached() && &body->gameObject() == &o;
+            bool ownObject = body->attached() && &body->object() == &o;
             if (!body->isKinematic && !trigger && ownObject &&
                 (!body->driver_ || body->driver_ == &e))
                 kind = ColliderKind::Driver;
@@ -407,7 +407,7 @@ void Physics::addCollider(Collider& c) {
     e->object = std::make_unique<btRigidBody>(info);
     e->object->setUserPointer(e.get());
     e->index = m.entries.size();
-    e->object_ = &c.gameObject();
+    e->object_ = &c.object();
     auto [it, fresh] = m.byObject.try_emplace(e->object_, e.get());
     if (!fresh) {
         e->nextOnObject = it->second;
@@ -473,9 +473,9 @@ void Physics::addBody(RigidBody& b) {
     b.index_ = static_cast<int>(m.bodies.size());
     b.appliedKinematic_ = b.isKinematic;
     m.bodies.push_back(&b);
-    m.bodyOf.try_emplace(&b.gameObject(), &b);
+    m.bodyOf.try_emplace(&b.object(), &b);
     // Colliders below it now belong to it.
-    m.markSubtree(b.gameObject());
+    m.markSubtree(b.object());
 }
 
 void Physics::removeBody(RigidBody& b, bool hierarchyIntact) {
@@ -489,7 +489,7 @@ void Physics::removeBody(RigidBody& b, bool hierarchyIntact) {
     b.index_ = -1;
     b.physics_ = nullptr;
     b.driver_ = nullptr;
-    if (auto it = m.bodyOf.find(&b.gameObject()); it != m.bodyOf.end() && it->second == &b)
+    if (auto it = m.bodyOf.find(&b.object()); it != m.bodyOf.end() && it->second == &b)
         m.bodyOf.erase(it);
     auto release = [&](ColliderEntry& e) {
         if (e.body != &b) return;
@@ -498,7 +498,7 @@ void Physics::removeBody(RigidBody& b, bool hierarchyIntact) {
         m.markDirty(e);
     };
     if (hierarchyIntact && b.attached()) {
-        m.forEachEntry(b.gameObject(), release);
+        m.forEachEntry(b.object(), release);
     } else {
         for (auto& e : m.entries) release(*e);
     }
@@ -549,9 +549,9 @@ template <class F>
 void sendToSide(const Event& ev, int side, std::string_view hook, F&& f) {
     ColliderEntry* self = side == 0 ? ev.a : ev.b;
     if (!alive(self)) return;
-    SceneObject& own = self->owner->gameObject();
+    SceneObject& own = self->owner->object();
     RigidBody* body = self->body;
-    SceneObject* bodyObject = body && body->attached() ? &body->gameObject() : nullptr;
+    SceneObject* bodyObject = body && body->attached() ? &body->object() : nullptr;
     sendTo(own, ev, hook, f);
     if (bodyObject && bodyObject != &own) sendTo(*bodyObject, ev, hook, f);
 }
@@ -576,8 +576,8 @@ void dispatch(const Event& ev) {
             case EventType::Hit: {
                 Collision col;
                 col.collider = &otherCollider;
-                col.gameObject = &otherCollider.gameObject();
-                col.rigidbody = other->body;
+                col.object = &otherCollider.object();
+                col.body = other->body;
                 col.point = ev.point;
                 col.normal = s == 0 ? ev.normal : -ev.normal;
                 sendToSide(ev, s, "onHit", [&](Component& c) { c.onHit(col); });
@@ -602,7 +602,7 @@ void Physics::physicsStep(float dt) {
     for (RigidBody* b : m.bodies) {
         if (b->isKinematic != b->appliedKinematic_) {
             b->appliedKinematic_ = b->isKinematic;
-            m.markSubtree(b->gameObject());
+            m.markSubtree(b->object());
         }
     }
     m.sync(engine->scene(), stats_);
@@ -610,7 +610,7 @@ void Physics::physicsStep(float dt) {
     // Dynamic bodies: forces and gravity change the velocity first (semi-implicit Euler).
     m.solverBodies.clear();
     for (RigidBody* b : m.bodies) {
-        if (b->isKinematic || !b->gameObject().activeInHierarchy()) {
+        if (b->isKinematic || !b->object().activeInHierarchy()) {
             b->force_ = Vec3::zero();
             continue;
         }
@@ -693,7 +693,7 @@ void Physics::physicsStep(float dt) {
 
     // Dynamic bodies move and their pose is written back.
     for (RigidBody* b : m.bodies) {
-        if (b->isKinematic || !b->gameObject().activeInHierarchy()) continue;
+        if (b->isKinematic || !b->object().activeInHierarchy()) continue;
         Transform& t = b->transform();
         if (ColliderEntry* d = b->driver_) {
             btRigidBody& o = *d->object;
