@@ -25,17 +25,17 @@ void PlayerControls::TogglePause() {
 }
 
 void PlayerControls::update() {
-    if (Input::getKeyDown(KeyCode::Space)) StartRun();
-    if (Input::getKeyDown(KeyCode::Escape)) TogglePause();
-    if (Input::getKeyDown(KeyCode::B)) logic->EnableBooster(true);
+    if (Input::keyPressed(KeyCode::Space)) StartRun();
+    if (Input::keyPressed(KeyCode::Escape)) TogglePause();
+    if (Input::keyPressed(KeyCode::B)) logic->EnableBooster(true);
     // The fire button fires while the pointer is held on it.
     Vec3 p = Input::pointerPosition();
     bool onButton =
         fireButton && fireButton->isActiveAndEnabled() && fireButton->rect.contains(p.x, p.y);
-    if (!firing_ && Input::getMouseButtonDown(0) && onButton) {
+    if (!firing_ && Input::pointerPressed(0) && onButton) {
         firing_ = true;
         logic->EnableShooting();
-    } else if (firing_ && !Input::getMouseButton(0)) {
+    } else if (firing_ && !Input::pointerHeld(0)) {
         firing_ = false;
         logic->DisableShooting();
     }

@@ -123,8 +123,8 @@ void GameLogic::automaticFire() {
 }
 
 void GameLogic::fireKey() {
-    if (Input::getKeyDown(KeyCode::P)) isShooting = true;
-    if (Input::getKeyUp(KeyCode::P)) isShooting = false;
+    if (Input::keyPressed(KeyCode::P)) isShooting = true;
+    if (Input::keyReleased(KeyCode::P)) isShooting = false;
 }
 
 void GameLogic::EnableHeavyEnemies() {

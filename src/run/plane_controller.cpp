@@ -19,21 +19,21 @@ void PlaneController::afterUpdate() {
     float dt = Time::frameTime();
     if (!stop) t.translate(Vec3::forward() * (movingSpeed * dt));
     if (!touchControl) return;
-    float a = Input::getAxis("Mouse X");
+    float a = Input::axis("Mouse X");
     // Sideways only: height and forward position stay as they are.
     Vec3 before = t.position();
     Vec3 side = t.right() * (a * dt * transformSpeed);
     t.setPosition({before.x + side.x, before.y, before.z});
     Vec3 p = t.position();
     t.setPosition({mathf::clamp(p.x, minPositionLimit, maxpositionLimit), p.y, p.z});
-    if (Input::getMouseButtonDown(0)) isRotate = true;
-    if (Input::getMouseButtonUp(0)) isRotate = false;
+    if (Input::pointerPressed(0)) isRotate = true;
+    if (Input::pointerReleased(0)) isRotate = false;
     RotateWithSwap();
 }
 
 void PlaneController::RotateWithSwap() {
     if (isRotate) {
-        float a = Input::getAxis("Mouse X");
+        float a = Input::axis("Mouse X");
         rotatingObj = mathf::clamp(rotatingObj + a * rotationSpeed, minRotation, maxRotation);
         if (planeBody) {
             // The root's quaternion components read as angles, as the plane has always done;

@@ -35,10 +35,10 @@ float VehicleCamera::AdjustLineOfSight(Vec3 origin, Vec3 direction) {
 void VehicleCamera::afterUpdate() {
     if (!target) return;
     float dt = Time::frameTime();
-    if (Input::getKeyDown(KeyCode::G)) RestCar();
-    if (Input::getKeyDown(KeyCode::R)) SceneLoader::load(SceneLoader::activeName());
+    if (Input::keyPressed(KeyCode::G)) RestCar();
+    if (Input::keyPressed(KeyCode::R)) SceneLoader::load(SceneLoader::activeName());
     if (restTime != 0) restTime = std::max(0.0f, restTime - dt);
-    if (Input::getKeyDown(KeyCode::C)) CameraSwitch();
+    if (Input::keyPressed(KeyCode::C)) CameraSwitch();
 
     Transform& cam = transform();
     if (Switch != 0) {

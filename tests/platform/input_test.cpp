@@ -19,9 +19,9 @@ class KeyWatcher : public ComponentOf<KeyWatcher> {
     std::vector<std::int64_t> downFrames, upFrames;
     std::vector<float> axis;
     void update() override {
-        if (Input::getKeyDown(KeyCode::P)) downFrames.push_back(Time::frameCount());
-        if (Input::getKeyUp(KeyCode::P)) upFrames.push_back(Time::frameCount());
-        axis.push_back(Input::getAxis("Mouse X"));
+        if (Input::keyPressed(KeyCode::P)) downFrames.push_back(Time::frameCount());
+        if (Input::keyReleased(KeyCode::P)) upFrames.push_back(Time::frameCount());
+        axis.push_back(Input::axis("Mouse X"));
     }
 };
 
@@ -38,11 +38,11 @@ TEST(InputWithoutSystem, ReadsNothing) {
     TestWorld world;
     world.engine().removeSystem<InputSystem>();
     world.step();
-    EXPECT_FALSE(Input::getKey(KeyCode::Space));
-    EXPECT_FALSE(Input::getKeyDown(KeyCode::Space));
-    EXPECT_FALSE(Input::getMouseButton(0));
-    EXPECT_FALSE(Input::getMouseButtonDown(0));
-    EXPECT_EQ(Input::getAxis("Mouse X"), 0);
+    EXPECT_FALSE(Input::keyHeld(KeyCode::Space));
+    EXPECT_FALSE(Input::keyPressed(KeyCode::Space));
+    EXPECT_FALSE(Input::pointerHeld(0));
+    EXPECT_FALSE(Input::pointerPressed(0));
+    EXPECT_EQ(Input::axis("Mouse X"), 0);
     EXPECT_EQ(Input::pointerPosition(), Vec3{});
 }
 
@@ -50,14 +50,14 @@ TEST_F(InputTest, KeyEdgesHoldForExactlyTheFrameTheyWereSampledIn) {
     auto& watcher = world.add<KeyWatcher>("watcher");
     world.step();  // frame 1
     script->press(KeyCode::P);
-    EXPECT_FALSE(Input::getKey(KeyCode::P)) << "queued events wait for the next sampling";
+    EXPECT_FALSE(Input::keyHeld(KeyCode::P)) << "queued events wait for the next sampling";
     world.step();  // frame 2
-    EXPECT_TRUE(Input::getKey(KeyCode::P));
+    EXPECT_TRUE(Input::keyHeld(KeyCode::P));
     world.step(3);
-    EXPECT_TRUE(Input::getKey(KeyCode::P));
+    EXPECT_TRUE(Input::keyHeld(KeyCode::P));
     script->release(KeyCode::P);
     world.step();  // frame 6
-    EXPECT_FALSE(Input::getKey(KeyCode::P));
+    EXPECT_FALSE(Input::keyHeld(KeyCode::P));
     world.step();
     EXPECT_EQ(watcher.downFrames, std::vector<std::int64_t>{2});
     EXPECT_EQ(watcher.upFrames, std::vector<std::int64_t>{6});
@@ -69,16 +69,16 @@ TEST_F(InputTest, APressAndReleaseInOneFrameGiveBothEdges) {
     script->press(KeyCode::R);
     script->press(KeyCode::R);  // a second press of a held key is no new edge
     world.step();
-    EXPECT_TRUE(Input::getKeyDown(KeyCode::G));
-    EXPECT_TRUE(Input::getKeyUp(KeyCode::G));
-    EXPECT_FALSE(Input::getKey(KeyCode::G));
-    EXPECT_TRUE(Input::getKeyDown(KeyCode::R));
-    EXPECT_FALSE(Input::getKeyDown(KeyCode::C));
+    EXPECT_TRUE(Input::keyPressed(KeyCode::G));
+    EXPECT_TRUE(Input::keyReleased(KeyCode::G));
+    EXPECT_FALSE(Input::keyHeld(KeyCode::G));
+    EXPECT_TRUE(Input::keyPressed(KeyCode::R));
+    EXPECT_FALSE(Input::keyPressed(KeyCode::C));
     world.step();
-    EXPECT_FALSE(Input::getKeyDown(KeyCode::G));
-    EXPECT_FALSE(Input::getKeyUp(KeyCode::G));
-    EXPECT_FALSE(Input::getKeyDown(KeyCode::R));
-    EXPECT_TRUE(Input::getKey(KeyCode::R));
+    EXPECT_FALSE(Input::keyPressed(KeyCode::G));
+    EXPECT_FALSE(Input::keyReleased(KeyCode::G));
+    EXPECT_FALSE(Input::keyPressed(KeyCode::R));
+    EXPECT_TRUE(Input::keyHeld(KeyCode::R));
 }
 
 TEST_F(InputTest, DragAxisIsThisFramesMovementScaledBySensitivity) {
@@ -93,29 +93,29 @@ TEST_F(InputTest, DragAxisIsThisFramesMovementScaledBySensitivity) {
     script->drag(10);
     world.step();
     EXPECT_EQ(watcher.axis, (std::vector<float>{5, -4, 0, 2.5f}));
-    EXPECT_EQ(Input::getAxis("Mouse Y"), 0);
-    EXPECT_EQ(Input::getAxis("mouse x"), 0);
+    EXPECT_EQ(Input::axis("Mouse Y"), 0);
+    EXPECT_EQ(Input::axis("mouse x"), 0);
 }
 
 TEST_F(InputTest, PrimaryPointerEdgesAndPosition) {
     script->pointerDown(100, 200);
     world.step();
-    EXPECT_TRUE(Input::getMouseButtonDown(0));
-    EXPECT_TRUE(Input::getMouseButton(0));
-    EXPECT_FALSE(Input::getMouseButtonDown(1));
+    EXPECT_TRUE(Input::pointerPressed(0));
+    EXPECT_TRUE(Input::pointerHeld(0));
+    EXPECT_FALSE(Input::pointerPressed(1));
     EXPECT_EQ(Input::pointerPosition(), Vec3(100, 200, 0));
     script->moveTo(300, 250);
     world.step();
-    EXPECT_FALSE(Input::getMouseButtonDown(0));
-    EXPECT_TRUE(Input::getMouseButton(0));
+    EXPECT_FALSE(Input::pointerPressed(0));
+    EXPECT_TRUE(Input::pointerHeld(0));
     EXPECT_EQ(Input::pointerPosition(), Vec3(300, 250, 0));
     script->pointerUp();
     world.step();
-    EXPECT_TRUE(Input::getMouseButtonUp(0));
-    EXPECT_FALSE(Input::getMouseButton(0));
+    EXPECT_TRUE(Input::pointerReleased(0));
+    EXPECT_FALSE(Input::pointerHeld(0));
     world.step();
-    EXPECT_FALSE(Input::getMouseButtonUp(0));
-    EXPECT_FALSE(Input::getMouseButton(7));  // no such button
+    EXPECT_FALSE(Input::pointerReleased(0));
+    EXPECT_FALSE(Input::pointerHeld(7));  // no such button
 }
 
 TEST(InputSensitivity, IsBackToOneAtAProgramStart) {

@@ -123,36 +123,36 @@ void InputSystem::frameBegin() {
 
 // --- Input
 
-float Input::getAxis(std::string_view name) {
+float Input::axis(std::string_view name) {
     const InputState* s = sample();
     if (!s || name != "Mouse X") return 0;
     return s->dragPixels * kAxisPerPixel * sensitivity_;
 }
 
-bool Input::getKey(KeyCode k) {
+bool Input::keyHeld(KeyCode k) {
     const InputState* s = sample();
     int i = keyIndex(k);
     return s && i >= 0 && s->held[static_cast<std::size_t>(i)];
 }
-bool Input::getKeyDown(KeyCode k) {
+bool Input::keyPressed(KeyCode k) {
     const InputState* s = sample();
     int i = keyIndex(k);
     return s && i >= 0 && s->wentDown[static_cast<std::size_t>(i)];
 }
-bool Input::getKeyUp(KeyCode k) {
+bool Input::keyReleased(KeyCode k) {
     const InputState* s = sample();
     int i = keyIndex(k);
     return s && i >= 0 && s->wentUp[static_cast<std::size_t>(i)];
 }
-bool Input::getMouseButton(int b) {
+bool Input::pointerHeld(int b) {
     const InputState* s = sample();
     return s && validButton(b) && s->buttonHeld[static_cast<std::size_t>(b)];
 }
-bool Input::getMouseButtonDown(int b) {
+bool Input::pointerPressed(int b) {
     const InputState* s = sample();
     return s && validButton(b) && s->buttonDown[static_cast<std::size_t>(b)];
 }
-bool Input::getMouseButtonUp(int b) {
+bool Input::pointerReleased(int b) {
     const InputState* s = sample();
     return s && validButton(b) && s->buttonUp[static_cast<std::size_t>(b)];
 }

@@ -103,13 +103,13 @@ class Input {
   public:
     // "Mouse X": the pointer's or finger's horizontal movement this frame while pressed,
     // positive right, canvas pixels * 0.1 * sensitivity. Any other axis reads 0.
-    static float getAxis(std::string_view name);
-    static bool getKey(KeyCode k);
-    static bool getKeyDown(KeyCode k);  // went down in this frame
-    static bool getKeyUp(KeyCode k);    // went up in this frame
-    static bool getMouseButton(int b);
-    static bool getMouseButtonDown(int b);
-    static bool getMouseButtonUp(int b);
+    static float axis(std::string_view name);
+    static bool keyHeld(KeyCode k);
+    static bool keyPressed(KeyCode k);   // went down in this frame
+    static bool keyReleased(KeyCode k);  // went up in this frame
+    static bool pointerHeld(int b);
+    static bool pointerPressed(int b);
+    static bool pointerReleased(int b);
     static Vec3 pointerPosition();  // canvas pixels (x right, y down)
     static void setSensitivity(float s);
     static float sensitivity() { return sensitivity_; }
