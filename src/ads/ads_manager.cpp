@@ -67,7 +67,7 @@ void AdsManager::wake() {
         return;
     }
     instance = *this;
-    dontDestroyOnLoad(object());
+    keepAcrossLoads(object());
 
     if (!stored::once.exists()) {
         stored::isConsentdFormOpened.set(0);

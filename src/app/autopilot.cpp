@@ -62,9 +62,9 @@ void Autopilot::lookAround() {
     obstacles_.clear();
     fuel_.clear();
     engine_.scene().forEachObject([&](SceneObject& o) {
-        if (o.compareTag("Enemy") || o.compareTag("Hurdle") || o.compareTag("Astroid"))
+        if (o.hasTag("Enemy") || o.hasTag("Hurdle") || o.hasTag("Astroid"))
             obstacles_.emplace_back(o);
-        if (o.compareTag("Fuel")) fuel_.emplace_back(o);
+        if (o.hasTag("Fuel")) fuel_.emplace_back(o);
     });
 }
 

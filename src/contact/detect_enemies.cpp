@@ -11,7 +11,7 @@ namespace contrail {
 
 void DetectEnemies::onOverlapBegin(Collider& other) {
     SceneObject& enemy = other.object();
-    if (!enemy.compareTag("Enemy") || !GameLogic::booster) return;
+    if (!enemy.hasTag("Enemy") || !GameLogic::booster) return;
     ParticleSystem& effect = *GameManager::Instance->enemyDestroy;
     effect.transform().setPosition(enemy.transform().position());
     effect.play();

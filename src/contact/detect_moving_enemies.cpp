@@ -15,7 +15,7 @@ constexpr int kGunHolder = 1;
 // acts on them.
 SceneObject* enemyFor(const Component& sensor, Collider& other) {
     SceneObject& o = other.object();
-    return sensor.compareTag("EnemyDetect") && o.compareTag("Enemy") ? &o : nullptr;
+    return sensor.hasTag("EnemyDetect") && o.hasTag("Enemy") ? &o : nullptr;
 }
 
 template <class F>

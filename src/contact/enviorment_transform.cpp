@@ -15,7 +15,7 @@ void moveAhead(SceneObject& o, float distance) {
 
 void EnviormentTransform::onOverlapBegin(Collider& other) {
     const SceneObject& o = other.object();
-    bool plane = o.compareTag("Player") && !once;
+    bool plane = o.hasTag("Player") && !once;
     if (plane || track::standsInForThePlane(o)) {
         if (SceneObject* tile = object().parent()) moveAhead(*tile, distance);
         getComponent<BoxCollider>()->setEnabled(false);

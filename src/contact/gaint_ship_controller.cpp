@@ -23,7 +23,7 @@ void GaintShipController::update() {
 }
 
 void GaintShipController::onOverlapBegin(Collider& other) {
-    if (other.object().compareTag("ShipAreaEnd")) reachTheEnd();
+    if (other.object().hasTag("ShipAreaEnd")) reachTheEnd();
 }
 
 void GaintShipController::reachTheEnd() {

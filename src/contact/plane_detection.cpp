@@ -56,11 +56,11 @@ void playKillEffectAt(const SceneObject& target) {
 
 void PlaneDetection::onOverlapBegin(Collider& other) {
     SceneObject& o = other.object();
-    if (o.compareTag("Shield")) {
+    if (o.hasTag("Shield")) {
         if (!GameLogic::booster && !shield) shieldPickup(o);
-    } else if (o.compareTag("GaintShipArea")) {
+    } else if (o.hasTag("GaintShipArea")) {
         enterShipZone(o);
-    } else if (o.compareTag("EnableControls")) {
+    } else if (o.hasTag("EnableControls")) {
         endOfTakeOff();
     }
 }
@@ -68,22 +68,22 @@ void PlaneDetection::onOverlapBegin(Collider& other) {
 void PlaneDetection::onOverlap(Collider& other) {
     SceneObject& o = other.object();
     PlaneController& pc = *getComponent<PlaneController>();
-    if (o.compareTag("ExtendBoundary")) {
-        if (compareTag("Player")) limits::apply(pc, limits::widened);
-    } else if (o.compareTag("Runway")) {
+    if (o.hasTag("ExtendBoundary")) {
+        if (hasTag("Player")) limits::apply(pc, limits::widened);
+    } else if (o.hasTag("Runway")) {
         limits::apply(pc, limits::runway);
-    } else if (o.compareTag("Fuel")) {
-        if (compareTag("Player")) refuel(o);
+    } else if (o.hasTag("Fuel")) {
+        if (hasTag("Player")) refuel(o);
     }
 }
 
 void PlaneDetection::onOverlapEnd(Collider& other) {
     SceneObject& o = other.object();
-    if (o.compareTag("ExtendBoundary")) {
-        if (compareTag("Player")) limits::apply(*getComponent<PlaneController>(), limits::normal);
-    } else if (o.compareTag("Runway")) {
+    if (o.hasTag("ExtendBoundary")) {
+        if (hasTag("Player")) limits::apply(*getComponent<PlaneController>(), limits::normal);
+    } else if (o.hasTag("Runway")) {
         limits::apply(*getComponent<PlaneController>(), limits::normal);
-    } else if (o.compareTag("GaintShipArea")) {
+    } else if (o.hasTag("GaintShipArea")) {
         if (gaintShip) leaveShipZone(o);
     }
 }
@@ -179,17 +179,16 @@ void PlaneDetection::setKinematic(bool on) {
 void PlaneDetection::onHit(const Collision& collision) {
     Collider& hitCollider = *collision.collider;
     SceneObject& hit = collision.body ? collision.body->object() : *collision.object;
-    const bool isPlayer = compareTag("Player");
+    const bool isPlayer = hasTag("Player");
 
-    bool hurdle =
-        (hitCollider.compareTag("Hurdle") && isPlayer) || hitCollider.compareTag("BushHurdle");
+    bool hurdle = (hitCollider.hasTag("Hurdle") && isPlayer) || hitCollider.hasTag("BushHurdle");
     if (hurdle && !hurdleCollider) {
         if (protectedNow())
             hurdlePass(hitCollider);
         else
             hurdleCrash(hitCollider);
     }
-    if ((hit.compareTag("Enemy") || hit.compareTag("Astroid")) && isPlayer && !enemyCollider) {
+    if ((hit.hasTag("Enemy") || hit.hasTag("Astroid")) && isPlayer && !enemyCollider) {
         if (protectedNow())
             enemyPass(hit);
         else

@@ -6,7 +6,7 @@
 namespace contrail {
 
 void SetEnemiesWithKilometers::onOverlapBegin(Collider& other) {
-    if (!other.compareTag("Player")) return;
+    if (!other.hasTag("Player")) return;
     if (++count < 5) {
         gaintEnemy->setActive(false);
         return;

@@ -7,11 +7,11 @@
 namespace contrail::track {
 
 inline bool standsInForThePlane(const SceneObject& o) {
-    return o.compareTag("ShieldParticle") || o.compareTag("booster");
+    return o.hasTag("ShieldParticle") || o.hasTag("booster");
 }
 
 inline bool isThePlane(const SceneObject& o) {
-    return o.compareTag("Player") || standsInForThePlane(o);
+    return o.hasTag("Player") || standsInForThePlane(o);
 }
 
 }  // namespace contrail::track

@@ -74,7 +74,7 @@ Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rec
     promo.Icon_frame = frameIcon;
     promo.Name_banner = name;
     Ref<Tavo_CrossPromotion> self = promo;
-    button.addListener([self] { self->OpenPromoGame(); });
+    button.addHandler([self] { self->OpenPromoGame(); });
     return promo;
 }
 

@@ -339,7 +339,7 @@ void buildGamePlayScene(Scene& s) {
         Button& b = button(s, names[i], r, "", &shop, 16);
         *labels[i] = b.object().child(0).getComponent<Text>();
         label(s, "Caption", {r.x, r.y - 22, r.width, 20}, names[i], 14, &shop);
-        b.addListener([up = Ref<PlayerUpgradeManager>(upgrades), i] { up->PurchaseUpgrade(i); });
+        b.addHandler([up = Ref<PlayerUpgradeManager>(upgrades), i] { up->PurchaseUpgrade(i); });
     }
     shop.setParent(&start, false);  // upgrades are bought from the start screen
     upgrades.notEnughCash = s.create("NotEnoughCash");
@@ -356,19 +356,19 @@ void buildGamePlayScene(Scene& s) {
     Ref<PlayerControls> c = controls;
     Ref<GameManager> g = gm;
     Ref<GameLogic> l = logic;
-    startButton.addListener([c] { c->StartRun(); });
-    pause.addListener([c] { c->TogglePause(); });
-    resume.addListener([g] { g->Resume(); });
-    restartFromPause.addListener([g] { g->Restart(); });
-    restart.addListener([g] { g->Restart(); });
+    startButton.addHandler([c] { c->StartRun(); });
+    pause.addHandler([c] { c->TogglePause(); });
+    resume.addHandler([g] { g->Resume(); });
+    restartFromPause.addHandler([g] { g->Restart(); });
+    restart.addHandler([g] { g->Restart(); });
     // Back to the menu, which runs in normal time whatever the pause left behind.
     for (Button* b : {&menuFromPause, &menuFromOver})
-        b->addListener([] {
+        b->addHandler([] {
             Time::setTimeScale(1);
             SceneLoader::load(kMainMenuScene);
         });
-    video.addListener([g] { g->ShowRewardedVideo(); });
-    logic.boosterBtn->addListener([l] { l->EnableBooster(true); });
+    video.addHandler([g] { g->ShowRewardedVideo(); });
+    logic.boosterBtn->addHandler([l] { l->EnableBooster(true); });
 
     // Last, so that it draws over everything else.
     buildPlaneSelectionPanel(s, gm, upgrades, start, planesButton);

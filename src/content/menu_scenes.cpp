@@ -42,7 +42,7 @@ void outputSwitch(Scene& s, SceneObject& parent, const char* name, Rect r, bool 
     std::string what = name;
     auto show = [caption, what, isOn] { caption->text = what + (isOn() ? ": ON" : ": OFF"); };
     show();
-    b.addListener([show, isOn, set] {
+    b.addHandler([show, isOn, set] {
         set(!isOn());
         show();
     });
@@ -78,14 +78,15 @@ void buildConsentScene(Scene& s) {
                           "ads that suit you?",
                           26, &consent);
     Ref<GDPR> g = gdpr;
-    button(s, "YesButton", {260, 420, 360, 80}, "YES, CONTINUE", &consent, 28).addListener([g] {
+    button(s, "YesButton", {260, 420, 360, 80}, "YES, CONTINUE", &consent, 28).addHandler([g] {
         g->onYesClick();
     });
-    button(s, "NoButton", {660, 420, 360, 80}, "NO, QUIT", &consent, 28).addListener([g] {
+    button(s, "NoButton", {660, 420, 360, 80}, "NO, QUIT", &consent, 28).addHandler([g] {
         g->onNoClick();
     });
-    button(s, "PrivacyButton", {490, 520, 300, 50}, "Privacy policy", &consent, 20)
-        .addListener([g] { g->onPLClick(); });
+    button(s, "PrivacyButton", {490, 520, 300, 50}, "Privacy policy", &consent, 20).addHandler([g] {
+        g->onPLClick();
+    });
 
     SceneObject& loadingPanel = s.create("LoadingPanel");
     title(s, &loadingPanel, 260);
@@ -101,7 +102,7 @@ void buildMainMenuScene(Scene& s) {
     SceneObject& menu = s.create("Menu");
     title(s, &menu, 70);
     label(s, "Tagline", {240, 180, 800, 40}, "Take off, fly far, shoot straight", 26, &menu);
-    button(s, "PlayButton", {490, 260, 300, 90}, "PLAY", &menu, 40).addListener([] {
+    button(s, "PlayButton", {490, 260, 300, 90}, "PLAY", &menu, 40).addHandler([] {
         SceneLoader::load(kGamePlayScene);
     });
     auto& settings = s.create("SoundsSetting").addComponent<SoundsSetting>();
@@ -118,13 +119,13 @@ void buildMainMenuScene(Scene& s) {
     outputSwitch(
         s, menu, "Vibration", {750, 380, 190, 56}, [] { return SoundsSetting::vibrationOff; },
         [](bool v) { SoundsSetting::Instance->VibrationBtn(v); });
-    button(s, "RateButton", {390, 460, 240, 56}, "RATE US", &menu, 22).addListener([] {
+    button(s, "RateButton", {390, 460, 240, 56}, "RATE US", &menu, 22).addHandler([] {
         if (AdsManager::instance) AdsManager::instance->RateUs();
     });
-    button(s, "MoreGamesButton", {650, 460, 240, 56}, "MORE GAMES", &menu, 22).addListener([] {
+    button(s, "MoreGamesButton", {650, 460, 240, 56}, "MORE GAMES", &menu, 22).addHandler([] {
         if (AdsManager::instance) AdsManager::instance->MoreGames();
     });
-    button(s, "QuitButton", {540, 560, 200, 50}, "QUIT", &menu, 22).addListener([] {
+    button(s, "QuitButton", {540, 560, 200, 50}, "QUIT", &menu, 22).addHandler([] {
         Device::quit();
     });
     buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});

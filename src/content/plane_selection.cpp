@@ -155,7 +155,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
         self->setActive(false);
         start->setActive(true);
     };
-    openButton.addListener([self, start, manager] {
+    openButton.addHandler([self, start, manager] {
         start->setActive(false);
         self->setActive(true);
         if (SoundsSetting::musicOff) {
@@ -164,12 +164,12 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
         }
         manager->CallPlaneSelectionAd();
     });
-    out.prev->addListener([screen] { screen->Previous(); });
-    out.next->addListener([screen] { screen->Next(); });
-    out.buy->addListener([screen] { screen->Buy(); });
-    out.play->addListener([screen] { screen->PlayLevel(); });
-    out.play->addListener(close);  // its own handler: the panel closes even if the pick failed
-    out.back->addListener([screen, manager, close] {
+    out.prev->addHandler([screen] { screen->Previous(); });
+    out.next->addHandler([screen] { screen->Next(); });
+    out.buy->addHandler([screen] { screen->Buy(); });
+    out.play->addHandler([screen] { screen->PlayLevel(); });
+    out.play->addHandler(close);  // its own handler: the panel closes even if the pick failed
+    out.back->addHandler([screen, manager, close] {
         if (sceneName(screen->PreviousScene) != SceneLoader::activeName()) {
             screen->BackBtn();
             return;
@@ -180,7 +180,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
         }
         close();
     });
-    note.addListener([noteRef] { noteRef->setActive(false); });
+    note.addHandler([noteRef] { noteRef->setActive(false); });
     return out;
 }
 

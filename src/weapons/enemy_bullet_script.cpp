@@ -13,7 +13,7 @@ namespace contrail {
 
 void EnemyBulletScript::onOverlapBegin(Collider& other) {
     SceneObject& o = other.object();
-    if (o.compareTag("Player")) {
+    if (o.hasTag("Player")) {
         if (!PlaneDetection::Instance->shield && !GameLogic::booster) hitThePlane(o);
     } else if (track::standsInForThePlane(o)) {
         showImpact();

@@ -54,15 +54,15 @@ void PlayerBulletScript::onEnable() {
 
 void PlayerBulletScript::onOverlapBegin(Collider& other) {
     SceneObject& o = other.object();
-    if (o.compareTag("Enemy")) {
+    if (o.hasTag("Enemy")) {
         hitTarget(o, true);
-    } else if (o.compareTag("GaintShip")) {
+    } else if (o.hasTag("GaintShip")) {
         hitShip(o);
-    } else if (o.compareTag("Bridge")) {
+    } else if (o.hasTag("Bridge")) {
         o.setActive(false);
-    } else if (o.compareTag("Hurdle") || o.compareTag("BushHurdle")) {
+    } else if (o.hasTag("Hurdle") || o.hasTag("BushHurdle")) {
         object().setActive(false);
-    } else if (o.compareTag("Astroid")) {
+    } else if (o.hasTag("Astroid")) {
         hitTarget(o, false);
     }
 }

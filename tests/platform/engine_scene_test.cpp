@@ -38,7 +38,7 @@ TEST(EngineScene, AReloadKeepsPersistentObjectsAndSharedFlagsAndBuildsFreshOther
     world.engine().addSceneLoadedHandler([&](const Scene& s) { loaded.push_back(s.name()); });
     world.engine().loadSceneNow("GamePlay");
     auto& keeper = world.create("ads");
-    dontDestroyOnLoad(keeper);
+    keepAcrossLoads(keeper);
     Ref<Manager> first = Manager::Instance;
     ASSERT_TRUE(first);
     Manager::flag = true;

@@ -340,7 +340,7 @@ TEST_F(RenderTest, AWiderWindowLetterboxesTheCanvasAndClicksLandOnWhatIsDrawn) {
     auto& button = world.add<Button>("Start");
     button.rect = {0, 0, 200, 100};  // 80..180 x 0..50 in the window
     int clicks = 0;
-    button.addListener([&] { ++clicks; });
+    button.addHandler([&] { ++clicks; });
     Pixels p = draw();
     EXPECT_EQ(p.count(reddish, 80, 0, 720, 360), 640 * 360 - 100 * 50);
     EXPECT_EQ(p.countOutside(reddish, 80, 0, 720, 360), 0);

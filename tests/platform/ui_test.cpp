@@ -79,8 +79,8 @@ struct ButtonTest : ::testing::Test {
     Button& button = world.add<Button>("button");
     std::vector<std::string> calls;
     void SetUp() override {
-        button.addListener([this] { calls.push_back("first"); });
-        button.addListener([this] { calls.push_back("second"); });
+        button.addHandler([this] { calls.push_back("first"); });
+        button.addHandler([this] { calls.push_back("second"); });
         world.step();
     }
 };
@@ -106,19 +106,19 @@ TEST_F(ButtonTest, IgnoresClicksUnlessInteractableEnabledAndActive) {
 }
 
 TEST_F(ButtonTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
-    button.removeAllListeners();
-    button.addListener([] { throw std::runtime_error("broken handler"); });
-    button.addListener([this] { calls.push_back("after"); });
+    button.removeAllHandlers();
+    button.addHandler([] { throw std::runtime_error("broken handler"); });
+    button.addHandler([this] { calls.push_back("after"); });
     EXPECT_TRUE(button.click());
     EXPECT_EQ(calls, std::vector<std::string>{"after"});
     EXPECT_EQ(world.log().count(LogLevel::Error, "broken handler"), 1);
 }
 
 TEST_F(ButtonTest, ListenersAddedDuringAClickRunFromTheNextOne) {
-    button.removeAllListeners();
-    button.addListener([this] {
+    button.removeAllHandlers();
+    button.addHandler([this] {
         calls.push_back("outer");
-        button.addListener([this] { calls.push_back("added"); });
+        button.addHandler([this] { calls.push_back("added"); });
     });
     button.click();
     EXPECT_EQ(calls, std::vector<std::string>{"outer"});

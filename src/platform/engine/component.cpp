@@ -36,8 +36,8 @@ Scene& Component::scene() const {
 const std::string& Component::name() const {
     return object().name();
 }
-bool Component::compareTag(std::string_view tag) const {
-    return object().compareTag(tag);
+bool Component::hasTag(std::string_view tag) const {
+    return object().hasTag(tag);
 }
 
 void Component::setEnabled(bool on) {

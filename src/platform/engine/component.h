@@ -33,7 +33,7 @@ class Component : public Object {
     Transform& transform() const;
     Scene& scene() const;
     const std::string& name() const;
-    bool compareTag(std::string_view tag) const;
+    bool hasTag(std::string_view tag) const;
     bool attached() const { return object_ != nullptr; }
 
     bool enabled() const { return enabled_; }

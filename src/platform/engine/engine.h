@@ -180,7 +180,7 @@ inline void destroy(SceneObject& object) {
 inline void destroy(Component& component) {
     activeScene().destroy(component);
 }
-inline void dontDestroyOnLoad(SceneObject& object) {
+inline void keepAcrossLoads(SceneObject& object) {
     activeScene().keepAcrossLoads(object);
 }
 inline Ref<SceneObject> findWithTag(std::string_view tag) {

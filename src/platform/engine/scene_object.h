@@ -30,7 +30,7 @@ class SceneObject : public Object {
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
-    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    bool hasTag(std::string_view tag) const { return tag_ == tag; }
     // Physics layer, 0..31.
     int layer() const { return layer_; }
     void setLayer(int layer);

@@ -440,7 +440,7 @@ void SimulatedSdks::askConsent(const void* who, std::function<void(Consent::Stat
         t.text = label;
         t.fontSize = 24;
         // The answer goes out at the next frame start, like every other callback.
-        button.addListener([this, who, answered, s] {
+        button.addHandler([this, who, answered, s] {
             hideOverlay("SdkConsent");
             later(1, who, [answered, s] { answered(s); });
         });

@@ -20,7 +20,7 @@ Ref<Camera> Camera::main(const Scene& scene) {
             auto* c = dynamic_cast<Camera*>(component.get());
             if (!c || !c->isActiveAndEnabled()) continue;
             if (!first) first = c;
-            if (o.compareTag("MainCamera")) {
+            if (o.hasTag("MainCamera")) {
                 tagged = c;
                 break;
             }

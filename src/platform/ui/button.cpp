@@ -5,11 +5,11 @@
 
 namespace contrail {
 
-void Button::addListener(std::function<void()> handler) {
+void Button::addHandler(std::function<void()> handler) {
     if (handler) handlers_.push_back(std::move(handler));
 }
 
-void Button::removeAllListeners() {
+void Button::removeAllHandlers() {
     handlers_.clear();
 }
 

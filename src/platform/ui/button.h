@@ -17,9 +17,9 @@ class Button : public ComponentOf<Button> {
     bool interactable = true;
     Color color = Color::white();
 
-    void addListener(std::function<void()> handler);
-    void removeAllListeners();
-    int listenerCount() const { return static_cast<int>(handlers_.size()); }
+    void addHandler(std::function<void()> handler);
+    void removeAllHandlers();
+    int handlerCount() const { return static_cast<int>(handlers_.size()); }
 
     // Runs the handlers in the order they were added, each under the engine's guard, when the
     // button is interactable, enabled and on an active object. Returns whether it ran them.
