@@ -16,7 +16,7 @@
 #include "platform/sdl/window.h"
 #include "platform/services/camera.h"
 #include "platform/services/mesh_renderer.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -49,7 +49,7 @@ struct FlightScene {
         plane.transform().setPosition({0, 3, 1000});
         box({0, 0, 0}, {3, 0.4f, 1}, Color::white(), &plane);
         box({0, 0.2f, 0}, {0.6f, 0.6f, 2.5f}, Color{0.2f, 0.3f, 0.8f}, &plane);
-        auto& burst = world.create("Burst").addComponent<ParticleSystem>();
+        auto& burst = world.create("Burst").addComponent<ParticleEffect>();
         burst.transform().setPosition({2, 3, 1030});
         burst.color = {1, 0.6f, 0.1f, 1};
         burst.loop = true;

@@ -3,7 +3,7 @@
 
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
 
@@ -12,7 +12,7 @@ namespace contrail {
 void DetectEnemies::onOverlapBegin(Collider& other) {
     SceneObject& enemy = other.object();
     if (!enemy.hasTag("Enemy") || !GameLogic::booster) return;
-    ParticleSystem& effect = *GameManager::Instance->enemyDestroy;
+    ParticleEffect& effect = *GameManager::Instance->enemyDestroy;
     effect.transform().setPosition(enemy.transform().position());
     effect.play();
     RigidBody& body = *getComponent<RigidBody>();

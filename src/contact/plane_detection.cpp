@@ -10,7 +10,7 @@
 #include "platform/services/audio_source.h"
 #include "platform/services/device.h"
 #include "platform/services/mesh_renderer.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "platform/services/tween_animation.h"
 #include "progress/sounds_setting.h"
 #include "run/game_logic.h"
@@ -45,7 +45,7 @@ void settleFuelBar() {
 }
 
 void playKillEffectAt(const SceneObject& target) {
-    ParticleSystem& effect = *GameManager::Instance->enemyDestroy;
+    ParticleEffect& effect = *GameManager::Instance->enemyDestroy;
     effect.transform().setPosition(target.transform().position());
     effect.play();
 }
@@ -93,7 +93,7 @@ void PlaneDetection::shieldPickup(SceneObject& pickup) {
     playIfSoundOn(gm.shieldSound);
     SceneObject& burst = pickup.child(0);
     burst.setActive(true);
-    burst.getComponent<ParticleSystem>()->play();
+    burst.getComponent<ParticleEffect>()->play();
     startSequence("ShieldObjectFalse", ShieldObjectFalse(pickup));
     shield = true;
     ShieldParticle->setActive(true);

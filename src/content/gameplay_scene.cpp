@@ -24,7 +24,7 @@
 #include "platform/services/audio_source.h"
 #include "platform/services/camera.h"
 #include "platform/services/mesh_renderer.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -100,7 +100,7 @@ SceneObject& buildPlane(Scene& s, const char* name, PlaneLook look, SceneObject&
     SceneObject& flame = s.create("BoosterFlame", &root);
     flame.setTag("booster");
     flame.transform().setLocalPosition({0, 0, -2.2f});
-    auto& flameFx = flame.addComponent<ParticleSystem>();
+    auto& flameFx = flame.addComponent<ParticleEffect>();
     flameFx.color = Color{1.0f, 0.55f, 0.1f};
     flameFx.loop = true;
     flameFx.duration = 0.3f;
@@ -113,7 +113,7 @@ SceneObject& buildPlane(Scene& s, const char* name, PlaneLook look, SceneObject&
 
     SceneObject& bubble = s.create("ShieldBubble", &root);
     bubble.setTag("ShieldParticle");
-    auto& bubbleFx = bubble.addComponent<ParticleSystem>();
+    auto& bubbleFx = bubble.addComponent<ParticleEffect>();
     bubbleFx.color = palette::shield;
     bubbleFx.loop = true;
     bubbleFx.speed = 2.5f;
@@ -123,10 +123,10 @@ SceneObject& buildPlane(Scene& s, const char* name, PlaneLook look, SceneObject&
     pd.ShieldParticle = bubble;
 
     SceneObject& crashFire = s.create("CrashFire", &root);
-    auto& flames = crashFire.addComponent<ParticleSystem>();
+    auto& flames = crashFire.addComponent<ParticleEffect>();
     flames.color = Color{1.0f, 0.35f, 0.05f};
     flames.loop = true;
-    flames.playOnAwake = true;
+    flames.playOnWake = true;
     flames.duration = 0.5f;
     flames.burstCount = 30;
     flames.speed = 3;
@@ -135,7 +135,7 @@ SceneObject& buildPlane(Scene& s, const char* name, PlaneLook look, SceneObject&
 
     SceneObject& sparks = s.create("HitSparks", &root);
     sparks.transform().setLocalPosition({0, 0, 1.5f});
-    auto& sparkFx = sparks.addComponent<ParticleSystem>();
+    auto& sparkFx = sparks.addComponent<ParticleEffect>();
     sparkFx.color = Color{1.0f, 0.9f, 0.4f};
     sparkFx.duration = 0.2f;
     sparkFx.burstCount = 8;
@@ -293,11 +293,11 @@ void buildGamePlayScene(Scene& s) {
 
     // Effects and sounds.
     SceneObject& fx = s.create("Effects");
-    gm.enemyDestroy = s.create("Explosion", &fx).addComponent<ParticleSystem>();
+    gm.enemyDestroy = s.create("Explosion", &fx).addComponent<ParticleEffect>();
     gm.enemyDestroy->color = Color{1.0f, 0.45f, 0.1f};
     gm.enemyDestroy->burstCount = 40;
     gm.enemyDestroy->speed = 8;
-    gm.coinCollectionParticles = s.create("CoinBurst", &fx).addComponent<ParticleSystem>();
+    gm.coinCollectionParticles = s.create("CoinBurst", &fx).addComponent<ParticleEffect>();
     gm.coinCollectionParticles->color = palette::gold;
     gm.coinCollectionParticles->object().setActive(false);
 
@@ -305,7 +305,7 @@ void buildGamePlayScene(Scene& s) {
     SceneObject& sfx = s.create("SoundEffects");
     gm.gamePlay = sound(s, music, "GamePlayMusic", "music_run", true, 0.6f);
     gm.mainMenu = sound(s, music, "MenuMusic", "music_menu", true, 0.6f);
-    gm.mainMenu->playOnAwake = true;
+    gm.mainMenu->playOnWake = true;
     gm.playerSelectionSound = sound(s, music, "SelectionMusic", "music_menu", true, 0.6f);
     gm.countDown = sound(s, sfx, "CountDown", "countdown");
     gm.boosterSOund = sound(s, sfx, "Booster", "pickup");

@@ -108,7 +108,7 @@ void buildMainMenuScene(Scene& s) {
     auto& settings = s.create("SoundsSetting").addComponent<SoundsSetting>();
     SceneObject& tunes = s.create("Tunes");
     AudioSource& tune = sound(s, tunes, "MenuMusic", "music_menu", true, 0.6f);
-    tune.playOnAwake = true;
+    tune.playOnWake = true;
     settings.audios.push_back(tune);  // the music switch silences it
     outputSwitch(
         s, menu, "Music", {340, 380, 190, 56}, [] { return SoundsSetting::musicOff; },

@@ -16,7 +16,7 @@
 #include "content/scene_kit.h"
 #include "platform/engine/random.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "platform/services/tween_animation.h"
 #include "run/game_logic.h"
 #include "run/look_at.h"
@@ -215,7 +215,7 @@ void buildBlock(Scene& s, int b, Groups& g, SceneObject& enemyShot) {
         pc.isTrigger = true;
         pc.size = {2.5f, 3, 2.5f};
         SceneObject& burst = s.create("Burst", &pickup);  // child 0: played when taken
-        auto& burstFx = burst.addComponent<ParticleSystem>();
+        auto& burstFx = burst.addComponent<ParticleEffect>();
         burstFx.color = fuel ? palette::fuel : palette::shield;
         burstFx.speed = 6;
         burst.setActive(false);

@@ -7,7 +7,7 @@
 #include "platform/engine/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/services/input.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 #include "run/game_manager.h"
@@ -152,7 +152,7 @@ void GameLogic::StartBooster() {
         controller->movingSpeed *= 2;
     }
     detection->boosterParticle->setActive(true);
-    detection->boosterParticle->getComponent<ParticleSystem>()->play();
+    detection->boosterParticle->getComponent<ParticleEffect>()->play();
     if (Ref<SceneObject> guns = PlaneDetection::Instance->boosterBullet) {
         guns->setActive(true);
         for (SceneObject* gun : guns->children()) gun->getComponent<BulletPooling>()->Fire();
@@ -170,7 +170,7 @@ void GameLogic::StopBooster() {
         controller->movingSpeed = controller->beforeBooster;
     }
     detection->boosterParticle->setActive(false);
-    detection->boosterParticle->getComponent<ParticleSystem>()->stop();
+    detection->boosterParticle->getComponent<ParticleEffect>()->stop();
     if (Ref<SceneObject> guns = PlaneDetection::Instance->boosterBullet) {
         guns->setActive(false);
         for (SceneObject* gun : guns->children()) gun->getComponent<BulletPooling>()->CancleFire();

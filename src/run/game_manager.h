@@ -10,7 +10,7 @@
 #include "platform/engine/sequence.h"
 #include "platform/engine/shared_state.h"
 #include "platform/services/audio_source.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -40,8 +40,8 @@ class GameManager : public ComponentOf<GameManager> {
     Ref<Image> buzzerImage;
     Ref<Image> buzzerLightImages;
     Ref<Slider> boosterSlider;
-    Ref<ParticleSystem> enemyDestroy;
-    Ref<ParticleSystem> coinCollectionParticles;
+    Ref<ParticleEffect> enemyDestroy;
+    Ref<ParticleEffect> coinCollectionParticles;
     Ref<AudioSource> countDown;
     Ref<AudioSource> gamePlay;
     Ref<AudioSource> mainMenu;

@@ -4,7 +4,7 @@
 #include "contact/plane_detection.h"
 #include "contact/track_tags.h"
 #include "platform/physics/collider.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
 #include "run/plane_controller.h"
@@ -26,7 +26,7 @@ void EnemyBulletScript::hitThePlane(SceneObject& plane) {
     PlaneDetection& detection = *plane.getComponent<PlaneDetection>();
     SceneObject& sparks = *detection.hitParticle;
     sparks.setActive(true);
-    sparks.getComponent<ParticleSystem>()->play();
+    sparks.getComponent<ParticleEffect>()->play();
     if (gm.hits >= kWreckingHits && !GameManager::isDied) {
         SceneObject& model = plane.child(0);
         model.setActive(false);
@@ -44,7 +44,7 @@ void EnemyBulletScript::hitThePlane(SceneObject& plane) {
 void EnemyBulletScript::showImpact() {
     SceneObject& impact = object().child(1);
     impact.setActive(true);
-    impact.getComponent<ParticleSystem>()->play();
+    impact.getComponent<ParticleEffect>()->play();
 }
 
 }  // namespace contrail

@@ -10,7 +10,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/services/audio_source.h"
 #include "platform/services/mesh_renderer.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "progress/sounds_setting.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
@@ -36,7 +36,7 @@ void playExplosion() {
 void kill(SceneObject& target, float lift, int gunHolder = -1) {
     target.setActive(false);
     if (auto box = target.getComponent<BoxCollider>()) box->setEnabled(false);
-    ParticleSystem& effect = *GameManager::Instance->enemyDestroy;
+    ParticleEffect& effect = *GameManager::Instance->enemyDestroy;
     effect.transform().setPosition(target.transform().position() + Vec3{0, lift, 0});
     effect.object().setActive(true);
     effect.play();

@@ -20,7 +20,7 @@ struct EnemyFireTest : ::testing::Test {
     SceneObject* templates = nullptr;
     SceneObject* shot = nullptr;  // the pooled enemy projectile
     SceneObject* wreck = nullptr;
-    ParticleSystem* sparks = nullptr;
+    ParticleEffect* sparks = nullptr;
     Collider* planeBox = nullptr;
     Collider* bubble = nullptr;
     Collider* flame = nullptr;
@@ -30,7 +30,7 @@ struct EnemyFireTest : ::testing::Test {
         world.create("part", &model);
         wreck = &world.create("wreck", &model);
         wreck->setActive(false);
-        sparks = run.plane().detection->hitParticle->getComponent<ParticleSystem>().get();
+        sparks = run.plane().detection->hitParticle->getComponent<ParticleEffect>().get();
         planeBox = run.plane().root->getComponent<BoxCollider>().get();
         bubble = run.plane().shieldBubble->getComponent<BoxCollider>().get();
         flame = run.plane().flame->getComponent<BoxCollider>().get();
@@ -83,7 +83,7 @@ TEST_F(EnemyFireTest, WhatAHitCostsDependsOnWhatItMeets) {
         EXPECT_EQ(sparks->playCount() - played, c.sparks ? 1 : 0);
         EXPECT_EQ(impactOf(p).activeSelf(), c.impact);
         if (c.impact) {
-            EXPECT_TRUE(impactOf(p).getComponent<ParticleSystem>()->isPlaying());
+            EXPECT_TRUE(impactOf(p).getComponent<ParticleEffect>()->isPlaying());
         }
         // Only a counted hit settles the fuel bar.
         EXPECT_EQ(run.logic->isSequenceRunning("BlinkFuelBar"), !c.hits);

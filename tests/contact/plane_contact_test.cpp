@@ -41,7 +41,7 @@ struct ContactTest : ::testing::Test {
     SceneObject& pickup(const char* tag, Vec3 centre) {
         SceneObject& p = trigger(tag, centre, {2, 2, 2});
         SceneObject& burst = world.create("burst", &p);
-        burst.addComponent<ParticleSystem>();
+        burst.addComponent<ParticleEffect>();
         burst.setActive(false);
         return p;
     }
@@ -125,7 +125,7 @@ TEST_F(ContactTest, AShieldPickupPaysFiveCoinsAndLastsExactlyShieldTime) {
     EXPECT_EQ(run.gm->gamePlayCoins, 5);
     EXPECT_EQ(stored::Coins.get(), 105);
     EXPECT_EQ(run.gm->CoinsCollectInGame->text, "5");
-    EXPECT_EQ(shieldPickup.child(0).getComponent<ParticleSystem>()->playCount(), 1);
+    EXPECT_EQ(shieldPickup.child(0).getComponent<ParticleEffect>()->playCount(), 1);
     EXPECT_EQ(run.gm->shieldSound->playCount(), 1);
     EXPECT_TRUE(shieldPickup.activeSelf()) << "taken away a tenth of a second later";
     world.step(6);

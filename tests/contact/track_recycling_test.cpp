@@ -120,10 +120,10 @@ struct RecycleTest : TrackTest {
     SceneObject* heavyGroup = nullptr;
     SceneObject* shipGroup = nullptr;
 
-    SceneObject& anchor(Vec3 at, Vec3 euler = {}) {
+    SceneObject& anchor(Vec3 at, Vec3 angles = {}) {
         SceneObject& a = world.create("anchor");
         a.transform().setPosition(at);
-        a.transform().setEulerAngles(euler);
+        a.transform().setEulerAngles(angles);
         return a;
     }
     SceneObject& spawn(const char* name, SceneObject* group = nullptr) {

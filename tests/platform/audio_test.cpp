@@ -97,7 +97,7 @@ TEST_F(AudioTest, LoopsAndUnknownClipsPlayUntilStopped) {
 
 TEST_F(AudioTest, PlayOnAwakePlaysOnEnableAndDisablingStops) {
     auto& music = source("music_run", true);
-    music.playOnAwake = true;
+    music.playOnWake = true;
     world.step();
     EXPECT_TRUE(music.isPlaying());
     music.object().setActive(false);

@@ -1,7 +1,7 @@
 // Particle bursts and tweened motion, both in game time.
 #include <gtest/gtest.h>
 
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "platform/services/tween_animation.h"
 #include "support/test_world.h"
 
@@ -12,7 +12,7 @@ using test::TestWorld;
 
 struct ParticleTest : ::testing::Test {
     TestWorld world;
-    ParticleSystem& fx = world.add<ParticleSystem>("boom");
+    ParticleEffect& fx = world.add<ParticleEffect>("boom");
     void SetUp() override {
         fx.duration = 0.5f;
         fx.burstCount = 12;
@@ -46,7 +46,7 @@ TEST_F(ParticleTest, ParticlesFlyOutAtTheirSpeedTheSameWayEveryTime) {
     EXPECT_LT(sum.length(), 0.5f) << "the burst spreads all round";
     EXPECT_FLOAT_EQ(fx.progress(), 0.5f);
 
-    auto& twin = world.add<ParticleSystem>("twin");
+    auto& twin = world.add<ParticleEffect>("twin");
     twin.burstCount = 12;
     twin.speed = 4;
     twin.duration = 0.5f;
@@ -78,9 +78,9 @@ TEST_F(ParticleTest, StopPauseAndInactiveObjects) {
 }
 
 TEST_F(ParticleTest, LoopingAndPlayOnAwake) {
-    auto& sparkle = world.add<ParticleSystem>("sparkle");
+    auto& sparkle = world.add<ParticleEffect>("sparkle");
     sparkle.loop = true;
-    sparkle.playOnAwake = true;
+    sparkle.playOnWake = true;
     sparkle.duration = 0.5f;
     world.step();
     EXPECT_TRUE(sparkle.isPlaying());

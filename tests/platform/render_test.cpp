@@ -14,7 +14,7 @@
 #include "platform/sdl/window.h"
 #include "platform/services/camera.h"
 #include "platform/services/mesh_renderer.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -224,7 +224,7 @@ TEST_F(RenderTest, ParticlesOfAPlayingBurstAreDrawn) {
     camera();
     SceneObject& o = world.create("Burst");
     o.transform().setPosition({0, 0, 10});
-    auto& ps = o.addComponent<ParticleSystem>();
+    auto& ps = o.addComponent<ParticleEffect>();
     ps.color = Color::blue();
     ps.speed = 2;
     ps.duration = 5;

@@ -80,7 +80,7 @@ void RunFixture::build(Scene& s) {
         p.detection->boosterBullet = holder;
         auto& flame = s.create("boosterFlame", p.root);
         flame.setTag("booster");
-        flame.addComponent<ParticleSystem>();
+        flame.addComponent<ParticleEffect>();
         flame.setActive(false);
         flame.addComponent<BoxCollider>().isTrigger = true;
         flame.getComponent<BoxCollider>()->size = {6, 3, 8};
@@ -93,11 +93,11 @@ void RunFixture::build(Scene& s) {
         p.shieldBubble->setActive(false);
         p.detection->ShieldParticle = *p.shieldBubble;
         p.fire = &s.create("fire", p.root);
-        p.fire->addComponent<ParticleSystem>();
+        p.fire->addComponent<ParticleEffect>();
         p.fire->setActive(false);
         p.detection->fire = *p.fire;
         auto& sparks = s.create("hitSparks", p.root);
-        sparks.addComponent<ParticleSystem>();
+        sparks.addComponent<ParticleEffect>();
         sparks.setActive(false);
         p.detection->hitParticle = sparks;
         p.root->setActive(false);  // the manager shows the stored one
@@ -141,9 +141,9 @@ void RunFixture::build(Scene& s) {
     gm->BestScore = widget<Text>(s, "bestScore");
     gm->totalScore = widget<Text>(s, "totalScore");
     gm->reviveFillImage = widget<Image>(s, "reviveFill", gm->revivePanel.get());
-    gm->coinCollectionParticles = widget<ParticleSystem>(s, "coinBurst");
+    gm->coinCollectionParticles = widget<ParticleEffect>(s, "coinBurst");
     gm->coinCollectionParticles->object().setActive(false);
-    gm->enemyDestroy = widget<ParticleSystem>(s, "explosion");
+    gm->enemyDestroy = widget<ParticleEffect>(s, "explosion");
     gm->countDown = sound(s, "countDown", "countdown");
     gm->gamePlay = sound(s, "gamePlay", "music_run");
     gm->mainMenu = sound(s, "mainMenu", "music_menu");

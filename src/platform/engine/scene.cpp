@@ -147,7 +147,7 @@ SceneObject& Scene::clone(const SceneObject& original, SceneObject* parent) {
     if (!parent) {
         root.transform_.localPosition_ = original.transform_.position();
         root.transform_.localRotation_ = original.transform_.rotation();
-        root.transform_.localScale_ = original.transform_.lossyScale();
+        root.transform_.localScale_ = original.transform_.worldScale();
     }
     ++building_;
     {

@@ -34,11 +34,11 @@ Transform& Transform::child(int i) const {
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-    return position() + rotation() * scale(lossyScale(), local);
+    return position() + rotation() * scale(worldScale(), local);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    Vec3 s = lossyScale();
+    Vec3 s = worldScale();
     Vec3 d = rotation().inverse() * (world - position());
     auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
@@ -82,9 +82,9 @@ void Transform::setLocalScale(Vec3 s) {
     changed();
 }
 
-Vec3 Transform::lossyScale() const {
+Vec3 Transform::worldScale() const {
     const Transform* p = parent();
-    return p ? contrail::scale(p->lossyScale(), localScale_) : localScale_;
+    return p ? contrail::scale(p->worldScale(), localScale_) : localScale_;
 }
 
 void Transform::translate(Vec3 d, Space space) {

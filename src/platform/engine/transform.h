@@ -37,7 +37,7 @@ class Transform {
 
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
-    Vec3 lossyScale() const;
+    Vec3 worldScale() const;
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }

@@ -19,7 +19,7 @@ Ref<RigidBody> Collider::attachedRigidbody() const {
 
 Bounds Collider::bounds() const {
     const Transform& t = transform();
-    Vec3 s = t.lossyScale();
+    Vec3 s = t.worldScale();
     Vec3 half = scale(localSize(), s) * 0.5f;
     half = {std::abs(half.x), std::abs(half.y), std::abs(half.z)};
     Quat r = t.rotation();

@@ -239,7 +239,7 @@ struct Physics::Impl {
         bool structural =
             force || !e.inWorld || body != e.body || kind != e.kind || trigger != e.trigger;
 
-        Vec3 s = t.lossyScale();
+        Vec3 s = t.worldScale();
         Vec3 half = absv(scale(c.localSize(), s)) * 0.5f;
         half = {std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), std::max(half.z, 1e-4f)};
         bool reshaped = half != e.half;

@@ -15,7 +15,7 @@
 #include "platform/services/assets.h"
 #include "platform/services/camera.h"
 #include "platform/services/mesh_renderer.h"
-#include "platform/services/particle_system.h"
+#include "platform/services/particle_effect.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -333,7 +333,7 @@ void drawBox(const MeshRenderer& mesh, const View& view, const RendererOptions& 
              Renderer::Impl& impl, RenderStats& stats) {
     const Transform& t = mesh.transform();
     Quat rotation = t.rotation();
-    Vec3 s = t.lossyScale();
+    Vec3 s = t.worldScale();
     Quat toView = view.toView * rotation;
     Vec3 centre = view.toViewSpace(t.position() + rotation * scale(s, mesh.offset));
     Vec3 full = scale(s, mesh.size);
@@ -394,7 +394,7 @@ void drawParticles(SDL_Renderer* target, const Scene& scene, const View& view, R
     scene.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
         for (const auto& component : o.components()) {
-            auto* ps = dynamic_cast<ParticleSystem*>(component.get());
+            auto* ps = dynamic_cast<ParticleEffect*>(component.get());
             if (!ps || !ps->isActiveAndEnabled() || !ps->isPlaying()) continue;
             ps->particles(impl.particlePositions);
             Color c = ps->color;

@@ -9,7 +9,7 @@ AudioSource::AudioSource(const AudioSource& o)
       loop(o.loop),
       volume(o.volume),
       mute(o.mute),
-      playOnAwake(o.playOnAwake) {}
+      playOnWake(o.playOnWake) {}
 
 void AudioSource::play() {
     if (!isActiveAndEnabled()) return;
@@ -42,7 +42,7 @@ bool AudioSource::isPlaying() const {
 }
 
 void AudioSource::onEnable() {
-    if (playOnAwake) play();
+    if (playOnWake) play();
 }
 
 void AudioSource::onDisable() {

@@ -15,7 +15,7 @@ class AudioSource : public ComponentOf<AudioSource> {
     bool loop = false;
     float volume = 1;  // 0..1
     bool mute = false;
-    bool playOnAwake = false;  // plays whenever the source becomes active and enabled
+    bool playOnWake = false;  // plays whenever the source becomes active and enabled
 
     AudioSource() = default;
     AudioSource(const AudioSource& o);  // a copy is not playing

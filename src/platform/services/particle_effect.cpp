@@ -1,5 +1,5 @@
-// ParticleSystem: a burst timed on the scene's game clock, so it freezes while the game is paused.
-#include "platform/services/particle_system.h"
+// ParticleEffect: a burst timed on the scene's game clock, so it freezes while the game is paused.
+#include "platform/services/particle_effect.h"
 
 #include <cmath>
 
@@ -13,36 +13,36 @@ double nowTicks(const Component& c) {
 }
 }  // namespace
 
-void ParticleSystem::play() {
+void ParticleEffect::play() {
     if (!isActiveAndEnabled()) return;
     playing_ = true;
     startTicks_ = nowTicks(*this);
     ++playCount_;
 }
 
-void ParticleSystem::stop() {
+void ParticleEffect::stop() {
     playing_ = false;
 }
 
-bool ParticleSystem::isPlaying() const {
+bool ParticleEffect::isPlaying() const {
     if (!playing_) return false;
     if (loop) return duration > 0;
     double ticks = nowTicks(*this) - startTicks_;
     return ticks < secondsToTicks(duration);
 }
 
-float ParticleSystem::elapsed() const {
+float ParticleEffect::elapsed() const {
     if (!isPlaying()) return 0;
     double seconds = (nowTicks(*this) - startTicks_) / kFramesPerSecond;
     if (loop) seconds = std::fmod(seconds, static_cast<double>(duration));
     return static_cast<float>(seconds);
 }
 
-float ParticleSystem::progress() const {
+float ParticleEffect::progress() const {
     return duration > 0 ? mathf::clamp01(elapsed() / duration) : 0.0f;
 }
 
-void ParticleSystem::particles(std::vector<Vec3>& out) const {
+void ParticleEffect::particles(std::vector<Vec3>& out) const {
     out.clear();
     if (!isPlaying() || burstCount <= 0) return;
     Vec3 origin = transform().position();
@@ -60,17 +60,17 @@ void ParticleSystem::particles(std::vector<Vec3>& out) const {
     }
 }
 
-std::vector<Vec3> ParticleSystem::particles() const {
+std::vector<Vec3> ParticleEffect::particles() const {
     std::vector<Vec3> out;
     particles(out);
     return out;
 }
 
-void ParticleSystem::onEnable() {
-    if (playOnAwake) play();
+void ParticleEffect::onEnable() {
+    if (playOnWake) play();
 }
 
-void ParticleSystem::onDisable() {
+void ParticleEffect::onDisable() {
     stop();
 }
 

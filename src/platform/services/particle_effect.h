@@ -1,4 +1,4 @@
-// `ParticleSystem`: a burst effect (explosions, pickups, the shield bubble's sparkle). The burst
+// `ParticleEffect`: a burst effect (explosions, pickups, the shield bubble's sparkle). The burst
 // is deterministic, so a frame draws the same at every run.
 #pragma once
 
@@ -9,14 +9,14 @@
 
 namespace contrail {
 
-class ParticleSystem : public ComponentOf<ParticleSystem> {
+class ParticleEffect : public ComponentOf<ParticleEffect> {
   public:
     Color color = Color::white();
     float duration = 1;  // game seconds a burst lasts
     int burstCount = 20;
-    float speed = 5;           // units a second each particle flies outwards
-    bool loop = false;         // a new burst starts as each one ends
-    bool playOnAwake = false;  // plays whenever the effect becomes active and enabled
+    float speed = 5;          // units a second each particle flies outwards
+    bool loop = false;        // a new burst starts as each one ends
+    bool playOnWake = false;  // plays whenever the effect becomes active and enabled
 
     // Starts a burst from the beginning. Does nothing on an effect that is not active and
     // enabled.
