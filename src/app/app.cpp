@@ -16,6 +16,7 @@
 #include "platform/engine/log.h"
 #include "platform/physics/physics.h"
 #include "platform/sdk/simulated_sdk.h"
+#include "platform/sdl/mixer_audio.h"
 #include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/device.h"
@@ -55,6 +56,11 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     return std::nullopt;
 }
 
+std::unique_ptr<AudioBackend> chooseAudio(bool headless) {
+    if (headless) return std::make_unique<SilentAudio>();
+    return openDeviceAudio();
+}
+
 namespace {
 
 // The platform's systems, in the order they take part in a frame.
@@ -67,7 +73,7 @@ bool installPlatform(Engine& engine, const AppOptions& options) {
     }
     engine.addSystem(std::make_unique<InputSystem>());
     engine.addSystem(std::make_unique<Physics>());
-    engine.addSystem(makeAudioSystem(options.headless));
+    engine.addSystem(std::make_unique<AudioSystem>(chooseAudio(options.headless)));
     engine.addSystem(PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName));
     // Headless, the ad network has nothing to offer; in the window the stand-in shows its ads.
     sdk::SimulatedOptions ads;

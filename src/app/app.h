@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace contrail {
+
+class AudioBackend;
 
 struct AppOptions {
     bool headless = false;
@@ -23,5 +26,9 @@ struct AppOptions {
 std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& out);
 
 int runApp(const AppOptions& options);
+
+// Headless runs are silent; the window plays through the audio device (silently, after a
+// warning, when none opens).
+std::unique_ptr<AudioBackend> chooseAudio(bool headless);
 
 }  // namespace contrail

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "platform/engine/shared_state.h"
+#include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/preferences.h"
 
@@ -90,6 +91,17 @@ TEST(CommandLine, AnUnknownSceneExitsTwo) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(rc, 2);
     EXPECT_NE(err.find("Nowhere"), std::string::npos);
+}
+
+// With a device that would open (SDL's dummy driver), a headless run still stays silent and the
+// window plays through it.
+TEST(Audio, HeadlessIsSilentTheWindowUsesTheDevice) {
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string restore = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_NE(dynamic_cast<SilentAudio*>(chooseAudio(true).get()), nullptr);
+    EXPECT_EQ(dynamic_cast<SilentAudio*>(chooseAudio(false).get()), nullptr);
+    saved ? setenv("SDL_AUDIODRIVER", restore.c_str(), 1) : unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/sdl/mixer_audio.h"
 #include "platform/services/audio_source.h"
 #include "platform/services/audio_system.h"
 #include "support/test_world.h"
@@ -134,12 +135,7 @@ TEST(AudioPause, SetBeforeTheSystemCameIsPickedUpAndResetAtAProgramStart) {
     EXPECT_FALSE(AudioListener::pause());
 }
 
-TEST_F(AudioTest, MakeAudioSystemHeadlessIsSilent) {
-    auto made = makeAudioSystem(true);
-    EXPECT_NE(made->silent(), nullptr);
-}
-
-// Both windowed cases open SDL's audio; the driver is chosen through the environment.
+// Both device cases open SDL's audio; the driver is chosen through the environment.
 class EnvVar {
   public:
     EnvVar(const char* name, const char* value) : name_(name) {
@@ -155,8 +151,8 @@ class EnvVar {
 
 TEST_F(AudioTest, WithoutAnAudioDeviceOneWarningAndSilence) {
     EnvVar driver("SDL_AUDIODRIVER", "no_such_driver");
-    auto made = makeAudioSystem(false);
-    EXPECT_NE(made->silent(), nullptr);
+    AudioSystem made(openDeviceAudio());
+    EXPECT_NE(made.silent(), nullptr);
     EXPECT_EQ(world.log().count(LogLevel::Warning, "No audio device"), 1);
     EXPECT_EQ(world.log().entries().size(), 1u);
 }
@@ -165,7 +161,7 @@ TEST(MixerAudio, PlaysOnTheDummyDevice) {
     TestWorld world;
     EnvVar driver("SDL_AUDIODRIVER", "dummy");
     world.engine().removeSystem<AudioSystem>();
-    auto& audio = world.engine().addSystem(makeAudioSystem(false));
+    auto& audio = world.engine().addSystem(std::make_unique<AudioSystem>(openDeviceAudio()));
     ASSERT_EQ(audio.silent(), nullptr) << "the dummy device should open";
     AudioBackend& mixer = audio.backend();
     EXPECT_TRUE(mixer.load("music_run"));

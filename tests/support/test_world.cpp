@@ -35,7 +35,7 @@ TestWorld::TestWorld(std::uint64_t seed) : echo_(Log::echo()) {
     prefs_ = &engine_->addSystem(PreferenceStore::open(dataDir_ / PreferenceStore::kFileName));
     input_ = engine_->addSystem(std::make_unique<InputSystem>()).scripted();
     engine_->addSystem(std::make_unique<Physics>());
-    engine_->addSystem(makeAudioSystem(/*headless=*/true));
+    engine_->addSystem(std::make_unique<AudioSystem>(std::make_unique<SilentAudio>()));
 }
 
 TestWorld::~TestWorld() {

@@ -29,6 +29,13 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
     return audio;
 }
 
+std::unique_ptr<AudioBackend> openDeviceAudio() {
+    std::string error;
+    if (auto mixer = MixerAudio::open(error)) return mixer;
+    Log::warning("No audio device opened (" + error + "); playing silently");
+    return std::make_unique<SilentAudio>();
+}
+
 MixerAudio::~MixerAudio() {
     Mix_HaltChannel(-1);
     chunks_.clear();

@@ -1,4 +1,4 @@
-// `MixerAudio`: clips played through SDL2_mixer.
+// `MixerAudio`: clips played through SDL2_mixer, and the window's choice of audio back end.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -40,5 +40,9 @@ class MixerAudio : public AudioBackend {
     Voice next_ = 1;
     bool paused_ = false;
 };
+
+// SDL2_mixer on the audio device; when none opens, one warning and the silent back end, so the
+// game plays on without sound.
+std::unique_ptr<AudioBackend> openDeviceAudio();
 
 }  // namespace contrail

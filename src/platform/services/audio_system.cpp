@@ -8,7 +8,6 @@
 #include "platform/engine/log.h"
 #include "platform/engine/shared_state.h"
 #include "platform/engine/time.h"
-#include "platform/sdl/mixer_audio.h"
 #include "platform/services/assets.h"
 
 namespace contrail {
@@ -115,16 +114,6 @@ void AudioSystem::frameBegin() {
 void AudioSystem::frameEnd() {
     // Sound plays in real time: a frame is 1/60 s whatever the time scale.
     backend_->advance(kFrameSeconds);
-}
-
-std::unique_ptr<AudioSystem> makeAudioSystem(bool headless) {
-    if (!headless) {
-        std::string error;
-        if (auto mixer = MixerAudio::open(error))
-            return std::make_unique<AudioSystem>(std::move(mixer));
-        Log::warning("No audio device opened (" + error + "); playing silently");
-    }
-    return std::make_unique<AudioSystem>(std::make_unique<SilentAudio>());
 }
 
 // --- AudioListener

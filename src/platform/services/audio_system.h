@@ -1,5 +1,6 @@
 // Audio: the back-end interface, the silent back end that records what played, the system that
-// owns a back end for the running engine, and the global pause.
+// owns a back end for the running engine, and the global pause. The program picks the back end
+// (the SDL layer has the one that plays through a device).
 #pragma once
 
 #include <cstdint>
@@ -73,6 +74,7 @@ class SilentAudio : public AudioBackend {
 
 class AudioSystem : public EngineSystem {
   public:
+    // Null: the silent back end.
     explicit AudioSystem(std::unique_ptr<AudioBackend> backend);
 
     // The running engine's audio system, or null (no engine, or none installed).
@@ -93,10 +95,6 @@ class AudioSystem : public EngineSystem {
     bool appliedPause_ = false;
     static inline std::uint64_t nextId_ = 1;
 };
-
-// Headless: the silent back end. Windowed: SDL2_mixer; when no audio device opens, one warning
-// and the silent back end.
-std::unique_ptr<AudioSystem> makeAudioSystem(bool headless);
 
 // Where a clip's WAV lies under the resource root, if anywhere.
 std::optional<std::filesystem::path> findClipFile(const std::string& clip);
