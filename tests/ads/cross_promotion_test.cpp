@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "platform/services/assets.h"
 #include "platform/services/device.h"
 #include "platform/ui/button.h"
+#include "support/temp_dir.h"
 #include "support/test_world.h"
 
 namespace contrail {
@@ -40,13 +40,12 @@ std::string iconOf(const std::string& developer, const std::string& bundle) {
 // for Alpha and Beta only.
 struct CrossPromotionTest : ::testing::Test {
     fs::path oldRoot = Assets::root();
-    fs::path dir = fs::temp_directory_path() / ("contrail-promo-" + std::to_string(getpid()));
+    test::TempDir dir{"contrail-promo"};
     std::optional<TestWorld> world{std::in_place};
 
     void SetUp() override {
-        fs::remove_all(dir);
         fs::create_directories(dir / "CrossPromotion/Developers");
-        Assets::setRoot(dir);
+        Assets::setRoot(dir.path());
         developerFile("NimbusForge", kThreeGames);
         icon("NimbusForge", "com.test.alpha");
         icon("NimbusForge", "com.test.beta");
@@ -54,7 +53,6 @@ struct CrossPromotionTest : ::testing::Test {
     void TearDown() override {
         world.reset();
         Assets::setRoot(oldRoot);
-        fs::remove_all(dir);
     }
     void developerFile(const std::string& name, const std::string& xml) {
         std::ofstream(dir / "CrossPromotion/Developers" / (name + ".xml"), std::ios::binary) << xml;

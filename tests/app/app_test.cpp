@@ -12,23 +12,12 @@
 #include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/preferences.h"
+#include "support/temp_dir.h"
 
 namespace contrail {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "contrail-app-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using test::TempDir;
 
 // Runs the program in this process, as a fresh start would, and returns what it printed.
 std::string run(AppOptions o, int* rc = nullptr) {
@@ -81,10 +70,10 @@ TEST(CommandLine, BadFlagsAndValuesExitTwoWithTheUsage) {
 }
 
 TEST(CommandLine, AnUnknownSceneExitsTwo) {
-    TempDir dir;
+    TempDir dir{"contrail-app"};
     AppOptions o;
     o.scene = "Nowhere";
-    o.dataDir = dir.path.string();
+    o.dataDir = dir.path().string();
     int rc = 0;
     testing::internal::CaptureStderr();
     run(o, &rc);
@@ -105,33 +94,33 @@ TEST(Audio, HeadlessIsSilentTheWindowUsesTheDevice) {
 }
 
 TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {
-    TempDir dir;
+    TempDir dir{"contrail-app"};
     AppOptions o;
     o.autopilot = true;
     o.seconds = 60;
     o.seed = 5;
-    o.dataDir = dir.path.string();
+    o.dataDir = dir.path().string();
     auto s = summaryOf(run(o));
     EXPECT_EQ(s["frames"], 3600);
     EXPECT_GE(s["runs"].get<int>(), 1);
     EXPECT_GT(s["bestDistance"].get<double>(), 30) << "more than half a minute of flight";
-    auto store = PreferenceStore::open(dir.path / PreferenceStore::kFileName);
+    auto store = PreferenceStore::open(dir / PreferenceStore::kFileName);
     EXPECT_NEAR(store->getFloat("KilometersRecord"), s["distance"].get<double>(), 0.01);
     // Steering works once the plane leaves the runway: the bot flies through fuel pickups.
     EXPECT_GT(s["fuelPickups"].get<int>(), 0);
 }
 
 TEST(Autopilot, FirstLaunchAsksConsentThenTheMenuLaterLaunchesGoStraightOn) {
-    TempDir dir;
+    TempDir dir{"contrail-app"};
     AppOptions o;
     o.autopilot = true;
     o.seconds = 20;
     o.seed = 2;
-    o.dataDir = dir.path.string();
+    o.dataDir = dir.path().string();
     auto first = summaryOf(run(o));
     EXPECT_EQ(first["runs"], 1);
     {
-        auto store = PreferenceStore::open(dir.path / PreferenceStore::kFileName);
+        auto store = PreferenceStore::open(dir / PreferenceStore::kFileName);
         EXPECT_EQ(store->getInt("isConsentdFormOpened"), 1) << "consent was given";
         EXPECT_EQ(store->getInt("showAds"), 1);
         EXPECT_GT(store->getFloat("KilometersRecord"), 5);
@@ -146,12 +135,12 @@ TEST(Autopilot, FirstLaunchAsksConsentThenTheMenuLaterLaunchesGoStraightOn) {
 
 TEST(Autopilot, OneSeedGivesOneSummary) {
     auto once = [](std::uint64_t seed) {
-        TempDir dir;
+        TempDir dir{"contrail-app"};
         AppOptions o;
         o.autopilot = true;
         o.seconds = 30;
         o.seed = seed;
-        o.dataDir = dir.path.string();
+        o.dataDir = dir.path().string();
         auto s = summaryOf(run(o));
         s.erase("wallSeconds");
         return s.dump();
@@ -160,12 +149,12 @@ TEST(Autopilot, OneSeedGivesOneSummary) {
 }
 
 TEST(Screenshot, FlightShowsTheHudBarsAndThePlane) {
-    TempDir dir;
+    TempDir dir{"contrail-app"};
     AppOptions o;
     o.autopilot = true;
     o.seed = 3;
-    o.dataDir = dir.path.string();
-    o.screenshot = (dir.path / "flight.png").string();
+    o.dataDir = dir.path().string();
+    o.screenshot = (dir / "flight.png").string();
     o.screenshotAt = 12;
     run(o);
     SDL_Surface* raw = IMG_Load(o.screenshot.c_str());

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/services/assets.h"
+#include "support/temp_dir.h"
 #include "support/test_world.h"
 
 namespace contrail {
@@ -19,16 +20,14 @@ namespace fs = std::filesystem;
 struct ResourcesTest : ::testing::Test {
     TestWorld world;
     fs::path oldRoot = Assets::root();
-    fs::path dir = fs::temp_directory_path() / ("contrail-res-" + std::to_string(getpid()));
+    // The assets root is a folder inside the temporary one, so a file can lie just outside it.
+    test::TempDir tmp{"contrail-res"};
+    fs::path dir = tmp / "assets";
     void SetUp() override {
-        fs::remove_all(dir);
         fs::create_directories(dir / "promo");
         Assets::setRoot(dir);
     }
-    void TearDown() override {
-        Assets::setRoot(oldRoot);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { Assets::setRoot(oldRoot); }
     void write(const fs::path& rel, const std::string& bytes) {
         std::ofstream(dir / rel, std::ios::binary) << bytes;
     }
@@ -55,12 +54,11 @@ TEST_F(ResourcesTest, AMissingResourceIsLoggedAndEmpty) {
 
 TEST_F(ResourcesTest, PathsOutsideTheRootFindNothing) {
     write("promo/x.txt", "inside");
-    std::ofstream(dir.parent_path() / "contrail-outside.txt") << "outside";
+    std::ofstream(tmp / "contrail-outside.txt") << "outside";
     EXPECT_FALSE(Assets::loadText("../contrail-outside"));
     EXPECT_FALSE(Assets::loadText("promo/../../contrail-outside"));
     EXPECT_FALSE(Assets::loadText((dir / "promo/x").string()));
     EXPECT_EQ(Assets::loadText("promo/x"), "inside");
-    fs::remove(dir.parent_path() / "contrail-outside.txt");
 }
 
 TEST_F(ResourcesTest, PicturesLoadAsRgba) {

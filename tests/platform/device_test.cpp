@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/services/device.h"
+#include "support/temp_dir.h"
 #include "support/test_world.h"
 
 namespace contrail {
@@ -79,9 +80,7 @@ TEST_F(DeviceTest, HeadlessLogsAndRecordsButOpensNothing) {
 // The real opener path: a stand-in `xdg-open` on PATH writes down the arguments it got. Had a
 // shell seen the address, the command inside it would have made the marker file.
 TEST_F(DeviceTest, TheDefaultSpawnerStartsTheOpenerWithoutAShell) {
-    fs::path dir = fs::temp_directory_path() / ("contrail-opener-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    test::TempDir dir{"contrail-opener"};
     fs::path out = dir / "args", marker = dir / "pwned";
     {
         std::ofstream script(dir / "xdg-open");
@@ -90,7 +89,7 @@ TEST_F(DeviceTest, TheDefaultSpawnerStartsTheOpenerWithoutAShell) {
     }
     fs::permissions(dir / "xdg-open", fs::perms::owner_all);
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    setenv("PATH", (dir.path().string() + ":" + oldPath).c_str(), 1);
 
     Device::setHeadless(false);
     const std::string url = "https://example.com/?a=1;touch${IFS}" + marker.string() +
@@ -108,7 +107,6 @@ TEST_F(DeviceTest, TheDefaultSpawnerStartsTheOpenerWithoutAShell) {
     EXPECT_EQ(count, "1");
     EXPECT_EQ(arg, url);
     EXPECT_FALSE(fs::exists(marker));
-    fs::remove_all(dir);
 }
 
 TEST_F(DeviceTest, AMissingOpenerIsLoggedNotFatal) {

@@ -14,6 +14,7 @@
 
 #include "platform/services/data_folder.h"
 #include "platform/services/files.h"
+#include "support/temp_dir.h"
 
 namespace contrail {
 namespace {
@@ -22,22 +23,7 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "contrail-files-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> list;
-        for (auto& e : fs::directory_iterator(dir)) list.push_back(e.path().filename().string());
-        std::sort(list.begin(), list.end());
-        return list;
-    }
-    fs::path dir;
+    test::TempDir dir{"contrail-files"};
 };
 
 TEST_F(FilesTest, WholeTextRoundTripsAndReplacesTheOldFile) {
@@ -52,7 +38,7 @@ TEST_F(FilesTest, WholeTextRoundTripsAndReplacesTheOldFile) {
         auto back = files::readText(file);
         ASSERT_TRUE(back);
         EXPECT_TRUE(*back == text);
-        EXPECT_EQ(names(), std::vector<std::string>{"SavedGame.json"});  // no temporary left
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"SavedGame.json"});  // no temporary left
     }
     EXPECT_TRUE(files::remove(file));
     EXPECT_FALSE(files::exists(file));
@@ -113,7 +99,7 @@ TEST_F(FilesTest, FailedWriteLeavesTheOldFileWhole) {
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(files::readText(file), old);
-        for (const std::string& n : names()) EXPECT_EQ(n.find(".tmp-"), n.npos) << n;
+        for (const std::string& n : dir.names()) EXPECT_EQ(n.find(".tmp-"), n.npos) << n;
     }
 }
 
@@ -124,8 +110,8 @@ TEST(DataFolder, CommandLineThenEnvironmentThenPerUserFolder) {
     EXPECT_EQ(DataFolder::resolve("/tmp/from-cli"), fs::path("/tmp/from-cli"));
     EXPECT_EQ(DataFolder::resolve(), fs::path("/tmp/from-env"));
     unsetenv("CONTRAIL_DATA_DIR");
-    std::string home = (fs::temp_directory_path() / "contrail-home-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(home.data()));
+    test::TempDir homeDir{"contrail-home"};
+    const std::string home = homeDir.path().string();
     const char* savedHome = std::getenv("XDG_DATA_HOME");
     std::string restoreHome = savedHome ? savedHome : "";
     setenv("XDG_DATA_HOME", home.c_str(), 1);
@@ -139,7 +125,6 @@ TEST(DataFolder, CommandLineThenEnvironmentThenPerUserFolder) {
     EXPECT_EQ(DataFolder::path(), fs::path(home) / "nested" / "data");
     DataFolder::clear();
 
-    fs::remove_all(home);
     if (restoreHome.empty())
         unsetenv("XDG_DATA_HOME");
     else

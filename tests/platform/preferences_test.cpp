@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/services/preferences.h"
+#include "support/temp_dir.h"
 #include "support/test_world.h"
 
 namespace contrail {
@@ -29,27 +30,9 @@ using test::TestWorld;
 namespace fs = std::filesystem;
 
 // A temporary folder of its own, for tests that open stores by hand.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "contrail-prefs-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path file() const { return path_ / "preferences.db"; }
-    std::vector<std::string> names() const {
-        std::vector<std::string> list;
-        for (auto& e : fs::directory_iterator(path_)) list.push_back(e.path().filename().string());
-        return list;
-    }
-
-  private:
-    fs::path path_;
+struct TempFolder : test::TempDir {
+    TempFolder() : TempDir("contrail-prefs") {}
+    fs::path file() const { return path() / "preferences.db"; }
 };
 
 std::string readBytes(const fs::path& file) {

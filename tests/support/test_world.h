@@ -14,6 +14,7 @@
 #include "platform/engine/shared_state.h"
 #include "platform/services/input.h"
 #include "platform/services/preferences.h"
+#include "support/temp_dir.h"
 
 namespace contrail::test {
 
@@ -29,7 +30,7 @@ class TestWorld {
     LogCapture& log() { return log_; }
     // This world's data folder (a fresh temporary folder, removed with the world) and the
     // preference store in it, which the engine commits at every frame's end.
-    std::filesystem::path dataDir() const { return dataDir_; }
+    std::filesystem::path dataDir() const { return dataDir_.path(); }
     PreferenceStore& prefs() { return *prefs_; }
     // The scripted input every world starts with: presses and drags reach the next frame.
     ScriptedInput& input() { return *input_; }
@@ -55,7 +56,7 @@ class TestWorld {
   private:
     LogCapture log_;
     bool echo_;
-    std::filesystem::path dataDir_;
+    TempDir dataDir_{"contrail-test"};
     std::unique_ptr<Engine> engine_;
     PreferenceStore* prefs_ = nullptr;  // owned by the engine
     ScriptedInput* input_ = nullptr;    // owned by the engine's input system
