@@ -432,6 +432,7 @@ void AdsManager::onRewardedVideoFinished(double amount, const std::string& name)
         GameManager::Instance->ReviveButton();
     });
     Log::info("onRewardedVideoFinished. Reward: " + plainNumber(amount) + " " + name);
+    // Guarded on its own, as the revive is: the game's reward handler may throw too.
     if (rewardThisToUser) runGuarded(this, "rewardThisToUser", [this] { rewardThisToUser(); });
 }
 

@@ -43,6 +43,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     cli.add_option("--at", out.screenshotAt, "Game time of the screenshot, seconds")
         ->check(CLI::NonNegativeNumber)
         ->needs(shot);
+    // CLI11 throws for --help and bad input: the usage and an exit code, before any engine.
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -65,6 +66,7 @@ namespace {
 
 // The platform's systems, in the order they take part in a frame.
 bool installPlatform(Engine& engine, const AppOptions& options) {
+    // An unusable --data-dir is bad input: a message and exit code 1, before any hook runs.
     try {
         DataFolder::set(DataFolder::resolve(options.dataDir));
     } catch (const std::exception& e) {

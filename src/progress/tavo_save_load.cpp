@@ -90,6 +90,7 @@ void Tavo_SaveLoad::LoadProgress() {
         return;
     }
     ordered_json doc;
+    // The parser throws on a damaged file; that is bad input to report, not a failing hook.
     try {
         doc = ordered_json::parse(*text);
     } catch (const ordered_json::exception& e) {

@@ -161,6 +161,7 @@ void Engine::performLoad(const SceneEntry& entry) {
     scene_->build(copy.name, copy.buildIndex, copy.build);
     auto handlers = sceneLoaded_;
     for (auto& [id, fn] : handlers) {
+        // Handlers are no component's hooks: one that throws must not keep the load from the rest.
         try {
             fn(*scene_);
         } catch (const std::exception& e) {

@@ -325,6 +325,7 @@ void Scene::build(const std::string& name, int buildIndex, const std::function<v
     name_ = name;
     buildIndex_ = buildIndex;
     ++building_;
+    // A build is no component's hook: a throw keeps what was built and still flushes its wakes.
     try {
         fn(*this);
     } catch (const std::exception& e) {
