@@ -5,7 +5,6 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/mesh_renderer.h"
-#include "platform/services/particle_effect.h"
 #include "weapons/bullet_destroy_script.h"
 #include "weapons/bullet_move.h"
 #include "weapons/enemy_bullet_move.h"

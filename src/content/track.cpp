@@ -16,7 +16,6 @@
 #include "content/scene_kit.h"
 #include "platform/engine/random.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/services/particle_effect.h"
 #include "platform/services/tween_animation.h"
 #include "run/game_logic.h"
 #include "run/look_at.h"
