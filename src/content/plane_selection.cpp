@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/auto_close_panel.h"
+#include "content/plane_paint.h"
 #include "content/scene_kit.h"
 #include "platform/services/audio_source.h"
 #include "platform/ui/image.h"
@@ -28,24 +29,16 @@ int rating(const PlayerUpgradeManager::PlaneSpecs& plane, int track) {
     return static_cast<int>(std::lround(100.0f * value / kFullRating[track]));
 }
 
-struct PlaneColours {
-    Color body, wings, tail;
-};
-// The same paint as the planes of the run.
-constexpr PlaneColours kColours[] = {
-    {Color{0.92f, 0.94f, 0.97f}, Color{0.2f, 0.45f, 0.9f}, Color{0.9f, 0.2f, 0.2f}},
-    {Color{0.95f, 0.6f, 0.15f}, Color{0.25f, 0.25f, 0.3f}, Color{0.95f, 0.95f, 0.95f}},
-};
-
 // The plane as seen from above, with its name: what the screen shows for the plane on show.
-SceneObject& preview(Scene& s, const std::string& name, PlaneColours c, SceneObject& parent) {
+SceneObject& preview(Scene& s, const std::string& name, const PlanePaint& paint,
+                     SceneObject& parent) {
     SceneObject& root = s.create("Preview " + name, &parent);
     label(s, "Name", {440, 140, 400, 50}, name, 40, &root, Text::Align::Center, palette::gold);
-    kit::panel(s, "Wings", {540, 250, 200, 26}, c.wings, &root);
-    kit::panel(s, "Body", {626, 200, 28, 130}, c.body, &root);
-    kit::panel(s, "Canopy", {632, 214, 16, 28}, Color{0.2f, 0.3f, 0.45f}, &root);
-    kit::panel(s, "Tailplane", {600, 306, 80, 14}, c.wings, &root);
-    kit::panel(s, "Fin", {636, 300, 8, 26}, c.tail, &root);
+    kit::panel(s, "Wings", {540, 250, 200, 26}, paint.wings, &root);
+    kit::panel(s, "Body", {626, 200, 28, 130}, paint.body, &root);
+    kit::panel(s, "Canopy", {632, 214, 16, 28}, kCanopyGlass, &root);
+    kit::panel(s, "Tailplane", {600, 306, 80, 14}, paint.wings, &root);
+    kit::panel(s, "Fin", {636, 300, 8, 26}, paint.tail, &root);
     return root;
 }
 
@@ -73,7 +66,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
         PlayerAttributes a;
         a.Name = specs.PlaneName;
         a.Info = "Speed, fuel, booster and shield as the plane leaves the hangar";
-        a.PlayerObject = preview(s, a.Name, kColours[i % 2], panel);
+        a.PlayerObject = preview(s, a.Name, planePaint(i), panel);
         a.playerPlane = gm.players[i];
         a.Speed = rating(specs, 0);
         a.Fuel = rating(specs, 1);

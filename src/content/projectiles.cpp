@@ -1,10 +1,10 @@
 // The projectile templates. They live under an inactive holder, so only their copies fly.
 #include "content/projectiles.h"
 
+#include "content/scene_kit.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/mesh_renderer.h"
-#include "platform/services/particle_effect.h"
 #include "weapons/bullet_destroy_script.h"
 #include "weapons/bullet_move.h"
 #include "weapons/enemy_bullet_move.h"
@@ -37,11 +37,7 @@ void enemyHits(Scene& scene, SceneObject& p) {
     core.size = {0.12f, 0.12f, 0.6f};
     core.color = Color{1.0f, 0.85f, 0.6f};
     SceneObject& impact = scene.create("Impact", &p);
-    auto& burst = impact.addComponent<ParticleEffect>();
-    burst.color = kEnemyShot;
-    burst.duration = 0.25f;
-    burst.burstCount = 10;
-    burst.speed = 4;
+    kit::particles(impact, kEnemyShot, {.duration = 0.25f, .burstCount = 10, .speed = 4});
     impact.setActive(false);
 }
 

@@ -1,13 +1,15 @@
-// Small builders the scenes share: a palette, boxes, solid objects, trigger zones and the
-// interface's labels, panels, bars, buttons and sounds.
+// Small builders the scenes share: a palette, boxes, solid objects, trigger zones, particle
+// effects and the interface's labels, panels, bars, buttons and sounds.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/engine/scene.h"
 #include "platform/physics/box_collider.h"
 #include "platform/services/audio_source.h"
 #include "platform/services/mesh_renderer.h"
+#include "platform/services/particle_effect.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -70,6 +72,27 @@ inline SceneObject& marker(Scene& s, const char* name, Vec3 pos, SceneObject* pa
     SceneObject& o = s.create(name, parent);
     o.transform().setPosition(pos);
     return o;
+}
+
+// How a particle effect differs from the effect's own defaults; what is left out keeps them.
+struct Burst {
+    std::optional<float> duration = std::nullopt;
+    std::optional<int> burstCount = std::nullopt;
+    std::optional<float> speed = std::nullopt;
+    std::optional<bool> loop = std::nullopt;
+    std::optional<bool> playOnWake = std::nullopt;
+};
+
+// A particle effect of `color` on `o`.
+inline ParticleEffect& particles(SceneObject& o, Color color, const Burst& burst = {}) {
+    auto& fx = o.addComponent<ParticleEffect>();
+    fx.color = color;
+    if (burst.duration.has_value()) fx.duration = *burst.duration;
+    if (burst.burstCount.has_value()) fx.burstCount = *burst.burstCount;
+    if (burst.speed.has_value()) fx.speed = *burst.speed;
+    if (burst.loop.has_value()) fx.loop = *burst.loop;
+    if (burst.playOnWake.has_value()) fx.playOnWake = *burst.playOnWake;
+    return fx;
 }
 
 // --- Interface -------------------------------------------------------------------------------

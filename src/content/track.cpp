@@ -16,7 +16,6 @@
 #include "content/scene_kit.h"
 #include "platform/engine/random.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/services/particle_effect.h"
 #include "platform/services/tween_animation.h"
 #include "run/game_logic.h"
 #include "run/look_at.h"
@@ -138,128 +137,172 @@ void buildScenery(Scene& s, SceneObject& block, float z0) {
     random.envos = {trees, hills};
 }
 
-void buildBlock(Scene& s, int b, Groups& g, SceneObject& enemyShot) {
-    const float z0 = kRunwayEnd + kBlockLength * static_cast<float>(b);
-    SceneObject& block = s.create("TrackBlock");
-    block.transform().setPosition({0, 0, z0});
+// One block under construction: where it starts, whether it widens, and its recycling trigger,
+// which every spawn registers with together with the anchor it comes back to.
+struct Block {
+    Scene& s;
+    SceneObject& obj;
+    float z0;
+    bool wide;  // the last three tiles are a widened stretch
+    ObjectsReset* reset = nullptr;
 
-    // Ground, with a widened stretch over the last three tiles of every other block.
-    const bool wideBlock = b % 2 == 1;
-    auto wideTile = [&](int t) { return wideBlock && t >= 2; };
+    bool wideTile(int t) const { return wide && t >= 2; }
+    // How far out things may sit at `z`.
+    float roomAt(float z) const {
+        int t = static_cast<int>((z - z0) / kTileLength);
+        return wideTile(t) ? kWideRoom : kNormalRoom;
+    }
+    Ref<SceneObject> anchor(Vec3 at) const { return marker(s, "Anchor", at, &obj); }
+};
+
+// Ground tiles with pylons and lane posts, and the widened stretch's boundary.
+void buildGround(Block& b) {
+    Scene& s = b.s;
     for (int t = 0; t < kTilesPerBlock; ++t) {
-        float zt = z0 + kTileLength * static_cast<float>(t);
-        Color c = wideTile(t) ? palette::wideGround : t % 2 ? palette::ground : palette::groundDark;
-        solid(s, "Tile", {0, -0.5f, zt + kTileLength / 2}, {kWidth, 1, kTileLength}, c, &block);
+        float zt = b.z0 + kTileLength * static_cast<float>(t);
+        Color c = t % 2 ? palette::ground : palette::groundDark;
+        if (b.wideTile(t)) c = palette::wideGround;
+        solid(s, "Tile", {0, -0.5f, zt + kTileLength / 2}, {kWidth, 1, kTileLength}, c, &b.obj);
         for (float x : {-kWidth / 2 + 2, kWidth / 2 - 2})
-            solid(s, "Pylon", {x, 1.5f, zt + kTileLength / 2}, {1, 3, 1}, palette::pylon, &block);
-        float lane = wideTile(t) ? 37 : 22;  // lane posts just outside the plane's reach
+            solid(s, "Pylon", {x, 1.5f, zt + kTileLength / 2}, {1, 3, 1}, palette::pylon, &b.obj);
+        float lane = b.wideTile(t) ? 37 : 22;  // lane posts just outside the plane's reach
         for (float dz = 0; dz < kTileLength; dz += 15)
             for (float x : {-lane, lane})
                 solid(s, "LanePost", {x, 0.6f, zt + dz}, {0.4f, 1.2f, 0.4f}, palette::stripe,
-                      &block);
+                      &b.obj);
     }
-    if (wideBlock) {
+    if (b.wide) {
         float length = 3 * kTileLength;
-        float start = z0 + 2 * kTileLength;
-        zone(s, "ExtendBoundary", {0, 3, start + length / 2}, {kWidth, 20, length}, &block)
+        float start = b.z0 + 2 * kTileLength;
+        zone(s, "ExtendBoundary", {0, 3, start + length / 2}, {kWidth, 20, length}, &b.obj)
             .addComponent<RangeDetection>();
     }
-    auto roomAt = [&](float z) {
-        int t = static_cast<int>((z - z0) / kTileLength);
-        return wideTile(t) ? kWideRoom : kNormalRoom;
-    };
-    buildScenery(s, block, z0);
+}
 
-    // Spawns: three slots of an enemy (normal and heavy), a pickup and an obstacle.
+// The trigger that brings the block's spawns back once it has jumped ahead.
+void buildRecycling(Block& b, Groups& g) {
     SceneObject& recycle =
-        zone(s, "ObjectsReset", {0, 5, z0 - kResetBehind}, {kWidth, 30, 2}, &block);
-    auto& reset = recycle.addComponent<ObjectsReset>();
-    reset.NormalEnemies = *g.normal;
-    reset.heavyEnemies = *g.heavy;
-    reset.gaintEnemy = *g.ship;
-    auto anchor = [&](Vec3 at) { return Ref<SceneObject>(marker(s, "Anchor", at, &block)); };
+        zone(b.s, "ObjectsReset", {0, 5, b.z0 - kResetBehind}, {kWidth, 30, 2}, &b.obj);
+    b.reset = &recycle.addComponent<ObjectsReset>();
+    b.reset->NormalEnemies = *g.normal;
+    b.reset->heavyEnemies = *g.heavy;
+    b.reset->gaintEnemy = *g.ship;
+}
 
-    for (float slot : {40.0f, 140.0f, 240.0f}) {
-        float z = z0 + slot;
-        float room = roomAt(z);
-        float x = Random::between(-room, room);
-        // A third of the normal enemies swing from side to side on a rig of their own.
-        bool moving = Random::unit() < 0.33f;
-        SceneObject* parent = g.normal;
-        if (moving) {
-            SceneObject& rig = marker(s, "EnemyRig", {x, 3, z}, g.normal);
-            reset.normalEnemies.push_back(rig);
-            reset.normalEnemyPositions.push_back(anchor({x, 3, z}));
-            parent = &rig;
-        }
-        SceneObject& normal = buildEnemy(s, *parent, {x, 3, z}, false, enemyShot);
-        if (moving) {
-            auto& swing = normal.addComponent<TweenAnimation>();
-            swing.from = {-8, 0, 0};
-            swing.to = {8, 0, 0};
-            swing.duration = 2.5f;
-            swing.playOnStart = false;
-        }
-        reset.normalEnemies.push_back(normal);
-        reset.normalEnemyPositions.push_back(anchor({x, 3, z}));
-        SceneObject& heavy = buildEnemy(s, *g.heavy, {-x, 4, z + 30}, true, enemyShot);
-        reset.normalEnemies.push_back(heavy);
-        reset.normalEnemyPositions.push_back(anchor({-x, 4, z + 30}));
-
-        bool fuel = Random::unit() < 0.72f;
-        SceneObject& pickup = s.create(fuel ? "Fuel" : "Shield", &block);
-        pickup.setTag(pickup.name());
-        pickup.transform().setPosition({Random::between(-room, room), 3, z + 45});
-        box(pickup, {1.6f, 1.6f, 1.6f}, fuel ? palette::fuel : palette::shield);
-        auto& pc = pickup.addComponent<BoxCollider>();
-        pc.isTrigger = true;
-        pc.size = {2.5f, 3, 2.5f};
-        SceneObject& burst = s.create("Burst", &pickup);  // child 0: played when taken
-        auto& burstFx = burst.addComponent<ParticleEffect>();
-        burstFx.color = fuel ? palette::fuel : palette::shield;
-        burstFx.speed = 6;
-        burst.setActive(false);
-        (fuel ? reset.fuels : reset.shield).push_back(pickup);
-
-        float roll = Random::unit();
-        Vec3 at{Random::between(-room, room), 2, z + 70};
-        if (roll < 0.5f) {
-            SceneObject& h = solid(s, "Hurdle", at, {6, 4, 2}, palette::hurdle, &block);
-            h.setTag("Hurdle");
-            h.addComponent<BoxCollider>().size = {6, 4, 2};
-            // A passed hurdle stays passable until its block comes round again.
-            reset.normalEnemies.push_back(h);
-            reset.normalEnemyPositions.push_back(anchor(at));
-        } else if (roll < 0.75f) {
-            at.y = 3;
-            SceneObject& a = solid(s, "Asteroid", at, {2.6f, 2.6f, 2.6f}, palette::rock, &block);
-            a.setTag("Astroid");
-            a.addComponent<BoxCollider>().size = {2.6f, 2.6f, 2.6f};
-            auto& spin = a.addComponent<RotationScript>();
-            spin.x = 1.2f;
-            spin.y = 0.7f;
-            spin.speed = 1;
-            reset.astroid.push_back(a);
-            reset.astroidPositions.push_back(anchor(at));
-        }
+// A normal enemy at `x` and a heavy one across from it, a little further on. A third of the
+// normal enemies swing from side to side on a rig of their own.
+void buildEnemyPair(Block& b, Groups& g, float x, float z, SceneObject& enemyShot) {
+    Scene& s = b.s;
+    ObjectsReset& reset = *b.reset;
+    bool moving = Random::unit() < 0.33f;
+    SceneObject* parent = g.normal;
+    if (moving) {
+        SceneObject& rig = marker(s, "EnemyRig", {x, 3, z}, g.normal);
+        reset.normalEnemies.push_back(rig);
+        reset.normalEnemyPositions.push_back(b.anchor({x, 3, z}));
+        parent = &rig;
     }
+    SceneObject& normal = buildEnemy(s, *parent, {x, 3, z}, false, enemyShot);
+    if (moving) {
+        auto& swing = normal.addComponent<TweenAnimation>();
+        swing.from = {-8, 0, 0};
+        swing.to = {8, 0, 0};
+        swing.duration = 2.5f;
+        swing.playOnStart = false;
+    }
+    reset.normalEnemies.push_back(normal);
+    reset.normalEnemyPositions.push_back(b.anchor({x, 3, z}));
+    SceneObject& heavy = buildEnemy(s, *g.heavy, {-x, 4, z + 30}, true, enemyShot);
+    reset.normalEnemies.push_back(heavy);
+    reset.normalEnemyPositions.push_back(b.anchor({-x, 4, z + 30}));
+}
 
-    // The giant ship's group waits just ahead of the recycling trigger; every fifth enemy-set
-    // trigger shows it.
-    Vec3 shipAt{0, 0, z0 - kResetBehind + 110};
+// Fuel, most of the time, or a shield, with the burst it plays when taken; `room` out to
+// either side.
+void buildPickup(Block& b, float room, float z) {
+    Scene& s = b.s;
+    bool fuel = Random::unit() < 0.72f;
+    Color color = fuel ? palette::fuel : palette::shield;
+    SceneObject& pickup = s.create(fuel ? "Fuel" : "Shield", &b.obj);
+    pickup.setTag(pickup.name());
+    pickup.transform().setPosition({Random::between(-room, room), 3, z});
+    box(pickup, {1.6f, 1.6f, 1.6f}, color);
+    auto& reach = pickup.addComponent<BoxCollider>();
+    reach.isTrigger = true;
+    reach.size = {2.5f, 3, 2.5f};
+    SceneObject& burst = s.create("Burst", &pickup);  // child 0: played when taken
+    particles(burst, color, {.speed = 6});
+    burst.setActive(false);
+    (fuel ? b.reset->fuels : b.reset->shield).push_back(pickup);
+}
+
+// A hurdle half the time, a spinning asteroid a quarter of the time, else nothing; `room` out
+// to either side.
+void buildObstacle(Block& b, float room, float z) {
+    Scene& s = b.s;
+    float roll = Random::unit();
+    Vec3 at{Random::between(-room, room), 2, z};
+    if (roll < 0.5f) {
+        SceneObject& h = solid(s, "Hurdle", at, {6, 4, 2}, palette::hurdle, &b.obj);
+        h.setTag("Hurdle");
+        h.addComponent<BoxCollider>().size = {6, 4, 2};
+        // A passed hurdle stays passable until its block comes round again.
+        b.reset->normalEnemies.push_back(h);
+        b.reset->normalEnemyPositions.push_back(b.anchor(at));
+    } else if (roll < 0.75f) {
+        at.y = 3;
+        SceneObject& a = solid(s, "Asteroid", at, {2.6f, 2.6f, 2.6f}, palette::rock, &b.obj);
+        a.setTag("Astroid");
+        a.addComponent<BoxCollider>().size = {2.6f, 2.6f, 2.6f};
+        auto& spin = a.addComponent<RotationScript>();
+        spin.x = 1.2f;
+        spin.y = 0.7f;
+        spin.speed = 1;
+        b.reset->astroid.push_back(a);
+        b.reset->astroidPositions.push_back(b.anchor(at));
+    }
+}
+
+// One spawn slot at `z`: an enemy pair, then a pickup and an obstacle further on, all within
+// the room at the slot.
+void buildSpawnSlot(Block& b, Groups& g, float z, SceneObject& enemyShot) {
+    float room = b.roomAt(z);
+    float x = Random::between(-room, room);
+    buildEnemyPair(b, g, x, z, enemyShot);
+    buildPickup(b, room, z + 45);
+    buildObstacle(b, room, z + 70);
+}
+
+// The giant ship's group waits just ahead of the recycling trigger; every fifth enemy-set
+// trigger shows it.
+void buildShipSpawn(Block& b, Groups& g) {
+    Vec3 shipAt{0, 0, b.z0 - kResetBehind + 110};
     for (std::size_t i = 0; i < g.shipParts.size(); ++i) {
-        reset.gaintEnemies.push_back(*g.shipParts[i]);
-        reset.gaintEnemyPositions.push_back(anchor(shipAt + g.shipOffsets[i]));
+        b.reset->gaintEnemies.push_back(*g.shipParts[i]);
+        b.reset->gaintEnemyPositions.push_back(b.anchor(shipAt + g.shipOffsets[i]));
     }
     SceneObject& sets =
-        zone(s, "EnemySet", {0, 5, z0 - kResetBehind + 10}, {kWidth, 30, 2}, &block);
+        zone(b.s, "EnemySet", {0, 5, b.z0 - kResetBehind + 10}, {kWidth, 30, 2}, &b.obj);
     auto& set = sets.addComponent<SetEnemiesWithKilometers>();
     set.normalEnemies = *g.normal;
     set.heavyEnemies = *g.heavy;
     set.gaintEnemy = *g.ship;
+}
 
+// Block `index` of the lap, with a widened stretch on every other one.
+void buildBlock(Scene& s, int index, Groups& g, SceneObject& enemyShot) {
+    const float z0 = kRunwayEnd + kBlockLength * static_cast<float>(index);
+    SceneObject& obj = s.create("TrackBlock");
+    obj.transform().setPosition({0, 0, z0});
+    Block b{s, obj, z0, index % 2 == 1};
+
+    buildGround(b);
+    buildScenery(s, obj, z0);
+    buildRecycling(b, g);
+    for (float slot : {40.0f, 140.0f, 240.0f}) buildSpawnSlot(b, g, z0 + slot, enemyShot);
+    buildShipSpawn(b, g);
     // Once the plane is past it, the block jumps a lap ahead.
-    SceneObject& jump = zone(s, "TileEnd", {0, 5, z0 + kBlockLength + 40}, {kWidth, 40, 2}, &block);
+    SceneObject& jump = zone(s, "TileEnd", {0, 5, z0 + kBlockLength + 40}, {kWidth, 40, 2}, &obj);
     jump.addComponent<EnviormentTransform>().distance = kLap;
 }
 

@@ -13,7 +13,8 @@ namespace {
 using test::RunFixture;
 using test::TestWorld;
 
-// The miniature run, with a model (child 0) whose child 1 is the wreck.
+// The miniature run; the plane's model (child 0) has what a shot-down plane leaves as its
+// child 1.
 struct EnemyFireTest : ::testing::Test {
     TestWorld world;
     RunFixture run{world};
@@ -26,10 +27,7 @@ struct EnemyFireTest : ::testing::Test {
     Collider* flame = nullptr;
 
     void SetUp() override {
-        SceneObject& model = *run.plane().body;
-        world.create("part", &model);
-        wreck = &world.create("wreck", &model);
-        wreck->setActive(false);
+        wreck = &run.plane().body->child(1);
         sparks = run.plane().detection->hitParticle->getComponent<ParticleEffect>().get();
         planeBox = run.plane().root->getComponent<BoxCollider>().get();
         bubble = run.plane().shieldBubble->getComponent<BoxCollider>().get();

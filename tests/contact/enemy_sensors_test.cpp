@@ -138,7 +138,7 @@ TEST_F(SensorTest, TheBoosterSensorKillsEnemiesOnlyWhileBoosting) {
     for (bool boosting : {false, true}) {
         SCOPED_TRACE(boosting);
         GameLogic::booster = boosting;
-        SceneObject& e = enemy(1, {3, 5, 40});
+        SceneObject& e = enemy(1, {3, 5, 300});
         SceneObject& s = world.create("boosterSensor");
         auto& box = s.addComponent<BoxCollider>();
         box.isTrigger = true;
@@ -150,13 +150,13 @@ TEST_F(SensorTest, TheBoosterSensorKillsEnemiesOnlyWhileBoosting) {
         int coins = run.gm->gamePlayCoins;
         int stored = stored::Coins.get();
 
-        s.transform().setPosition({0, 5, 40});
+        s.transform().setPosition({0, 5, 300});
         world.step();
         EXPECT_EQ(e.activeSelf(), !boosting);
         EXPECT_EQ(e.getComponent<BoxCollider>()->enabled(), !boosting);
         EXPECT_EQ(run.gm->enemyDestroy->playCount() - played, boosting ? 1 : 0);
         if (boosting) {
-            EXPECT_EQ(run.gm->enemyDestroy->transform().position(), (Vec3{3, 5, 40}));
+            EXPECT_EQ(run.gm->enemyDestroy->transform().position(), (Vec3{3, 5, 300}));
         }
         EXPECT_FALSE(body.isKinematic);
         EXPECT_EQ(run.gm->gamePlayCoins, coins) << "no payment";

@@ -33,8 +33,12 @@ struct TrackTest : ::testing::Test {
     // Puts the plane's own collider (or only its shield bubble) over `z` and steps a frame.
     void pass(float z, bool bubbleOnly = false) {
         run.plane().shieldBubble->setActive(bubbleOnly);
-        // The bubble reaches 4 units ahead of the plane; the plane's collider 1.5.
-        plane().transform().setPosition({0, 5, bubbleOnly ? z - 3.5f : z});
+        // For the bubble alone, back by half way between how far ahead the bubble and the
+        // plane's own collider reach.
+        float bubbleReach = run.plane().shieldBubble->getComponent<BoxCollider>()->size.z / 2;
+        float ownReach = plane().getComponent<BoxCollider>()->size.z / 2;
+        float back = bubbleOnly ? (bubbleReach + ownReach) / 2 : 0;
+        plane().transform().setPosition({0, 5, z - back});
         world.step();
     }
     void leave() {
@@ -51,6 +55,7 @@ struct TileTest : TrackTest {
     EnviormentTransform* jump = nullptr;
     void SetUp() override {
         TrackTest::SetUp();
+        leave();  // so that the sensors ahead of the plane are not on the tile's trigger
         tile = &world.create("tile");
         tile->transform().setPosition({3, -1, 100});
         SceneObject& t = trigger("jump", {3, 5, 130}, {80, 20, 1}, tile);

@@ -435,18 +435,20 @@ TEST_F(SteeringTest, TheDragMovesSidewaysWithinTheLimits) {
 }
 
 TEST_F(SteeringTest, TheBodyRollsWithTheDragAndLevelsOnRelease) {
+    PlaneController& pc = *run.plane().controller;
+    ASSERT_LT(4 * pc.rotationSpeed, pc.maxRotation);
     run.input->pointerDown(0, 0);
     drag(3.0f);
-    EXPECT_FLOAT_EQ(run.plane().controller->rotatingObj, 15);
-    EXPECT_NEAR(run.plane().body->transform().localEulerAngles().z, 15, 1e-3);
+    EXPECT_FLOAT_EQ(pc.rotatingObj, 3 * pc.rotationSpeed);
+    EXPECT_NEAR(run.plane().body->transform().localEulerAngles().z, 3 * pc.rotationSpeed, 1e-3);
     run.input->pointerUp();
     world.step();
     EXPECT_EQ(run.plane().body->transform().localRotation(), Quat::identity());
     run.input->pointerDown(0, 0);
     drag(1.0f);
-    EXPECT_FLOAT_EQ(run.plane().controller->rotatingObj, 20);
+    EXPECT_FLOAT_EQ(pc.rotatingObj, 4 * pc.rotationSpeed) << "the roll carries on from before";
     drag(10.0f);
-    EXPECT_FLOAT_EQ(run.plane().controller->rotatingObj, 30) << "clamped";
+    EXPECT_FLOAT_EQ(pc.rotatingObj, pc.maxRotation) << "clamped";
     // Paused: no motion, but the roll still follows.
     run.gm->Pause();
     Vec3 p = t().position();

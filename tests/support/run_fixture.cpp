@@ -3,6 +3,7 @@
 
 #include "content/persistent.h"
 #include "content/plane_catalog.h"
+#include "content/plane_rig.h"
 #include "content/projectiles.h"
 
 namespace contrail::test {
@@ -45,63 +46,10 @@ void RunFixture::build(Scene& s) {
     templates.setActive(false);
     playerShot = &makePlayerProjectile(s, &templates);
 
-    for (int i = 0; i < 2; ++i) {
-        PlaneRig& p = planes[i];
-        p.root = &s.create(i == 0 ? "Sparrow" : "Hornet");
-        p.root->setTag("Player");
-        p.root->transform().setPosition({0, 5, 0});
-        p.body = &s.create("body", p.root);
-        p.look = &p.body->addComponent<MeshRenderer>();
-        p.look->color = Color{0.2f, 0.4f, 0.9f};
-        p.wreck = &s.create("wreck", p.root);
-        p.wreck->setActive(false);
-        p.controller = &p.root->addComponent<PlaneController>();
-        p.controller->rotationSpeed = 5;
-        p.controller->minRotation = -30;
-        p.controller->maxRotation = 30;
-        p.controller->minPositionLimit = -7;
-        p.controller->maxpositionLimit = 7;
-        p.controller->planeBody = *p.body;
-        p.detection = &p.root->addComponent<PlaneDetection>();
-        p.root->addComponent<BoxCollider>().size = {4, 1, 3};
-        p.root->addComponent<RigidBody>().isKinematic = true;
-        for (int g = 0; g < 2; ++g) {
-            auto& gun = s.create("gun", p.root);
-            p.guns.push_back(&gun.addComponent<BulletPooling>());
-            p.guns.back()->pooledObject = *playerShot;
-            p.detection->bulletPoolingObjects.push_back(gun);
-        }
-        auto& holder = s.create("boosterGuns", p.root);
-        holder.setActive(false);
-        for (int g = 0; g < 2; ++g) {
-            p.boosterGuns.push_back(&s.create("boosterGun", &holder).addComponent<BulletPooling>());
-            p.boosterGuns.back()->pooledObject = *playerShot;
-        }
-        p.detection->boosterBullet = holder;
-        auto& flame = s.create("boosterFlame", p.root);
-        flame.setTag("booster");
-        flame.addComponent<ParticleEffect>();
-        flame.setActive(false);
-        flame.addComponent<BoxCollider>().isTrigger = true;
-        flame.getComponent<BoxCollider>()->size = {6, 3, 8};
-        p.detection->boosterParticle = flame;
-        p.flame = &flame;
-        p.shieldBubble = &s.create("shieldBubble", p.root);
-        p.shieldBubble->setTag("ShieldParticle");
-        p.shieldBubble->addComponent<BoxCollider>().isTrigger = true;
-        p.shieldBubble->getComponent<BoxCollider>()->size = {8, 3, 8};
-        p.shieldBubble->setActive(false);
-        p.detection->ShieldParticle = *p.shieldBubble;
-        p.fire = &s.create("fire", p.root);
-        p.fire->addComponent<ParticleEffect>();
-        p.fire->setActive(false);
-        p.detection->fire = *p.fire;
-        auto& sparks = s.create("hitSparks", p.root);
-        sparks.addComponent<ParticleEffect>();
-        sparks.setActive(false);
-        p.detection->hitParticle = sparks;
-        p.root->setActive(false);  // the manager shows the stored one
-        gm->players.push_back(*p.root);
+    auto catalog = planeCatalog();
+    for (std::size_t i = 0; i < 2; ++i) {
+        planes[i] = buildPlaneRig(s, catalog.at(i).PlaneName, planePaint(i), *playerShot);
+        gm->players.push_back(*planes[i].root);
     }
 
     // HUD

@@ -1,11 +1,12 @@
-// A game-play scene in miniature: the run's managers with every reference they use, two plane
-// models, HUD widgets, gun points, an enemy and the cameras, built in code.
+// A game-play scene in miniature: the run's managers with every reference they use, the game's
+// two planes, HUD widgets, an enemy and the cameras, built in code.
 #pragma once
 
 #include <memory>
 
 #include "ads/ads_manager.h"
 #include "contact/plane_detection.h"
+#include "content/plane_rig.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/input.h"
@@ -22,19 +23,8 @@
 
 namespace contrail::test {
 
-struct PlaneRig {
-    SceneObject* root = nullptr;
-    SceneObject* body = nullptr;
-    SceneObject* wreck = nullptr;
-    SceneObject* fire = nullptr;          // crash fire
-    SceneObject* shieldBubble = nullptr;  // tagged "ShieldParticle", with a trigger of its own
-    SceneObject* flame = nullptr;         // booster effect, tagged "booster", with a trigger
-    MeshRenderer* look = nullptr;         // the body's renderer, blinked by a respawn
-    PlaneController* controller = nullptr;
-    PlaneDetection* detection = nullptr;
-    std::vector<BulletPooling*> guns;
-    std::vector<BulletPooling*> boosterGuns;
-};
+// The planes are the game's own rigs.
+using PlaneRig = contrail::PlaneRig;
 
 // Copies of a gun's pool in flight.
 template <class Pool>

@@ -76,7 +76,8 @@ TEST_F(PlayerFireTest, ARealShotFromThePlaneDestroysTheEnemyAheadAndPaysACoin) {
     stored::Coins.set(10);
     run.startRun();
     Vec3 p = run.plane().root->transform().position();
-    SceneObject& enemy = target("Enemy", p + Vec3{-0.0f, 0, 30}, 1);
+    Vec3 gun = run.plane().guns[0]->transform().position();
+    SceneObject& enemy = target("Enemy", gun + Vec3{0, 0, 30}, 1);  // in the line of one gun
     SceneObject& other = target("Enemy", p + Vec3{30, 0, 60}, 1);
     run.logic->EnableShooting();
     world.stepSeconds(1);

@@ -1,0 +1,77 @@
+// The HUD, as content. Canvas coordinates are the 1280x720 reference canvas.
+#include "content/gameplay_hud.h"
+
+#include "content/scene_kit.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+
+namespace contrail {
+
+namespace {
+
+using namespace kit;
+
+void buildFuelGauge(Scene& s, GameLogic& logic, SceneObject& hud) {
+    label(s, "FuelLabel", {20, 14, 80, 24}, "FUEL", 18, &hud, Text::Align::Left);
+    logic.fuelFill = panel(s, "FuelLight", {82, 18, 18, 18}, Color::grey(), &hud);
+    logic.fuelSider = bar(s, "FuelBar", {108, 16, 260, 22}, 40, Color{1.0f, 0.6f, 0.15f}, &hud);
+}
+
+// This run's distance with the best one beneath it.
+void buildDistanceGauge(Scene& s, GameLogic& logic, SceneObject& hud) {
+    logic.kilometerSlider = bar(s, "DistanceBar", {440, 14, 400, 14}, 20, palette::gold, &hud);
+    logic.indicatorSlider =
+        bar(s, "BestBar", {440, 30, 400, 5}, 20, Color{0.95f, 0.3f, 0.5f}, &hud);
+    logic.kilometerText = label(s, "DistanceText", {440, 38, 400, 36}, "0.00 km/h", 28, &hud);
+    logic.indicatorText = label(s, "BestText", {440, 74, 400, 22}, "0.00 km/h", 16, &hud,
+                                Text::Align::Center, Color{0.95f, 0.8f, 0.85f});
+}
+
+void buildCoinCounters(Scene& s, GameManager& gm, SceneObject& hud) {
+    gm.CoinsCollectInGame =
+        label(s, "RunCoins", {960, 12, 220, 30}, "0", 26, &hud, Text::Align::Right, palette::gold);
+    gm.TotalCoinsCollect =
+        label(s, "TotalCoins", {960, 44, 220, 24}, "0", 18, &hud, Text::Align::Right);
+}
+
+void buildBooster(Scene& s, GameLogic& logic, SceneObject& hud) {
+    logic.boosterSlider = bar(s, "BoosterBar", {1060, 628, 200, 14}, 10, palette::shield, &hud);
+    logic.boosterSlider->object().setActive(false);
+    logic.boosterBtn = button(s, "BoosterButton", {1060, 648, 200, 56}, "BOOST  (B)", &hud, 22);
+    Ref<GameLogic> l = logic;
+    logic.boosterBtn->addHandler([l] { l->EnableBooster(true); });
+}
+
+// The giant ship's warning, with two lights that blink. The lights sit inside the warning, so
+// that hiding it hides them in whatever state the blink left them.
+void buildShipWarning(Scene& s, GameManager& gm, SceneObject& hud) {
+    gm.buzzerImage =
+        panel(s, "ShipWarning", {440, 110, 400, 44}, Color{0.6f, 0.05f, 0.05f, 0.85f}, &hud);
+    label(s, "Text", {440, 110, 400, 44}, "GIANT SHIP AHEAD!", 26, &gm.buzzerImage->object());
+    gm.buzzerLightImages = panel(s, "WarningLights", {400, 114, 36, 36}, Color{1, 0.2f, 0.1f},
+                                 &gm.buzzerImage->object());
+    panel(s, "Right", {844, 114, 36, 36}, Color{1, 0.2f, 0.1f}, &gm.buzzerLightImages->object());
+    gm.buzzerImage->object().setActive(false);
+    gm.buzzerLightImages->object().setActive(false);
+}
+
+}  // namespace
+
+Hud buildHud(Scene& s, GameManager& gm, GameLogic& logic) {
+    Hud out;
+    SceneObject& hud = s.create("HUD");
+    buildFuelGauge(s, logic, hud);
+    buildDistanceGauge(s, logic, hud);
+    buildCoinCounters(s, gm, hud);
+    out.pause = &button(s, "PauseButton", {1196, 14, 64, 48}, "II", &hud, 24);
+    buildBooster(s, logic, hud);
+    out.fire = &button(s, "FireButton", {20, 648, 200, 56}, "FIRE  (hold P)", &hud, 22);
+    gm.countDownText = label(s, "CountDown", {490, 250, 300, 140}, "", 110, &hud,
+                             Text::Align::Center, palette::gold);
+    buildShipWarning(s, gm, hud);
+    gm.touchPad = s.create("TouchPad", &hud);
+    gm.touchPad->setActive(false);
+    return out;
+}
+
+}  // namespace contrail

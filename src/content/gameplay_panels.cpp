@@ -1,0 +1,98 @@
+// The run's screens, as content. Canvas coordinates are the 1280x720 reference canvas.
+#include "content/gameplay_panels.h"
+
+#include "content/menu_scenes.h"
+#include "content/scene_kit.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/time.h"
+#include "run/game_manager.h"
+
+namespace contrail {
+
+namespace {
+
+using namespace kit;
+
+// Back to the menu, which runs in normal time whatever the pause left behind.
+void goesToMainMenu(Button& b) {
+    b.addHandler([] {
+        Time::setTimeScale(1);
+        SceneLoader::load(kMainMenuScene);
+    });
+}
+
+}  // namespace
+
+StartPanel buildStartPanel(Scene& s) {
+    StartPanel out;
+    SceneObject& start = s.create("StartPanel");
+    out.panel = &start;
+    panel(s, "Backdrop", {240, 140, 800, 440}, palette::panel, &start);
+    label(s, "Title", {240, 160, 800, 80}, "CONTRAIL", 64, &start, Text::Align::Center,
+          palette::gold);
+    const char* lines[] = {
+        "Drag left and right (mouse or finger) to steer once you leave the runway",
+        "Hold P or the FIRE button to shoot   -   B or BOOST: double speed, unhurt",
+        "Fuel drains every second: fly through yellow cubes to refuel",
+        "Esc pauses   -   F11 toggles full screen",
+    };
+    for (int i = 0; i < 4; ++i)
+        label(s, "Help", {260, 260.0f + 36.0f * static_cast<float>(i), 760, 30}, lines[i], 18,
+              &start);
+    out.start = &button(s, "StartButton", {490, 450, 300, 80}, "START  (Space)", &start, 30);
+    out.planes = &button(s, "PlanesButton", {490, 400, 300, 40}, "PLANES", &start, 22);
+    return out;
+}
+
+void buildPausePanel(Scene& s, GameManager& gm) {
+    gm.pausePanel = s.create("PausePanel");
+    SceneObject& pause = *gm.pausePanel;
+    panel(s, "Backdrop", {390, 200, 500, 320}, palette::panel, &pause);
+    label(s, "Title", {390, 220, 500, 70}, "PAUSED", 48, &pause);
+    Button& resume = button(s, "ResumeButton", {490, 295, 300, 60}, "RESUME  (Esc)", &pause);
+    Button& restart = button(s, "RestartButton", {490, 365, 300, 60}, "RESTART", &pause);
+    Button& menu = button(s, "MenuButton", {490, 435, 300, 60}, "MAIN MENU", &pause);
+    pause.setActive(false);
+
+    Ref<GameManager> g = gm;
+    resume.addHandler([g] { g->Resume(); });
+    restart.addHandler([g] { g->Restart(); });
+    goesToMainMenu(menu);
+}
+
+void buildRunOverPanel(Scene& s, GameManager& gm) {
+    gm.restartPanel = s.create("RunOverPanel");
+    SceneObject& over = *gm.restartPanel;
+    panel(s, "Backdrop", {340, 150, 600, 420}, palette::panel, &over);
+    label(s, "Title", {340, 165, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
+          palette::gold);
+    label(s, "CoinsCaption", {380, 250, 260, 36}, "Coins", 24, &over, Text::Align::Left);
+    gm.gameOverCoinText =
+        label(s, "Coins", {640, 250, 260, 36}, "0", 24, &over, Text::Align::Right, palette::gold);
+    label(s, "BestCaption", {380, 295, 260, 36}, "Best", 24, &over, Text::Align::Left);
+    gm.BestScore = label(s, "Best", {640, 295, 260, 36}, "", 24, &over, Text::Align::Right);
+    label(s, "DistanceCaption", {380, 340, 260, 36}, "This run", 24, &over, Text::Align::Left);
+    gm.totalScore = label(s, "Distance", {640, 340, 260, 36}, "", 24, &over, Text::Align::Right);
+    Button& restart = button(s, "RestartButton", {370, 460, 260, 80}, "RESTART", &over, 32);
+    Button& menu = button(s, "MenuButton", {650, 460, 260, 80}, "MAIN MENU", &over, 28);
+    over.setActive(false);
+
+    Ref<GameManager> g = gm;
+    restart.addHandler([g] { g->Restart(); });
+    goesToMainMenu(menu);
+}
+
+void buildRevivePanel(Scene& s, GameManager& gm) {
+    gm.revivePanel = s.create("RevivePanel");
+    SceneObject& revive = *gm.revivePanel;
+    panel(s, "Backdrop", {390, 230, 500, 260}, palette::panel, &revive);
+    label(s, "Title", {390, 245, 500, 60}, "CONTINUE?", 44, &revive);
+    gm.reviveFillImage = panel(s, "ReviveFill", {440, 320, 400, 18}, palette::gold, &revive);
+    Button& video = button(s, "VideoButton", {470, 370, 340, 80}, "WATCH A VIDEO", &revive);
+    revive.setActive(false);
+
+    Ref<GameManager> g = gm;
+    video.addHandler([g] { g->ShowRewardedVideo(); });
+}
+
+}  // namespace contrail
