@@ -140,8 +140,9 @@ void PlaneDetection::enterShipZone(SceneObject& zone) {
     SceneObject& group = *zone.parent();
     SceneObject& ship = group.child(0);
     ship.getComponent<GaintShipController>()->setEnabled(true);
+    // A child of the gun holder without a pool (a barrel, a light) is no gun.
     for (SceneObject* gun : ship.child(0).children())
-        gun->getComponent<EnemyBulletPooling>()->Fire();
+        if (auto pool = gun->getComponent<EnemyBulletPooling>()) pool->Fire();
     PlaneController& plane = *getComponent<PlaneController>();
     // The booster doubles the speed; the speed to come back to is the one without it.
     if (!inside)
