@@ -84,7 +84,12 @@ void PlaneDetection::onOverlapEnd(Collider& other) {
     } else if (o.hasTag("Runway")) {
         limits::apply(*getComponent<PlaneController>(), limits::normal);
     } else if (o.hasTag("GaintShipArea")) {
-        if (gaintShip) leaveShipZone(o);
+        if (gaintShip)
+            leaveShipZone(o);
+        else
+            // Sunk in the meantime, and the run is back to normal; but the ship and its escorts
+            // stop too, or the group, recycled ahead, would move on its own and end a later run.
+            switchOffShipGroup(*o.parent());
     }
 }
 
@@ -157,14 +162,17 @@ void PlaneDetection::enterShipZone(SceneObject& zone) {
 void PlaneDetection::leaveShipZone(SceneObject& zone) {
     gaintShip = false;
     GameLogic::Instance->PlayerReset();
-    SceneObject& group = *zone.parent();
-    if (group.childCount() > 0)
-        if (auto ship = group.child(0).getComponent<GaintShipController>()) ship->setEnabled(false);
+    switchOffShipGroup(*zone.parent());
     getComponent<PlaneController>()->movingSpeed = PlaneController::Instance->beforeGaintShip;
-    for (SceneObject* child : group.children())
-        if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(false);
     PlaneController::Instance->stop = false;
     hideBuzzer();
+}
+
+void PlaneDetection::switchOffShipGroup(SceneObject& group) {
+    if (group.childCount() > 0)
+        if (auto ship = group.child(0).getComponent<GaintShipController>()) ship->setEnabled(false);
+    for (SceneObject* child : group.children())
+        if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(false);
 }
 
 // --- Crashes ---------------------------------------------------------------------------------

@@ -58,6 +58,7 @@ class PlaneDetection : public ComponentOf<PlaneDetection> {
     void refuel(SceneObject& pickup);
     void enterShipZone(SceneObject& zone);
     void leaveShipZone(SceneObject& zone);
+    void switchOffShipGroup(SceneObject& group);
     void endOfTakeOff();
 
     bool protectedNow() const;
