@@ -156,7 +156,9 @@ void PlaneDetection::enterShipZone(SceneObject& zone) {
     plane.movingSpeed = kShipZoneSpeed;
     for (SceneObject* child : group.children())
         if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(true);
-    startSequence("BuzzerTrue", BuzzerTrue());
+    // One warning per ship: a second one would blink alongside the first, and could come up
+    // after the ship is sunk, with nothing left to hide it.
+    if (!inside) startSequence("BuzzerTrue", BuzzerTrue());
 }
 
 void PlaneDetection::leaveShipZone(SceneObject& zone) {
