@@ -274,7 +274,9 @@ void PlaneDetection::RemainingLifes() {
         --lifes;
         GameManager::isDied = true;
         playIfSoundOn(gm.playerDestroySound);
-        startSequence(kResetPlayer, ResetPlayer());
+        // Once the run is over the plane stays down until a revive: a respawn beneath the
+        // run-over panel would fly on, score, pay and end the run again.
+        if (!gm.isRunOver()) startSequence(kResetPlayer, ResetPlayer());
         return;
     }
     gm.RevivePanel(1.0f);
