@@ -290,23 +290,14 @@ void PlaneDetection::RemainingLifes() {
 Sequence PlaneDetection::ResetPlayer() {
     SceneObject& model = object().child(0);
     co_await wait(1.0f);
-    model.setActive(true);
-    for (SceneObject* o = &object(); o; o = o->parent()) {
-        if (auto body = o->getComponent<RigidBody>()) {
-            body->setKinematic(false);
-            break;
-        }
-    }
+    reappear();
     // The model blinks black and white for half a second.
     Ref<MeshRenderer> look = model.getComponent<MeshRenderer>();
     for (int i = 0; i < 6; ++i) {
         if (look) look->material = i % 2 ? Color::white() : Color::black();
         co_await wait(i < 5 ? 0.1f : 1.0f);
     }
-    PlaneController& plane = *getComponent<PlaneController>();
-    plane.movingSpeed = gaintShip ? kShipZoneSpeed : plane.storeSpeed;
-    plane.startMoving = true;
-    fire->setActive(false);
+    resumeFlight();
     Slider& tank = *GameLogic::Instance->fuelSider;
     tank.setValue(tank.maxValue());
     co_await wait(1.0f);
@@ -321,6 +312,25 @@ Sequence PlaneDetection::ResetPlayer() {
     settleFuelBar();
     // Ends this respawn and any other one started while it ran.
     stopSequence(kResetPlayer);
+}
+
+void PlaneDetection::reappear() {
+    object().child(0).setActive(true);
+    for (SceneObject* o = &object(); o; o = o->parent()) {
+        if (auto body = o->getComponent<RigidBody>()) {
+            body->setKinematic(false);
+            break;
+        }
+    }
+    // Whatever the crash, or something running into the plane since, pushed or turned.
+    getComponent<PlaneController>()->levelOut();
+}
+
+void PlaneDetection::resumeFlight() {
+    PlaneController& plane = *getComponent<PlaneController>();
+    plane.movingSpeed = gaintShip ? kShipZoneSpeed : plane.storeSpeed;
+    plane.startMoving = true;
+    fire->setActive(false);
 }
 
 // --- The buzzer warning ----------------------------------------------------------------------

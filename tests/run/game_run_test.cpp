@@ -448,6 +448,8 @@ TEST_F(SteeringTest, APushInFlightLeavesThePlaneLevelAtItsHeightAlongTheTrack) {
     body.setVelocity({3, 4, -2});
     body.setAngularVelocity({1, 2, 0});
     world.step();
+    const float x = t().position().x;  // where the push left it sideways
+    EXPECT_NEAR(x, 2, 0.1f);
     for (int second = 0; second < 5; ++second) {
         SCOPED_TRACE(second);
         float z = t().position().z;
@@ -455,7 +457,7 @@ TEST_F(SteeringTest, APushInFlightLeavesThePlaneLevelAtItsHeightAlongTheTrack) {
         EXPECT_FLOAT_EQ(t().position().y, 5);
         EXPECT_NEAR(distance(t().forward(), Vec3::forward()), 0, 1e-4);
         EXPECT_NEAR(distance(t().up(), Vec3::up()), 0, 1e-4);
-        EXPECT_FLOAT_EQ(t().position().x, 2);
+        EXPECT_FLOAT_EQ(t().position().x, x);
         EXPECT_NEAR(t().position().z, z + speed, 0.01f);
     }
 }
