@@ -302,6 +302,10 @@ Sequence PlaneDetection::ResetPlayer() {
     tank.setValue(tank.maxValue());
     co_await wait(1.0f);
 
+    // A crash of the other kind since 2.5 s has undone the above, and its own respawn is
+    // stopped below before it could bring the plane back: this one does, whatever came since.
+    reappear();
+    if (!getComponent<PlaneController>()->startMoving) resumeFlight();
     getComponent<BoxCollider>()->setEnabled(true);
     PlaneController::Instance->isRotate = false;
     GameManager::isDied = false;
