@@ -18,11 +18,12 @@ SceneObject* enemyFor(const Component& sensor, Collider& other) {
     return sensor.hasTag("EnemyDetect") && o.hasTag("Enemy") ? &o : nullptr;
 }
 
+// Each gun point of the enemy's gun holder; a child without a pool (a barrel, a light) is no gun.
 template <class F>
 void eachGun(SceneObject& enemy, F&& f) {
     if (enemy.childCount() <= kGunHolder) return;
     for (SceneObject* point : enemy.child(kGunHolder).children())
-        f(*point->getComponent<EnemyBulletPooling>());
+        if (auto pool = point->getComponent<EnemyBulletPooling>()) f(*pool);
 }
 
 }  // namespace

@@ -42,8 +42,7 @@ void GaintShipController::reachTheEnd() {
     gm.buzzerSound->stop();
     detection.StopBuzzerBlink();
     detection.fire->setActive(true);
-    // The plane is down already, so this always takes a life and starts a respawn; it runs on
-    // underneath the run-over panel.
+    // The run is over already: this takes a life and plays its sound, but starts no respawn.
     detection.RemainingLifes();
 }
 

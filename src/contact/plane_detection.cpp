@@ -84,7 +84,12 @@ void PlaneDetection::onOverlapEnd(Collider& other) {
     } else if (o.hasTag("Runway")) {
         limits::apply(*getComponent<PlaneController>(), limits::normal);
     } else if (o.hasTag("GaintShipArea")) {
-        if (gaintShip) leaveShipZone(o);
+        if (gaintShip)
+            leaveShipZone(o);
+        else
+            // Sunk in the meantime, and the run is back to normal; but the ship and its escorts
+            // stop too, or the group, recycled ahead, would move on its own and end a later run.
+            switchOffShipGroup(*o.parent());
     }
 }
 
@@ -140,8 +145,9 @@ void PlaneDetection::enterShipZone(SceneObject& zone) {
     SceneObject& group = *zone.parent();
     SceneObject& ship = group.child(0);
     ship.getComponent<GaintShipController>()->setEnabled(true);
+    // A child of the gun holder without a pool (a barrel, a light) is no gun.
     for (SceneObject* gun : ship.child(0).children())
-        gun->getComponent<EnemyBulletPooling>()->Fire();
+        if (auto pool = gun->getComponent<EnemyBulletPooling>()) pool->Fire();
     PlaneController& plane = *getComponent<PlaneController>();
     // The booster doubles the speed; the speed to come back to is the one without it.
     if (!inside)
@@ -150,20 +156,25 @@ void PlaneDetection::enterShipZone(SceneObject& zone) {
     plane.movingSpeed = kShipZoneSpeed;
     for (SceneObject* child : group.children())
         if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(true);
-    startSequence("BuzzerTrue", BuzzerTrue());
+    // One warning per ship: a second one would blink alongside the first, and could come up
+    // after the ship is sunk, with nothing left to hide it.
+    if (!inside) startSequence("BuzzerTrue", BuzzerTrue());
 }
 
 void PlaneDetection::leaveShipZone(SceneObject& zone) {
     gaintShip = false;
     GameLogic::Instance->PlayerReset();
-    SceneObject& group = *zone.parent();
-    if (group.childCount() > 0)
-        if (auto ship = group.child(0).getComponent<GaintShipController>()) ship->setEnabled(false);
+    switchOffShipGroup(*zone.parent());
     getComponent<PlaneController>()->movingSpeed = PlaneController::Instance->beforeGaintShip;
-    for (SceneObject* child : group.children())
-        if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(false);
     PlaneController::Instance->stop = false;
     hideBuzzer();
+}
+
+void PlaneDetection::switchOffShipGroup(SceneObject& group) {
+    if (group.childCount() > 0)
+        if (auto ship = group.child(0).getComponent<GaintShipController>()) ship->setEnabled(false);
+    for (SceneObject* child : group.children())
+        if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(false);
 }
 
 // --- Crashes ---------------------------------------------------------------------------------
@@ -263,7 +274,9 @@ void PlaneDetection::RemainingLifes() {
         --lifes;
         GameManager::isDied = true;
         playIfSoundOn(gm.playerDestroySound);
-        startSequence(kResetPlayer, ResetPlayer());
+        // Once the run is over the plane stays down until a revive: a respawn beneath the
+        // run-over panel would fly on, score, pay and end the run again.
+        if (!gm.isRunOver()) startSequence(kResetPlayer, ResetPlayer());
         return;
     }
     gm.RevivePanel(1.0f);
@@ -277,27 +290,22 @@ void PlaneDetection::RemainingLifes() {
 Sequence PlaneDetection::ResetPlayer() {
     SceneObject& model = object().child(0);
     co_await wait(1.0f);
-    model.setActive(true);
-    for (SceneObject* o = &object(); o; o = o->parent()) {
-        if (auto body = o->getComponent<RigidBody>()) {
-            body->setKinematic(false);
-            break;
-        }
-    }
+    reappear();
     // The model blinks black and white for half a second.
     Ref<MeshRenderer> look = model.getComponent<MeshRenderer>();
     for (int i = 0; i < 6; ++i) {
         if (look) look->material = i % 2 ? Color::white() : Color::black();
         co_await wait(i < 5 ? 0.1f : 1.0f);
     }
-    PlaneController& plane = *getComponent<PlaneController>();
-    plane.movingSpeed = gaintShip ? kShipZoneSpeed : plane.storeSpeed;
-    plane.startMoving = true;
-    fire->setActive(false);
+    resumeFlight();
     Slider& tank = *GameLogic::Instance->fuelSider;
     tank.setValue(tank.maxValue());
     co_await wait(1.0f);
 
+    // A crash of the other kind since 2.5 s has undone the above, and its own respawn is
+    // stopped below before it could bring the plane back: this one does, whatever came since.
+    reappear();
+    if (!getComponent<PlaneController>()->startMoving) resumeFlight();
     getComponent<BoxCollider>()->setEnabled(true);
     PlaneController::Instance->isRotate = false;
     GameManager::isDied = false;
@@ -308,6 +316,25 @@ Sequence PlaneDetection::ResetPlayer() {
     settleFuelBar();
     // Ends this respawn and any other one started while it ran.
     stopSequence(kResetPlayer);
+}
+
+void PlaneDetection::reappear() {
+    object().child(0).setActive(true);
+    for (SceneObject* o = &object(); o; o = o->parent()) {
+        if (auto body = o->getComponent<RigidBody>()) {
+            body->setKinematic(false);
+            break;
+        }
+    }
+    // Whatever the crash, or something running into the plane since, pushed or turned.
+    getComponent<PlaneController>()->levelOut();
+}
+
+void PlaneDetection::resumeFlight() {
+    PlaneController& plane = *getComponent<PlaneController>();
+    plane.movingSpeed = gaintShip ? kShipZoneSpeed : plane.storeSpeed;
+    plane.startMoving = true;
+    fire->setActive(false);
 }
 
 // --- The buzzer warning ----------------------------------------------------------------------

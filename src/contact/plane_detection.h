@@ -58,6 +58,7 @@ class PlaneDetection : public ComponentOf<PlaneDetection> {
     void refuel(SceneObject& pickup);
     void enterShipZone(SceneObject& zone);
     void leaveShipZone(SceneObject& zone);
+    void switchOffShipGroup(SceneObject& group);
     void endOfTakeOff();
 
     bool protectedNow() const;
@@ -67,6 +68,9 @@ class PlaneDetection : public ComponentOf<PlaneDetection> {
     void enemyCrash(SceneObject& hit);
     void setKinematic(bool on);
     void hideBuzzer();
+    // The respawn's steps: the plane shown, dynamic and level again; then flying.
+    void reappear();
+    void resumeFlight();
 
     Ref<SceneObject> collidedObj;  // the hurdle last crashed into
 

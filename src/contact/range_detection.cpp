@@ -1,6 +1,8 @@
 // Lateral limits set from a widened-boundary zone.
 #include "contact/range_detection.h"
 
+#include <algorithm>
+
 #include "contact/plane_limits.h"
 #include "contact/track_tags.h"
 #include "platform/physics/collider.h"
@@ -11,25 +13,45 @@ namespace contrail {
 namespace {
 
 // The plane controller on the entering object or its nearest ancestor that has one.
-PlaneController* controllerOf(const Collider& other) {
+Ref<PlaneController> controllerOf(const Collider& other) {
     for (SceneObject* o = &other.object(); o; o = o->parent())
-        if (auto pc = o->getComponent<PlaneController>()) return pc.get();
-    return nullptr;
-}
-
-void setLimits(const Collider& other, limits::Range range) {
-    if (!track::standsInForThePlane(other.object())) return;
-    if (PlaneController* pc = controllerOf(other)) limits::apply(*pc, range);
+        if (auto pc = o->getComponent<PlaneController>()) return pc;
+    return {};
 }
 
 }  // namespace
 
 void RangeDetection::onOverlapBegin(Collider& other) {
-    setLimits(other, limits::widened);
+    if (!track::isThePlane(other.object())) return;
+    Ref<PlaneController> plane = controllerOf(other);
+    if (!plane) return;
+    auto same = [&](const Inside& i) { return i.collider.get() == &other; };
+    if (std::none_of(inside_.begin(), inside_.end(), same)) inside_.push_back({other, plane});
+    // The plane itself is held wide by its own contact rules.
+    if (track::standsInForThePlane(other.object())) limits::apply(*plane, limits::widened);
 }
 
 void RangeDetection::onOverlapEnd(Collider& other) {
-    setLimits(other, limits::normal);
+    if (!track::isThePlane(other.object())) return;
+    std::erase_if(inside_, [&](const Inside& i) { return i.collider.get() == &other; });
+    if (track::standsInForThePlane(other.object())) letGo(controllerOf(other));
+}
+
+void RangeDetection::update() {
+    std::vector<Ref<PlaneController>> gone;
+    std::erase_if(inside_, [&](const Inside& i) {
+        if (i.collider && i.collider->participating()) return false;
+        gone.push_back(i.plane);
+        return true;
+    });
+    for (auto& plane : gone) letGo(plane);
+}
+
+void RangeDetection::letGo(const Ref<PlaneController>& plane) {
+    if (!plane) return;
+    for (const Inside& i : inside_)
+        if (i.plane == plane && i.collider && i.collider->participating()) return;
+    limits::apply(*plane, limits::normal);
 }
 
 }  // namespace contrail

@@ -104,6 +104,7 @@ void GameManager::Resume() {
 }
 
 void GameManager::RevivePanel(float delay) {
+    runOver_ = true;
     if (gamePlayCoins >= 1) {
         coinCollectionParticles->object().setActive(true);
         coinCollectionParticles->play();
@@ -159,6 +160,7 @@ void GameManager::ReviveButton() {
     revivePanel->setActive(false);
     revive = false;
     isDied = false;
+    runOver_ = false;
     SceneObject& plane = *players.at(static_cast<std::size_t>(stored::Player.get()));
     Vec3 p = plane.transform().position();
     plane.transform().setPosition({p.x, p.y, p.z - 10});

@@ -92,6 +92,8 @@ class GameManager : public ComponentOf<GameManager> {
     // A payment during the run: the run's coins and the stored "Coins" both grow by `coins`
     // (saturating), and the run's coin label shows the new count.
     void PayCoins(int coins);
+    // From the end of the run (`RevivePanel(delay)`) until a revive: the plane stays down.
+    bool isRunOver() const { return runOver_; }
 
   private:
     // Asks the ad manager for a placement. An ad never stops the game: a missing manager or a
@@ -101,6 +103,7 @@ class GameManager : public ComponentOf<GameManager> {
     void playGameOver();
 
     bool reviveOffered_ = false;  // the revive offer opens once per run
+    bool runOver_ = false;
 
     static inline SharedState::Reset resetShared{[] {
         Instance = {};

@@ -3,6 +3,7 @@
 
 #include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/services/input.h"
 #include "run/game_manager.h"
 
@@ -11,10 +12,26 @@ namespace contrail {
 void PlaneController::start() {
     storeSpeed = movingSpeed;
     Time::setTimeScale(1);
+    flyingHeight_ = transform().position().y;
+    heading_ = transform().rotation();
+}
+
+void PlaneController::levelOut() {
+    Transform& t = transform();
+    Vec3 p = t.position();
+    t.setPosition({p.x, flyingHeight_, p.z});
+    t.setRotation(heading_);
+    if (auto body = object().getComponentInParent<RigidBody>()) {
+        body->setVelocity(Vec3::zero());
+        body->setAngularVelocity(Vec3::zero());
+    }
 }
 
 void PlaneController::afterUpdate() {
     if (!startMoving || GameManager::isDied) return;
+    // Dynamic after a respawn, the plane is pushed and turned by what it touches; it flies on
+    // level at its height along the track, with the ground beneath it.
+    levelOut();
     Transform& t = transform();
     float dt = Time::frameTime();
     if (!stop) t.translate(Vec3::forward() * (movingSpeed * dt));

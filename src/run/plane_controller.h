@@ -38,10 +38,17 @@ class PlaneController : public ComponentOf<PlaneController> {
     void start() override;
     void afterUpdate() override;
     void RotateWithSwap();
+    // Puts right what the physics did to the plane in a contact (a push, a turn, a climb): level
+    // again, heading along the track at its flying height, at rest in the physics world. Where
+    // it is sideways and along the track stays.
+    void levelOut();
 
   private:
     [[maybe_unused]] Vec3 screenPoint;
     [[maybe_unused]] Vec3 offset;
+    // How the plane stood before its first frame, on the runway.
+    float flyingHeight_ = 0;
+    Quat heading_;
 
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };

@@ -31,8 +31,9 @@ struct SensorTest : ::testing::Test {
     }
 
     // An enemy far down the track: a box collider, a swing, and `guns` gun points under its
-    // child 1 (below 0: no gun holder at all).
-    SceneObject& enemy(int guns, Vec3 at = {0, 5, 300}) {
+    // child 1 (below 0: no gun holder at all). With `bareFirst` the holder's first child carries
+    // no pool.
+    SceneObject& enemy(int guns, Vec3 at = {0, 5, 300}, bool bareFirst = false) {
         SceneObject& e = world.create("enemy");
         e.setTag("Enemy");
         e.transform().setPosition(at);
@@ -43,6 +44,7 @@ struct SensorTest : ::testing::Test {
         world.create("body", &e);
         if (guns >= 0) {
             SceneObject& holder = world.create("guns", &e);
+            if (bareFirst) world.create("barrel", &holder);
             for (int i = 0; i < guns; ++i) {
                 auto& gun = world.create("gunPoint", &holder).addComponent<EnemyBulletPooling>();
                 gun.pooledObject = *shot;
@@ -56,7 +58,7 @@ struct SensorTest : ::testing::Test {
     std::vector<EnemyBulletPooling*> gunsOf(SceneObject& e) {
         std::vector<EnemyBulletPooling*> out;
         for (SceneObject* p : e.child(1).children())
-            out.push_back(p->getComponent<EnemyBulletPooling>().get());
+            if (auto gun = p->getComponent<EnemyBulletPooling>()) out.push_back(gun.get());
         return out;
     }
     // A trigger sensor on a kinematic body of its own.
@@ -101,6 +103,20 @@ TEST_F(SensorTest, AnEnemyInRangeSwingsAndFiresUntilItLeaves) {
         EXPECT_EQ(inFlight(*gun), 2) << "shots already fired fly on";
     }
     EXPECT_TRUE(swing.isPlaying()) << "the swing is left running";
+    EXPECT_EQ(world.errors(), 0);
+}
+
+// A gun holder's child without a pool is passed over, coming into range and going out of it.
+TEST_F(SensorTest, AGunHolderChildWithoutAPoolIsPassedOver) {
+    SceneObject& e = enemy(2, {0, 5, 300}, /*bareFirst=*/true);
+    SceneObject& s = sensor("EnemyDetect");
+    s.transform().setPosition(e.transform().position());
+    world.step();
+    ASSERT_EQ(gunsOf(e).size(), 2u);
+    for (EnemyBulletPooling* gun : gunsOf(e)) EXPECT_TRUE(gun->isCallPending("Fire"));
+    s.transform().setPosition({0, 100, 0});
+    world.step();
+    for (EnemyBulletPooling* gun : gunsOf(e)) EXPECT_FALSE(gun->isCallPending("Fire"));
     EXPECT_EQ(world.errors(), 0);
 }
 
@@ -247,6 +263,8 @@ TEST(GaintShip, ReachingTheEndWrecksThePlaneAndEndsTheRunWhateverLivesRemain) {
         ShipWorld s;
         GameManager& gm = *s.run.gm;
         PlaneController& pc = *PlaneController::Instance;
+        s.run.startRun();
+        s.run.plane().root->transform().setPosition({-100, 5, 0});  // clear of the ship
         SoundsSetting::soundOff = c.sound;
         s.pd->lifes = c.lifes;
         s.pd->startSequence("BuzzerBlink", s.pd->BuzzerBlink());
@@ -260,8 +278,8 @@ TEST(GaintShip, ReachingTheEndWrecksThePlaneAndEndsTheRunWhateverLivesRemain) {
         EXPECT_TRUE(pc.stop);
         EXPECT_TRUE(GameManager::isDied);
         EXPECT_FALSE(pc.isRotate);
-        EXPECT_EQ(s.pd->lifes, c.lifes - 1);
-        EXPECT_TRUE(s.pd->isSequenceRunning("ResetPlayer"));
+        EXPECT_EQ(s.pd->lifes, c.lifes - 1) << "a life is taken";
+        EXPECT_FALSE(s.pd->isSequenceRunning("ResetPlayer")) << "but the run is over";
         EXPECT_EQ(gm.playerDestroySound->playCount(), c.sound ? 2 : 0);
         EXPECT_TRUE(s.pd->fire->activeSelf());
         EXPECT_FALSE(gm.buzzerImage->object().activeSelf());
@@ -272,12 +290,22 @@ TEST(GaintShip, ReachingTheEndWrecksThePlaneAndEndsTheRunWhateverLivesRemain) {
         EXPECT_FALSE(gm.restartPanel->activeSelf());
 
         float stoppedAt = s.ship->transform().position().x;
+        float km = s.run.logic->kilometerSlider->value();
+        float record = stored::KilometersRecord.get();
+        float best = stored::BestScore.get();
+        int coins = stored::Coins.get();
         s.world.stepSeconds(1.0);
         EXPECT_TRUE(gm.restartPanel->activeSelf()) << "the run is over a second later";
-        s.world.stepSeconds(3.0);
-        EXPECT_FALSE(GameManager::isDied) << "the respawn ran underneath";
+        s.world.stepSeconds(60.0);
+        EXPECT_TRUE(GameManager::isDied) << "the plane stays down beneath the panel";
         EXPECT_TRUE(pc.stop) << "only the zone's exit frees the plane";
         EXPECT_EQ(s.ship->transform().position().x, stoppedAt);
+        EXPECT_EQ(s.run.logic->kilometerSlider->value(), km);
+        EXPECT_EQ(stored::KilometersRecord.get(), record);
+        EXPECT_EQ(stored::BestScore.get(), best);
+        EXPECT_EQ(stored::Coins.get(), coins);
+        EXPECT_EQ(gm.gameOverSound->playCount(), c.sound ? 2 : 0)
+            << "the panel and the end of the revive offer";
         EXPECT_EQ(s.world.errors(), 0);
     }
 }

@@ -11,6 +11,7 @@
 #include "run/move_towards_player.h"
 #include "support/run_fixture.h"
 #include "weapons/enemy_bullet_pooling.h"
+#include "weapons/player_bullet_script.h"
 
 namespace contrail {
 namespace {
@@ -18,10 +19,12 @@ namespace {
 using test::RunFixture;
 using test::TestWorld;
 
-struct ContactTest : ::testing::Test {
+// The miniature run and helpers to put things in the plane's way. Tables whose cases each need
+// a fresh run make one of these per case.
+struct ContactWorld {
     TestWorld world;
     RunFixture run{world};
-    void SetUp() override { world.step(); }
+    ContactWorld() { world.step(); }
 
     PlaneController& pc() { return *run.plane().controller; }
     PlaneDetection& pd() { return *run.plane().detection; }
@@ -50,7 +53,10 @@ struct ContactTest : ::testing::Test {
         world.step();
     }
     Slider& tank() { return *run.logic->fuelSider; }
+    RigidBody& body() { return *plane().getComponent<RigidBody>(); }
 };
+
+struct ContactTest : ::testing::Test, ContactWorld {};
 
 // --- Zones and lateral limits ----------------------------------------------------------------
 
@@ -109,6 +115,43 @@ TEST_F(ContactTest, TheShieldBubbleOrBoosterEffectAloneWidensTheLimits) {
         range.onOverlapEnd(*c.who);
         EXPECT_EQ(pc().maxpositionLimit, 20);
     }
+}
+
+// A stand-in switched off sends no exit: the limits still follow what of the plane overlaps the
+// widened stretch.
+TEST_F(ContactTest, SwitchingOffTheShieldOrBoosterLeavesTheLimitsToWhatStillOverlaps) {
+    trigger("ExtendBoundary", {0, 5, 200}, {80, 20, 100}).addComponent<RangeDetection>();
+    SceneObject& bubble = *run.plane().shieldBubble;
+    SceneObject& flame = *run.plane().flame;
+    auto limits = [&] {
+        world.step();
+        return Vec3{pc().minPositionLimit, pc().maxpositionLimit, 0};
+    };
+    auto shieldOn = [&] {
+        pd().shield = true;
+        bubble.setActive(true);
+    };
+
+    // The stand-ins reach 4 units ahead of the plane, its own collider 1.5: only they are in.
+    flyTo({0, 5, 147});
+    shieldOn();
+    flame.setActive(true);
+    EXPECT_EQ(limits(), (Vec3{-35, 35, 0}));
+    pd().ShieldFalse();
+    EXPECT_EQ(limits(), (Vec3{-35, 35, 0})) << "the booster effect is still in";
+    run.logic->StopBooster();
+    EXPECT_EQ(limits(), (Vec3{-20, 20, 0})) << "nothing of the plane is in any more";
+    world.stepSeconds(1);
+    EXPECT_EQ(limits(), (Vec3{-20, 20, 0}));
+
+    // The plane itself inside: the stretch stays wide when the shield ends.
+    flyTo({0, 5, 200});
+    shieldOn();
+    world.step();
+    pd().ShieldFalse();
+    EXPECT_EQ(limits(), (Vec3{-35, 35, 0}));
+    flyTo({0, 5, 300});
+    EXPECT_EQ(limits(), (Vec3{-20, 20, 0}));
 }
 
 // --- Shield pickup ---------------------------------------------------------------------------
@@ -209,10 +252,23 @@ struct ShipZoneTest : ContactTest {
     std::vector<EnemyBulletPooling*> guns;
 
     void SetUp() override {
+        shipGroup({0, 5, 300});
+        world.step();
+    }
+    // A ship group with its zone centred on `zoneAt`. With `bareFirst` the gun holder's first
+    // child carries no pool (a barrel, say).
+    void shipGroup(Vec3 zoneAt, bool bareFirst = false) {
         group = &world.create("ShipGroup");
         ship = &world.create("Ship", group);  // child 0
+        ship->setTag("GaintShip");
+        ship->transform().setPosition(zoneAt + Vec3{0, 40, 0});
+        // Its collider is off: the guns here fire player projectiles, which would sink it.
+        ship->addComponent<BoxCollider>().setEnabled(false);
         ship->addComponent<GaintShipController>().setEnabled(false);
         SceneObject& holder = world.create("Guns", ship);  // the ship's child 0
+        holder.addComponent<MeshRenderer>();               // the hull, blinked by hits
+        if (bareFirst) world.create("Barrel", &holder);
+        guns.clear();
         for (int i = 0; i < 2; ++i) {
             auto& gun = world.create("Gun", &holder).addComponent<EnemyBulletPooling>();
             gun.pooledObject = *run.playerShot;
@@ -221,14 +277,34 @@ struct ShipZoneTest : ContactTest {
             guns.push_back(&gun);
         }
         homing = &world.create("Escort", group);
+        homing->transform().setPosition(zoneAt + Vec3{30, 40, 0});
         homing->addComponent<MoveTowardsPlayer>().setEnabled(false);
-        trigger("GaintShipArea", {0, 5, 300}, {80, 20, 200}, group);
-        world.step();
+        homing->getComponent<MoveTowardsPlayer>()->distance = 0.25f;
+        trigger("GaintShipArea", zoneAt, {80, 20, 200}, group);
     }
     void enterAt(float speed, bool boosting) {
         pc().movingSpeed = speed;
         GameLogic::booster = boosting;
         flyTo({0, 5, 300});
+    }
+    // The fiftieth hit of a player projectile sinks the ship.
+    void sink() {
+        ship->getComponent<GaintShipController>()->hits = 49;
+        SceneObject& shot = clone(*run.playerShot, nullptr);
+        world.step();
+        shot.getComponent<PlayerBulletScript>()->onOverlapBegin(*ship->getComponent<BoxCollider>());
+        ASSERT_FALSE(ship->activeSelf());
+        ASSERT_FALSE(pd().gaintShip);
+    }
+    // The booster and then a shield switched on inside the zone: each one's trigger enters it.
+    void switchOnStandIns() {
+        GameLogic::booster = true;
+        run.plane().flame->setActive(true);
+        world.stepSeconds(0.1);
+        GameLogic::booster = false;
+        pd().shield = true;
+        run.plane().shieldBubble->setActive(true);
+        world.stepSeconds(0.1);
     }
 };
 
@@ -281,6 +357,74 @@ TEST_F(ShipZoneTest, TheBoosterEffectEnteringInsideTheZoneKeepsTheSpeedToComeBac
     run.plane().flame->setActive(false);
     flyTo({0, 5, 0});
     EXPECT_EQ(pc().movingSpeed, 40) << "not stranded at the zone's speed, or half of it";
+}
+
+// Entering again while the ship is active (the booster or a shield switched on in the zone): one
+// warning, one blink loop.
+TEST_F(ShipZoneTest, BoostingOrShieldingInTheZoneStartsNoSecondWarning) {
+    enterAt(40, false);
+    world.stepSeconds(1.1);
+    switchOnStandIns();
+    world.stepSeconds(8);
+    EXPECT_EQ(run.gm->buzzerSound->playCount(), 1);
+    ASSERT_TRUE(pd().isSequenceRunning("BuzzerBlink"));
+    EXPECT_EQ(world.engine().scheduler().runningSequences(), 1u) << "one blink loop";
+}
+
+// ... so sinking the ship ends the warning for good, even right after such an entry.
+TEST_F(ShipZoneTest, AfterTheShipIsSunkNoWarningComesBack) {
+    enterAt(40, false);
+    world.stepSeconds(4);
+    ASSERT_TRUE(run.buzzer->activeSelf());
+    switchOnStandIns();
+    world.stepSeconds(0.5);
+    sink();
+    EXPECT_FALSE(run.buzzer->activeSelf());
+    int shown = 0, toggles = 0;
+    bool lit = run.buzzerLights->activeSelf();
+    for (int f = 0; f < 60 * 60; ++f) {
+        world.step();
+        shown += run.buzzer->activeSelf();
+        toggles += run.buzzerLights->activeSelf() != lit;
+        lit = run.buzzerLights->activeSelf();
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(toggles, 0);
+    EXPECT_EQ(run.gm->buzzerSound->playCount(), 1);
+}
+
+// Sunk, the ship no longer holds the plane in its zone; leaving the zone still switches the
+// ship and its escorts off, or the recycled group would move on its own and end a later run.
+TEST_F(ShipZoneTest, LeavingTheZoneAfterTheShipWasSunkSwitchesTheShipAndEscortsOff) {
+    ship->getComponent<GaintShipController>()->speed = 20;
+    enterAt(40, false);
+    world.stepSeconds(1);
+    sink();
+    flyTo({0, 5, 0});
+    EXPECT_FALSE(ship->getComponent<GaintShipController>()->enabled());
+    EXPECT_FALSE(homing->getComponent<MoveTowardsPlayer>()->enabled());
+    EXPECT_EQ(pc().movingSpeed, 40);
+
+    ship->setActive(true);  // the group recycled ahead
+    Vec3 shipAt = ship->transform().position();
+    Vec3 escortAt = homing->transform().position();
+    world.stepSeconds(1);
+    EXPECT_EQ(ship->transform().position(), shipAt);
+    EXPECT_EQ(homing->transform().position(), escortAt);
+}
+
+// A gun holder's child without a pool is passed over; the entry goes on to its end.
+TEST_F(ShipZoneTest, AGunHolderChildWithoutAPoolDoesNotStopTheEntry) {
+    shipGroup({0, 5, 800}, /*bareFirst=*/true);
+    world.step();
+    pc().movingSpeed = 40;
+    flyTo({0, 5, 800});
+    EXPECT_EQ(world.errors(), 0);
+    for (auto* gun : guns) EXPECT_TRUE(gun->isCallPending("Fire"));
+    EXPECT_EQ(pc().beforeGaintShip, 40);
+    EXPECT_EQ(pc().movingSpeed, 10);
+    EXPECT_TRUE(homing->getComponent<MoveTowardsPlayer>()->enabled());
+    EXPECT_TRUE(pd().isSequenceRunning("BuzzerTrue"));
 }
 
 TEST_F(ShipZoneTest, TheBuzzerShowsThreeSecondsAfterEntryEvenWhenTheZoneIsLeftSooner) {
@@ -447,10 +591,44 @@ TEST_F(ContactTest, ThreeCrashesRespawnTheFourthEndsTheRun) {
     EXPECT_TRUE(run.gm->restartPanel->activeSelf());
     EXPECT_TRUE(run.gm->revivePanel->activeSelf());
 
-    // Another fatal contact while down takes the respawn branch, below zero.
+    // Another fatal contact while the run is over takes a life, below zero, and its sound, but
+    // the plane stays down beneath the run-over panel.
     pd().RemainingLifes();
     EXPECT_EQ(pd().lifes, -1);
-    EXPECT_TRUE(pd().isSequenceRunning("ResetPlayer"));
+    EXPECT_EQ(run.gm->playerDestroySound->playCount(), 5);
+    EXPECT_FALSE(pd().isSequenceRunning("ResetPlayer"));
+    EXPECT_TRUE(GameManager::isDied);
+}
+
+// Something running into the parked plane after the last life: the run stays over. No respawn
+// flies on beneath the panel, scoring, paying and ending the run again.
+TEST_F(ContactTest, AfterTheLastLifeAHitOnTheParkedPlaneStartsNoRespawn) {
+    run.startRun();
+    pd().lifes = 0;
+    solid("Hurdle", {0, 5, 200});
+    SceneObject& rock = solid("Astroid", {0, 5, 260});
+    world.step();
+    flyTo({0, 5, 200});
+    ASSERT_TRUE(run.gm->isCallPending("RevivePanel")) << "the last life: the run is over";
+    world.stepSeconds(0.5);
+    rock.transform().setPosition(plane().transform().position());
+    world.step();
+    EXPECT_EQ(pd().lifes, -1);
+    EXPECT_EQ(run.gm->playerDestroySound->playCount(), 2);
+    EXPECT_FALSE(pd().isSequenceRunning("ResetPlayer"));
+
+    float km = run.logic->kilometerSlider->value();
+    float record = stored::KilometersRecord.get();
+    float best = stored::BestScore.get();
+    int coins = stored::Coins.get();
+    world.stepSeconds(60);
+    EXPECT_TRUE(GameManager::isDied);
+    EXPECT_FALSE(pc().startMoving);
+    EXPECT_EQ(run.logic->kilometerSlider->value(), km);
+    EXPECT_EQ(stored::KilometersRecord.get(), record);
+    EXPECT_EQ(stored::BestScore.get(), best);
+    EXPECT_EQ(stored::Coins.get(), coins);
+    EXPECT_EQ(run.gm->gameOverSound->playCount(), 2) << "the panel and the end of the revive offer";
 }
 
 TEST_F(ContactTest, TheRespawnBlinksAndHandsBackControlAtThreeAndAHalfSeconds) {
@@ -498,6 +676,85 @@ TEST_F(ContactTest, TheRespawnBlinksAndHandsBackControlAtThreeAndAHalfSeconds) {
     world.stepSeconds(1.0);
     EXPECT_FLOAT_EQ(plane().transform().position().x, x);
     EXPECT_NEAR(plane().transform().position().z, z + stored, 0.01f);
+}
+
+void expectLevelAlongTheTrack(const Transform& t, float height) {
+    EXPECT_FLOAT_EQ(t.position().y, height);
+    EXPECT_NEAR(distance(t.forward(), Vec3::forward()), 0, 1e-4) << "heading along the track";
+    EXPECT_NEAR(distance(t.up(), Vec3::up()), 0, 1e-4) << "level";
+}
+
+// A dynamic plane is pushed and turned by what it hits, and by what runs into it while it is
+// down (a homing escort). The respawn puts that right: the plane comes back level, heading along
+// the track at its flying height, where it is sideways, and flies on so.
+TEST_F(ContactTest, TheRespawnPutsRightWhatTheCrashPushedOrTurned) {
+    run.startRun();
+    const float speed = pc().storeSpeed;
+    body().setKinematic(false);  // as after an earlier respawn
+    solid("Hurdle", {0, 5, 200});
+    world.step();
+    flyTo({0, 5, 200});
+    ASSERT_TRUE(GameManager::isDied);
+    Transform& t = plane().transform();
+    t.setPosition({6, 9, t.position().z});
+    t.setRotation(Quat::fromEuler(25, 140, 15));
+    body().setVelocity({2, 3, -4});
+    body().setAngularVelocity({0.5f, 1.5f, 0.2f});
+
+    world.stepSeconds(1.0);  // shown again, and dynamic
+    ASSERT_TRUE(run.plane().body->activeSelf());
+    expectLevelAlongTheTrack(t, 5);
+    EXPECT_FLOAT_EQ(t.position().x, 6);
+    EXPECT_EQ(body().velocity(), Vec3::zero());
+    EXPECT_EQ(body().angularVelocity(), Vec3::zero());
+
+    world.stepSeconds(2.5);  // flying again
+    ASSERT_FALSE(GameManager::isDied);
+    for (int second = 1; second <= 5; ++second) {
+        SCOPED_TRACE(second);
+        float z = t.position().z;
+        world.stepSeconds(1);
+        expectLevelAlongTheTrack(t, 5);
+        EXPECT_FLOAT_EQ(t.position().x, 6);
+        EXPECT_NEAR(t.position().z, z + speed, 0.01f);
+    }
+}
+
+// A crash of the other kind while the plane respawns (a homing escort into it, say), early or
+// late in the respawn: when the first respawn ends the plane is back, as after one crash.
+TEST(Respawn, ASecondCrashAtAnyMomentOfARespawnEndsWithThePlaneShownFlyingAndDynamic) {
+    struct Case {
+        const char* first;
+        const char* second;
+        double at;  // seconds after the first crash
+    };
+    for (Case c : {Case{"Hurdle", "Astroid", 0.5}, Case{"Hurdle", "Astroid", 2.0},
+                   Case{"Hurdle", "Astroid", 3.0}, Case{"Enemy", "Hurdle", 2.7}}) {
+        SCOPED_TRACE(testing::Message() << c.first << ", then " << c.second << " at " << c.at);
+        ContactWorld w;
+        w.run.startRun();
+        const float speed = w.pc().storeSpeed;
+        w.solid(c.first, {0, 5, 200});
+        w.solid(c.second, {0, 5, 400});
+        w.world.step();
+        w.flyTo({0, 5, 200});
+        w.world.stepSeconds(c.at - 1.0 / 60);
+        w.flyTo({0, 5, 400});
+        EXPECT_EQ(w.pd().lifes, 1) << "the second crash counts";
+        w.world.stepSeconds(3.5 - c.at);  // the first respawn's end
+
+        ASSERT_FALSE(GameManager::isDied);
+        EXPECT_FALSE(w.pd().isSequenceRunning("ResetPlayer"));
+        EXPECT_TRUE(w.run.plane().body->activeSelf()) << "shown";
+        EXPECT_FALSE(w.run.plane().fire->activeSelf());
+        EXPECT_FALSE(w.body().isKinematic) << "dynamic";
+        EXPECT_TRUE(w.pc().startMoving);
+        EXPECT_EQ(w.pc().movingSpeed, speed);
+        float z = w.plane().transform().position().z;
+        w.world.stepSeconds(1);
+        EXPECT_NEAR(w.plane().transform().position().z, z + speed, 0.01f) << "flying";
+        EXPECT_EQ(w.world.errors(), 0);
+    }
 }
 
 TEST_F(ContactTest, ARespawnInsideTheShipZoneResumesAtTen) {

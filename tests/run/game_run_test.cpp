@@ -434,6 +434,34 @@ TEST_F(SteeringTest, TheDragMovesSidewaysWithinTheLimits) {
     EXPECT_LT(t().position().x, 7);
 }
 
+// A dynamic plane (after a respawn) is pushed and turned by what it touches. In flight that is
+// put right at once: it keeps its flying height and heads along the track, so the ground stays
+// beneath it; where a push left it sideways, it stays.
+TEST_F(SteeringTest, APushInFlightLeavesThePlaneLevelAtItsHeightAlongTheTrack) {
+    RigidBody& body = *run.plane().root->getComponent<RigidBody>();
+    body.setKinematic(false);
+    world.step();
+    const float speed = run.plane().controller->movingSpeed;
+    ASSERT_GT(speed, 0);
+    t().setPosition({2, 8, t().position().z});
+    t().setRotation(Quat::fromEuler(-20, 60, 10));
+    body.setVelocity({3, 4, -2});
+    body.setAngularVelocity({1, 2, 0});
+    world.step();
+    const float x = t().position().x;  // where the push left it sideways
+    EXPECT_NEAR(x, 2, 0.1f);
+    for (int second = 0; second < 5; ++second) {
+        SCOPED_TRACE(second);
+        float z = t().position().z;
+        world.stepSeconds(1);
+        EXPECT_FLOAT_EQ(t().position().y, 5);
+        EXPECT_NEAR(distance(t().forward(), Vec3::forward()), 0, 1e-4);
+        EXPECT_NEAR(distance(t().up(), Vec3::up()), 0, 1e-4);
+        EXPECT_FLOAT_EQ(t().position().x, x);
+        EXPECT_NEAR(t().position().z, z + speed, 0.01f);
+    }
+}
+
 TEST_F(SteeringTest, TheBodyRollsWithTheDragAndLevelsOnRelease) {
     PlaneController& pc = *run.plane().controller;
     ASSERT_LT(4 * pc.rotationSpeed, pc.maxRotation);
