@@ -132,10 +132,18 @@ TEST_F(ContactTest, SwitchingOffTheShieldOrBoosterLeavesTheLimitsToWhatStillOver
         bubble.setActive(true);
     };
 
-    // The stand-ins reach 4 units ahead of the plane, its own collider 1.5: only they are in.
-    flyTo({0, 5, 147});
+    // Only the stand-ins in: the plane back from the stretch by half way between how far ahead
+    // the shorter of them and its own collider reach.
     shieldOn();
     flame.setActive(true);
+    flyTo({0, 5, -500});
+    const float z = plane().transform().position().z;
+    const float standInReach = std::min(bubble.getComponent<BoxCollider>()->bounds().max.z,
+                                        flame.getComponent<BoxCollider>()->bounds().max.z) -
+                               z;
+    const float ownReach = plane().getComponent<BoxCollider>()->bounds().max.z - z;
+    ASSERT_GT(standInReach, ownReach);
+    flyTo({0, 5, 150 - (standInReach + ownReach) / 2});
     EXPECT_EQ(limits(), (Vec3{-35, 35, 0}));
     pd().ShieldFalse();
     EXPECT_EQ(limits(), (Vec3{-35, 35, 0})) << "the booster effect is still in";
@@ -690,6 +698,7 @@ void expectLevelAlongTheTrack(const Transform& t, float height) {
 TEST_F(ContactTest, TheRespawnPutsRightWhatTheCrashPushedOrTurned) {
     run.startRun();
     const float speed = pc().storeSpeed;
+    const float height = plane().transform().position().y;
     body().setKinematic(false);  // as after an earlier respawn
     solid("Hurdle", {0, 5, 200});
     world.step();
@@ -703,7 +712,7 @@ TEST_F(ContactTest, TheRespawnPutsRightWhatTheCrashPushedOrTurned) {
 
     world.stepSeconds(1.0);  // shown again, and dynamic
     ASSERT_TRUE(run.plane().body->activeSelf());
-    expectLevelAlongTheTrack(t, 5);
+    expectLevelAlongTheTrack(t, height);
     EXPECT_FLOAT_EQ(t.position().x, 6);
     EXPECT_EQ(body().velocity(), Vec3::zero());
     EXPECT_EQ(body().angularVelocity(), Vec3::zero());
@@ -714,7 +723,7 @@ TEST_F(ContactTest, TheRespawnPutsRightWhatTheCrashPushedOrTurned) {
         SCOPED_TRACE(second);
         float z = t.position().z;
         world.stepSeconds(1);
-        expectLevelAlongTheTrack(t, 5);
+        expectLevelAlongTheTrack(t, height);
         EXPECT_FLOAT_EQ(t.position().x, 6);
         EXPECT_NEAR(t.position().z, z + speed, 0.01f);
     }

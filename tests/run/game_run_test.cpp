@@ -415,16 +415,17 @@ struct SteeringTest : RunTest {
 
 TEST_F(SteeringTest, TheDragMovesSidewaysWithinTheLimits) {
     float z = t().position().z;
+    const float height = t().position().y;
     drag(0);
     EXPECT_FLOAT_EQ(t().position().x, 0);
     EXPECT_GT(t().position().z, z);
-    t().setPosition({6.5f, 5, t().position().z});
+    t().setPosition({6.5f, height, t().position().z});
     run.input->pointerDown(0, 0);
     drag(2.0f);  // 2 * dt * 60 = 2 units to the right
     EXPECT_FLOAT_EQ(t().position().x, 7);
-    EXPECT_FLOAT_EQ(t().position().y, 5);
+    EXPECT_FLOAT_EQ(t().position().y, height);
     // A zone narrows the limits while the plane is far out.
-    t().setPosition({20, 5, t().position().z});
+    t().setPosition({20, height, t().position().z});
     drag(0);
     EXPECT_FLOAT_EQ(t().position().x, 7);
     run.plane().controller->stop = true;
@@ -439,6 +440,7 @@ TEST_F(SteeringTest, TheDragMovesSidewaysWithinTheLimits) {
 // beneath it; where a push left it sideways, it stays.
 TEST_F(SteeringTest, APushInFlightLeavesThePlaneLevelAtItsHeightAlongTheTrack) {
     RigidBody& body = *run.plane().root->getComponent<RigidBody>();
+    const float height = t().position().y;
     body.setKinematic(false);
     world.step();
     const float speed = run.plane().controller->movingSpeed;
@@ -454,7 +456,7 @@ TEST_F(SteeringTest, APushInFlightLeavesThePlaneLevelAtItsHeightAlongTheTrack) {
         SCOPED_TRACE(second);
         float z = t().position().z;
         world.stepSeconds(1);
-        EXPECT_FLOAT_EQ(t().position().y, 5);
+        EXPECT_FLOAT_EQ(t().position().y, height);
         EXPECT_NEAR(distance(t().forward(), Vec3::forward()), 0, 1e-4);
         EXPECT_NEAR(distance(t().up(), Vec3::up()), 0, 1e-4);
         EXPECT_FLOAT_EQ(t().position().x, x);
