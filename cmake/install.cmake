@@ -30,9 +30,10 @@ set(CPACK_PACKAGE_NAME contrail)
 set(CPACK_PACKAGE_VERSION ${CONTRAIL_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Contrail developers <games@contrail.example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3-D arcade flying shooter")
-set(CPACK_PACKAGE_DESCRIPTION "Take off, fly far, shoot straight. The plane flies over an \
-endless track; fuel drains and pickups refill it; enemies and a giant ship shoot back while its \
-guns fire on their own. Coins from every run buy further planes and upgrades.")
+set(CPACK_PACKAGE_DESCRIPTION "Take off, fly far, shoot straight.\n\
+The plane flies over an endless track; fuel drains and pickups refill it;\n\
+enemies and a giant ship shoot back while its guns fire on their own.\n\
+Coins from every run buy further planes and upgrades.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
