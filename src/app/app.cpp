@@ -12,6 +12,7 @@
 #include "app/windowed_loop.h"
 #include "content/run_report.h"
 #include "content/scenes.h"
+#include "contrail_version.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/physics/physics.h"
@@ -27,6 +28,8 @@ namespace contrail {
 
 std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& out) {
     CLI::App cli{"Contrail: fly, shoot, refuel, go further."};
+    cli.set_version_flag("--version", std::string("contrail ") + CONTRAIL_VERSION,
+                         "Print the version and exit");
     cli.add_flag("--headless", out.headless, "Run without a window");
     cli.add_flag("--autopilot", out.autopilot,
                  "A bot plays one run and a JSON summary is printed at the end");
@@ -48,6 +51,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << cli.help();
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
         std::cerr << "contrail: " << e.what() << "\n\n" << cli.help();

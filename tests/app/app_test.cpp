@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "contrail_version.h"
 #include "platform/engine/shared_state.h"
 #include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
@@ -67,6 +68,16 @@ TEST(CommandLine, BadFlagsAndValuesExitTwoWithTheUsage) {
             EXPECT_NE((out + err).find("Usage:"), std::string::npos);
         }
     }
+}
+
+TEST(CommandLine, VersionPrintsTheBuildsVersion) {
+    const char* argv[] = {"contrail", "--version"};
+    AppOptions o;
+    testing::internal::CaptureStdout();
+    auto code = parseCommandLine(2, argv, o);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, std::string("contrail ") + CONTRAIL_VERSION + "\n");
 }
 
 TEST(CommandLine, AnUnknownSceneExitsTwo) {

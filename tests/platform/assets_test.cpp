@@ -4,8 +4,12 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/services/assets.h"
 #include "support/temp_dir.h"
@@ -35,6 +39,99 @@ struct ResourcesTest : ::testing::Test {
 
 TEST(ResourcesRoot, DefaultsToTheGamesAssets) {
     EXPECT_TRUE(fs::exists(Assets::root() / "sounds" / "shot.wav")) << Assets::root();
+}
+
+// A tree shaped like an installation: <top>/usr/bin holds the program.
+struct AssetSearchTest : ::testing::Test {
+    fs::path top = fs::temp_directory_path() / ("contrail-search-" + std::to_string(getpid()));
+    fs::path program = top / "usr" / "bin";
+    fs::path beside = program / "assets";
+    fs::path installed = top / "usr" / "share" / "contrail";
+    fs::path custom = top / "custom";
+    void SetUp() override {
+        fs::remove_all(top);
+        fs::create_directories(program);
+    }
+    void TearDown() override { fs::remove_all(top); }
+    static void holds(const fs::path& folder) { fs::create_directories(folder / "sounds"); }
+};
+
+TEST_F(AssetSearchTest, TakesTheFirstFolderThatHoldsTheAssets) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> holding;
+        bool setEnvironment;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"installed only", {"installed"}, false, "installed"},
+        {"beside wins over installed", {"installed", "beside"}, false, "beside"},
+        {"the variable wins", {"installed", "beside", "custom"}, true, "custom"},
+        {"a variable naming a folder without assets is passed over",
+         {"installed"},
+         true,
+         "installed"},
+    };
+    std::map<std::string, fs::path> folders{
+        {"beside", beside}, {"installed", installed}, {"custom", custom}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(top);
+        fs::create_directories(program);
+        fs::create_directories(custom);  // there, but holding nothing unless listed
+        for (const std::string& which : c.holding) holds(folders.at(which));
+        auto found = Assets::search(c.setEnvironment ? custom.string() : "", program).found;
+        EXPECT_EQ(found, folders.at(c.expected));
+    }
+}
+
+TEST_F(AssetSearchTest, NamesEveryFolderItTriedWhenNoneHoldsThem) {
+    fs::create_directories(installed);  // there, but empty
+    Assets::Search s = Assets::search((top / "missing").string(), program);
+    EXPECT_FALSE(s.found);
+    std::string message = s.notFound();
+    std::size_t env = message.find((top / "missing").string() + " (CONTRAIL_ASSETS_DIR)");
+    std::size_t near = message.find(beside.string() + " (beside the program)");
+    std::size_t far = message.find(installed.string() + " (installed)");
+    EXPECT_NE(env, std::string::npos) << message;
+    EXPECT_NE(near, std::string::npos) << message;
+    EXPECT_NE(far, std::string::npos) << message;
+    EXPECT_LT(env, near);
+    EXPECT_LT(near, far);
+}
+
+// The real variable, read when the root is searched for again.
+TEST(ResourcesRoot, FollowsContrailAssetsDir) {
+    TestWorld world;
+    fs::path gameAssets = Assets::root();
+    fs::path dir = fs::temp_directory_path() / ("contrail-env-" + std::to_string(getpid()));
+    fs::create_directories(dir / "sounds");
+    setenv("CONTRAIL_ASSETS_DIR", dir.c_str(), 1);
+    Assets::searchAgain();
+    EXPECT_EQ(Assets::root(), dir);
+
+    // A folder without assets: the search goes on to the game's own, and says so.
+    setenv("CONTRAIL_ASSETS_DIR", (dir / "nothing-here").c_str(), 1);
+    Assets::searchAgain();
+    EXPECT_EQ(Assets::root(), gameAssets);
+    EXPECT_EQ(world.log().count(LogLevel::Warning, "CONTRAIL_ASSETS_DIR"), 1);
+
+    unsetenv("CONTRAIL_ASSETS_DIR");
+    Assets::searchAgain();
+    EXPECT_EQ(Assets::root(), gameAssets);
+    fs::remove_all(dir);
+}
+
+// Without an assets folder, nothing is found, not even a file of the working folder.
+TEST(ResourcesRoot, NoRootFindsNothing) {
+    TestWorld world;
+    fs::path gameAssets = Assets::root();
+    std::ofstream("contrail-probe.txt") << "working folder";
+    Assets::setRoot({});
+    EXPECT_FALSE(Assets::loadText("contrail-probe"));
+    EXPECT_EQ(world.log().count(LogLevel::Warning, "no assets folder"), 1);
+    Assets::setRoot(gameAssets);
+    fs::remove("contrail-probe.txt");
 }
 
 TEST_F(ResourcesTest, TextTriesXmlThenTxtThenJson) {

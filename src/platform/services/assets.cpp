@@ -4,12 +4,19 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/engine/log.h"
+
+// Where an installed program's assets are, from its own folder (set by the build to match the
+// install rules).
+#ifndef CONTRAIL_INSTALLED_ASSETS
+#define CONTRAIL_INSTALLED_ASSETS "../share/contrail"
+#endif
 
 namespace contrail {
 
@@ -30,20 +37,74 @@ bool safeRelative(const std::filesystem::path& p) {
         if (part == "..") return false;
     return true;
 }
+
+std::string where() {
+    std::filesystem::path top = Assets::root();
+    return top.empty() ? "(there is no assets folder)" : "under " + top.string();
+}
 }  // namespace
 
-std::filesystem::path Assets::defaultRoot() {
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path beside = std::filesystem::path(base) / "assets";
-        SDL_free(base);
+bool Assets::holdsAssets(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return !folder.empty() && std::filesystem::is_directory(folder / "sounds", ec);
+}
+
+Assets::Search Assets::search(std::string_view fromEnvironment,
+                              const std::filesystem::path& programDir) {
+    Search s;
+    if (!fromEnvironment.empty()) {
         std::error_code ec;
-        if (std::filesystem::is_directory(beside, ec)) return beside;
+        std::filesystem::path given(fromEnvironment);
+        std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+        s.tried.push_back({ec ? given : absolute.lexically_normal(), "CONTRAIL_ASSETS_DIR"});
     }
-    return std::filesystem::path(CONTRAIL_SOURCE_DIR) / "assets";
+    if (!programDir.empty()) {
+        s.tried.push_back({(programDir / "assets").lexically_normal(), "beside the program"});
+        s.tried.push_back(
+            {(programDir / CONTRAIL_INSTALLED_ASSETS).lexically_normal(), "installed"});
+    }
+    for (const Place& place : s.tried) {
+        if (holdsAssets(place.folder)) {
+            s.found = place.folder;
+            break;
+        }
+    }
+    return s;
+}
+
+std::string Assets::Search::notFound() const {
+    std::string text = "No folder holds the game's assets (a folder with sounds/ in it); tried:";
+    if (tried.empty()) text += " nothing (the program's folder is unknown)";
+    for (std::size_t i = 0; i < tried.size(); ++i)
+        text += (i ? ", " : " ") + tried[i].folder.string() + " (" + tried[i].why + ")";
+    return text + ". Set CONTRAIL_ASSETS_DIR to the assets folder.";
+}
+
+std::filesystem::path Assets::defaultRoot() {
+    const char* env = std::getenv("CONTRAIL_ASSETS_DIR");
+    std::filesystem::path programDir;
+    if (char* base = SDL_GetBasePath()) {
+        programDir = base;
+        SDL_free(base);
+    }
+    Search s = search(env ? env : "", programDir);
+    if (!s.found) {
+        Log::error(s.notFound());
+        return {};
+    }
+    if (env && *env && *s.found != s.tried.front().folder)
+        Log::warning(std::string("CONTRAIL_ASSETS_DIR names ") + env +
+                     ", which holds no assets; using " + s.found->string());
+    return *s.found;
 }
 
 void Assets::setRoot(std::filesystem::path root) {
     rootOverride() = std::move(root);
+    pictureCache().clear();
+}
+
+void Assets::searchAgain() {
+    rootOverride().reset();
     pictureCache().clear();
 }
 
@@ -55,8 +116,10 @@ std::filesystem::path Assets::root() {
 std::optional<std::filesystem::path> Assets::find(std::string_view path,
                                                   std::initializer_list<const char*> exts) {
     std::filesystem::path rel{std::string(path)};
-    if (!safeRelative(rel)) return std::nullopt;
-    std::filesystem::path base = root() / rel;
+    std::filesystem::path top = root();
+    // Without a root, a relative path would name files of the working folder.
+    if (top.empty() || !safeRelative(rel)) return std::nullopt;
+    std::filesystem::path base = top / rel;
     for (const char* ext : exts) {
         std::filesystem::path candidate = base;
         candidate += ext;
@@ -69,8 +132,7 @@ std::optional<std::filesystem::path> Assets::find(std::string_view path,
 std::optional<std::string> Assets::loadText(std::string_view path) {
     auto file = find(path, {".xml", ".txt", ".json"});
     if (!file) {
-        Log::warning("Text resource '" + std::string(path) + "' not found under " +
-                     root().string());
+        Log::warning("Text resource '" + std::string(path) + "' not found " + where());
         return std::nullopt;
     }
     std::ifstream in(*file, std::ios::binary);
@@ -88,7 +150,7 @@ std::shared_ptr<Picture> Assets::loadPicture(std::string_view path) {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     auto file = find(path, {".png", ".bmp"});
     if (!file) {
-        Log::warning("Picture '" + std::string(path) + "' not found under " + root().string());
+        Log::warning("Picture '" + std::string(path) + "' not found " + where());
         return nullptr;
     }
     SDL_Surface* loaded = IMG_Load(file->string().c_str());

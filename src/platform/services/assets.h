@@ -26,10 +26,30 @@ class Assets {
     // .png, then .bmp. Missing or not a picture: logged, null. Loaded pictures are kept.
     static std::shared_ptr<Picture> loadPicture(std::string_view path);
 
-    // The assets folder: one named "assets" next to the executable if there is one, else the
-    // source tree's.
+    // The assets folder: the one setRoot names, else the first of the search that holds the
+    // assets. When none does, one error names every folder tried, the root is empty and
+    // nothing is found.
     static void setRoot(std::filesystem::path root);
     static std::filesystem::path root();
+    // Forgets the root; the next use searches again.
+    static void searchAgain();
+
+    // Where the assets are looked for, in this order: the folder $CONTRAIL_ASSETS_DIR names,
+    // "assets" beside the program (the build tree links its source's there), and
+    // "../share/contrail" from the program (an installed one). An empty argument leaves its
+    // places out.
+    struct Place {
+        std::filesystem::path folder;
+        std::string why;  // "CONTRAIL_ASSETS_DIR", "beside the program", "installed"
+    };
+    struct Search {
+        std::vector<Place> tried;
+        std::optional<std::filesystem::path> found;
+        std::string notFound() const;  // the message that names every folder tried
+    };
+    static Search search(std::string_view fromEnvironment, const std::filesystem::path& programDir);
+    // A folder holds the assets when it has their sounds folder.
+    static bool holdsAssets(const std::filesystem::path& folder);
     // The file a path names with one of the extensions, if it exists under the root. Paths that
     // are absolute or climb out of the root find nothing.
     static std::optional<std::filesystem::path> find(std::string_view path,
