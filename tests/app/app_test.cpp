@@ -95,7 +95,7 @@ TEST(CommandLine, AnUnknownSceneExitsTwo) {
 TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {
     TempDir dir;
     AppOptions o;
-    o.autopilot = true;
+    o.player = "autopilot";
     o.seconds = 60;
     o.seed = 5;
     o.dataDir = dir.path.string();
@@ -112,7 +112,7 @@ TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {
 TEST(Autopilot, FirstLaunchAsksConsentThenTheMenuLaterLaunchesGoStraightOn) {
     TempDir dir;
     AppOptions o;
-    o.autopilot = true;
+    o.player = "autopilot";
     o.seconds = 20;
     o.seed = 2;
     o.dataDir = dir.path.string();
@@ -136,7 +136,7 @@ TEST(Autopilot, OneSeedGivesOneSummary) {
     auto once = [](std::uint64_t seed) {
         TempDir dir;
         AppOptions o;
-        o.autopilot = true;
+        o.player = "autopilot";
         o.seconds = 30;
         o.seed = seed;
         o.dataDir = dir.path.string();
@@ -150,7 +150,7 @@ TEST(Autopilot, OneSeedGivesOneSummary) {
 TEST(Screenshot, FlightShowsTheHudBarsAndThePlane) {
     TempDir dir;
     AppOptions o;
-    o.autopilot = true;
+    o.player = "autopilot";
     o.seed = 3;
     o.dataDir = dir.path.string();
     o.screenshot = (dir.path / "flight.png").string();
