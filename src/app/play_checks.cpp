@@ -110,8 +110,6 @@ std::string Violation::describe() const {
 const std::vector<std::string>& PlayChecker::allowedWarnings() {
     // Each entry is part of a warning's text; keep the list short, and say why each is sound.
     static const std::vector<std::string> allowed{
-        // A headless run has no sound card: the game plays silently, as designed.
-        "No audio device opened",
         // A player may press the cross-promotion's button before its first game has been
         // read in; nothing is opened and nothing else happens.
         "Cross-promotion: no game shown yet",
@@ -130,16 +128,17 @@ void PlayChecker::launched(int launch) {
     failing_.clear();
 }
 
-void PlayChecker::record(const std::string& check, const std::string& text) {
+void PlayChecker::record(const std::string& check, const std::string& kind,
+                         const std::string& text) {
     ++count_;
     if (static_cast<int>(violations_.size()) >= kMaxKept) return;
-    violations_.push_back({player_, seed_, frame_, launch_, gameSeconds_, check, text});
+    violations_.push_back({player_, seed_, frame_, launch_, gameSeconds_, check, kind, text});
 }
 
 void PlayChecker::fail(const std::string& check, const std::string& id, const std::string& text) {
     std::string key = check + "/" + id;
     failing_.insert(key);
-    if (!failingBefore_.count(key)) record(check, text);
+    if (!failingBefore_.count(key)) record(check, key, text);
 }
 
 void PlayChecker::refreshScene(const Scene& scene) {
@@ -164,8 +163,9 @@ void PlayChecker::clicked(const Scene& scene, float x, float y, const Button* ta
     if (!top) return;
     const SceneObject& o = target->object();
     if (&o == top->object.get() || o.isDescendantOf(*top->object)) return;
-    record("modal", "a click at (" + num(x, 0) + ", " + num(y, 0) + ") reached " + scene.name() +
-                        ":" + objectPath(o) + " beneath the " + top->name);
+    record("modal", "modal/click beneath the " + top->name,
+           "a click at (" + num(x, 0) + ", " + num(y, 0) + ") reached " + scene.name() + ":" +
+               objectPath(o) + " beneath the " + top->name);
 }
 
 void PlayChecker::checkFlight(Engine& engine, const PlayState& s) {
@@ -251,7 +251,8 @@ void PlayChecker::checkModals(const PlayState& s, const FrameInput& input) {
     bool same = havePrev_ && prev_.loads == s.loads;
     if (same && !modalsAtClick_.empty() && input.pointerPressed && !input.fireKeyPressed &&
         !prev_.shooting && s.shooting)
-        record("modal", "the fire button beneath the " + modalsAtClick_.back().name + " reacted");
+        record("modal", "modal/fire beneath the " + modalsAtClick_.back().name,
+               "the fire button beneath the " + modalsAtClick_.back().name + " reacted");
 }
 
 void PlayChecker::checkAd(const Scene& scene, const PlayState& s) {
@@ -321,8 +322,9 @@ void PlayChecker::checkLog(const std::vector<LogEntry>& logged) {
         }
         // Each distinct line once: a warning logged every frame is one fault.
         if (!loggedBefore_.insert(e.text).second) continue;
-        record("log", std::string(e.level == LogLevel::Error ? "error" : "warning") +
-                          " logged: " + e.text);
+        record(
+            "log", "log/" + e.text,
+            std::string(e.level == LogLevel::Error ? "error" : "warning") + " logged: " + e.text);
     }
 }
 

@@ -23,6 +23,7 @@ struct Violation {
     int launch = 1;
     double gameSeconds = 0;  // of that launch
     std::string check;       // "flight", "warning", "run over", "modal", "ad", "store", "log"
+    std::string kind;        // the check's own name for this fault: "flight/heading"
     std::string text;
 
     // "idle seed 3, frame 1234 (launch 1 at 20.57 s): flight: the plane's model is hidden"
@@ -62,7 +63,7 @@ class PlayChecker {
     // Records a violation when `id` was not already failing in the previous frame, so a fault
     // that lasts is reported once, where it began.
     void fail(const std::string& check, const std::string& id, const std::string& text);
-    void record(const std::string& check, const std::string& text);
+    void record(const std::string& check, const std::string& kind, const std::string& text);
 
     void checkFlight(Engine& engine, const PlayState& s);
     void checkWarning(const PlayState& s);

@@ -27,90 +27,6 @@ double cents(double v) {
     return std::round(v * 100) / 100;
 }
 
-// The run's figures for the summary, read from the states of consecutive frames.
-class RunObserver {
-  public:
-    explicit RunObserver(RunSummary& s) : s_(s) {
-        for (const char* cause : kLossCauses) s_.crashes[cause] = 0;
-    }
-
-    void launched() {
-        havePrev_ = false;
-        leave();
-    }
-
-    void afterFrame(const PlayState& now) {
-        bool same = havePrev_ && prev_.loads == now.loads && prev_.run && now.run;
-        if (!same) leave();  // a new scene (a restart, the menu) ends a run under way
-        if (now.run && now.started && !(same && prev_.started)) {
-            ++s_.runs;
-            runUnderWay_ = true;
-            s_.ended = "time";
-        }
-        if (now.run && now.started) {
-            s_.distance = now.distance;
-            s_.bestDistance = std::max(s_.bestDistance, now.distance);
-            s_.runCoins = now.runCoins;
-            s_.livesLeft = now.lives;
-        }
-        if (same) {
-            losses(now);
-            if (flying(prev_) && flying(now) && now.fuel > prev_.fuel + 0.5f) ++s_.fuelPickups;
-            if ((prev_.overUp || prev_.reviveUp) && !now.overUp && !now.reviveUp && !now.died) {
-                ++s_.revives;
-                runUnderWay_ = true;
-                s_.ended = "time";
-            }
-        }
-        s_.totalCoins = now.coins;
-        prev_ = now;
-        havePrev_ = true;
-    }
-
-  private:
-    static bool flying(const PlayState& s) {
-        return s.started && !s.countdownShown && !s.died && !s.endPending && !s.overUp &&
-               !s.reviveUp;
-    }
-
-    void losses(const PlayState& now) {
-        int lost = std::max(0, prev_.lives - now.lives);
-        bool runEnd = now.endPending && !prev_.endPending;
-        if (!lost && !runEnd) return;
-        std::string cause;
-        if (now.stopped && !prev_.stopped)
-            cause = "giantShip";
-        else if (runEnd && now.fuel <= 0.001f)
-            cause = "fuel";
-        else if (now.hurdleCrash && !prev_.hurdleCrash)
-            cause = "hurdle";
-        else if (now.enemyCrash && !prev_.enemyCrash)
-            cause = "collision";
-        else
-            cause = "enemyFire";
-        // The last life ends the run without counting down; the giant ship does both at once.
-        if (cause != "fuel") {
-            int n = std::max(lost, 1);
-            s_.crashes[cause] += n;
-            s_.livesLost += n;
-        }
-        if (runEnd) {
-            s_.ended = cause;
-            runUnderWay_ = false;
-        }
-    }
-
-    void leave() {
-        if (runUnderWay_) s_.ended = "left";
-        runUnderWay_ = false;
-    }
-
-    RunSummary& s_;
-    PlayState prev_;
-    bool havePrev_ = false;
-    bool runUnderWay_ = false;
-};
-
 std::string hex(std::uint64_t v) {
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
@@ -144,6 +60,85 @@ std::string RunSummary::toJson() const {
     return j.dump();
 }
 
+// --- The run's figures -----------------------------------------------------------------------
+
+namespace {
+constexpr int kWreckingHits = 200;  // enemy shots that bring the plane down
+
+bool flyingNow(const PlayState& s) {
+    return s.started && !s.countdownShown && !s.died && !s.endPending && !s.overUp && !s.reviveUp;
+}
+}  // namespace
+
+RunFigures::RunFigures(RunSummary& summary) : s_(summary) {
+    for (const char* cause : kLossCauses) s_.crashes[cause] = 0;
+}
+
+void RunFigures::launched() {
+    havePrev_ = false;
+    leave();
+}
+
+void RunFigures::leave() {
+    if (runUnderWay_) s_.ended = "left";
+    runUnderWay_ = false;
+}
+
+void RunFigures::afterFrame(const PlayState& now) {
+    bool same = havePrev_ && prev_.loads == now.loads && prev_.run && now.run;
+    if (!same) leave();  // a new scene (a restart, the menu) ends a run under way
+    if (now.run && now.started && !(same && prev_.started)) {
+        ++s_.runs;
+        runUnderWay_ = true;
+        s_.ended = "time";
+    }
+    if (now.run && now.started) {
+        s_.distance = now.distance;
+        s_.bestDistance = std::max(s_.bestDistance, now.distance);
+        s_.runCoins = now.runCoins;
+        s_.livesLeft = now.lives;
+    }
+    if (same) {
+        losses(now);
+        if (flyingNow(prev_) && flyingNow(now) && now.fuel > prev_.fuel + 0.5f) ++s_.fuelPickups;
+        if ((prev_.overUp || prev_.reviveUp) && !now.overUp && !now.reviveUp && !now.died) {
+            ++s_.revives;
+            runUnderWay_ = true;
+            s_.ended = "time";
+        }
+    }
+    s_.totalCoins = now.coins;
+    prev_ = now;
+    havePrev_ = true;
+}
+
+void RunFigures::losses(const PlayState& now) {
+    int lost = std::max(0, prev_.lives - now.lives);
+    bool runEnd = now.endPending && !prev_.endPending;
+    if (!lost && !runEnd) return;
+    std::string cause = "other";
+    if (now.stopped && !prev_.stopped)
+        cause = "giantShip";
+    else if (runEnd && !lost && now.fuel <= 0.001f)
+        cause = "fuel";
+    else if (now.hurdleCrash && !prev_.hurdleCrash)
+        cause = "hurdle";
+    else if (now.enemyCrash && !prev_.enemyCrash)
+        cause = "collision";
+    else if (now.hits >= kWreckingHits && prev_.hits < kWreckingHits)
+        cause = "enemyFire";
+    // The last life ends the run without counting down; the giant ship does both at once.
+    if (cause != "fuel") {
+        int n = std::max(lost, 1);
+        s_.crashes[cause] += n;
+        s_.livesLost += n;
+    }
+    if (runEnd) {
+        s_.ended = cause;
+        runUnderWay_ = false;
+    }
+}
+
 PlayResult playSession(const PlayOptions& options) {
     PlayResult result;
     RunSummary& summary = result.summary;
@@ -156,7 +151,7 @@ PlayResult playSession(const PlayOptions& options) {
     }
     player->keepPlaying = options.seconds > 0;
     PlayChecker checker(options.player, options.seed);
-    RunObserver observer(summary);
+    RunFigures observer(summary);
     LogCapture log;
 
     const long total =
@@ -181,9 +176,11 @@ PlayResult playSession(const PlayOptions& options) {
         }
         registerScenes(engine.registry());
         int loads = 0;
+        PlayReader reader;
         engine.addSceneLoadedHandler([&](const Scene&) {
             ++loads;
             checker.sceneLoaded();
+            reader.sceneLoaded();
         });
         checker.launched(summary.launches);
         observer.launched();
@@ -211,7 +208,7 @@ PlayResult playSession(const PlayOptions& options) {
         };
         loop.afterFrame = [&] {
             ++stepped;
-            PlayState now = readPlayState(engine);
+            PlayState now = reader.read(engine);
             now.loads = loads;
             const InputState& in = input->state();
             FrameInput frame;

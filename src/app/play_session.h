@@ -39,8 +39,27 @@ struct RunSummary {
 };
 
 // Why a life was lost: a hurdle, an enemy or asteroid flown into, enemy fire, the giant ship
-// reaching the end of its zone.
-inline const char* const kLossCauses[] = {"hurdle", "collision", "enemyFire", "giantShip"};
+// reaching the end of its zone; "other" for a loss none of these explains (a fault to look
+// into). A run ends by one of these, by "fuel", or the player "left" it (restart, menu);
+// "time" when the time was up with a run under way, "none" when no run was started.
+inline const char* const kLossCauses[] = {"hurdle", "collision", "enemyFire", "giantShip", "other"};
+
+// The run's figures for the summary, read from the states of consecutive frames.
+class RunFigures {
+  public:
+    explicit RunFigures(RunSummary& summary);
+    void launched();  // a new program start: a run under way is gone with the old one
+    void afterFrame(const PlayState& now);
+
+  private:
+    void losses(const PlayState& now);
+    void leave();
+
+    RunSummary& s_;
+    PlayState prev_;
+    bool havePrev_ = false;
+    bool runUnderWay_ = false;
+};
 
 struct PlayOptions {
     std::string player = "autopilot";

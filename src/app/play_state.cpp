@@ -31,8 +31,10 @@ WorldBox boxOf(const BoxCollider& c) {
     return {centre - half, centre + half};
 }
 
-void readShips(const Scene& scene, PlayState& s) {
-    for (GaintShipController* ship : scene.findObjectsOfType<GaintShipController>()) {
+void readShips(const std::vector<Ref<Component>>& ships, PlayState& s) {
+    for (const Ref<Component>& ref : ships) {
+        auto* ship = dynamic_cast<GaintShipController*>(ref.get());
+        if (!ship || !ship->object().activeInHierarchy()) continue;
         ShipState st;
         st.position = ship->transform().position();
         st.controllerOn = ship->isActiveAndEnabled();
@@ -67,7 +69,7 @@ void readPlane(PlayState& s) {
     }
 }
 
-void readRun(const Scene& scene, PlayState& s) {
+void readRun(const std::vector<Ref<Component>>& ships, PlayState& s) {
     GameManager* gm = GameManager::Instance.get();
     GameLogic* logic = GameLogic::Instance.get();
     if (!gm || !logic) return;
@@ -104,7 +106,7 @@ void readRun(const Scene& scene, PlayState& s) {
         s.enemyCrash = pd->enemyCollider;
         s.inShipZone = pd->gaintShip;
     }
-    readShips(scene, s);
+    readShips(ships, s);
     readPlane(s);
     if (s.pauseUp) s.modals.push_back({"PausePanel", gm->pausePanel});
     if (s.overUp) s.modals.push_back({"RunOverPanel", gm->restartPanel});
@@ -119,9 +121,15 @@ std::string objectPath(const SceneObject& o) {
     return path;
 }
 
-PlayState readPlayState(Engine& engine) {
+PlayState PlayReader::read(Engine& engine) {
     PlayState s;
     Scene& scene = engine.scene();
+    if (dirty_) {
+        ships_.clear();
+        for (GaintShipController* ship : scene.findObjectsOfType<GaintShipController>(true))
+            ships_.emplace_back(*ship);
+        dirty_ = false;
+    }
     s.scene = scene.name();
     s.frame = engine.clock().frameCount;
     s.gameSeconds = engine.clock().seconds();
@@ -129,10 +137,16 @@ PlayState readPlayState(Engine& engine) {
     s.kilometersRecord = stored::KilometersRecord.get();
     s.bestScore = stored::BestScore.get();
     s.coins = stored::Coins.get();
-    readRun(scene, s);
-    // The SDK's dialogs lie over whatever scene is loaded.
-    if (auto consent = scene.find("SdkConsent")) s.modals.push_back({"consent dialog", consent});
-    if (auto ad = scene.find("SdkFullScreen")) {
+    readRun(ships_, s);
+    // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
+    Ref<SceneObject> consent, ad;
+    scene.forEachObject([&](SceneObject& o) {
+        if (o.parent() || !o.activeInHierarchy() || o.destroyRequested()) return;
+        if (o.name() == "SdkConsent") consent = o;
+        if (o.name() == "SdkFullScreen") ad = o;
+    });
+    if (consent) s.modals.push_back({"consent dialog", consent});
+    if (ad) {
         s.modals.push_back({"full-screen ad", ad});
         s.fullScreenAd = ad;
     }

@@ -94,8 +94,17 @@ struct PlayState {
     Ref<SceneObject> fullScreenAd;
 };
 
-// Reads the state of the engine's scene after its last step.
-PlayState readPlayState(Engine& engine);
+// Reads the state of the engine's scene after each step. It keeps what a scene is made of
+// from one frame to the next; tell it of every scene load.
+class PlayReader {
+  public:
+    void sceneLoaded() { dirty_ = true; }
+    PlayState read(Engine& engine);
+
+  private:
+    bool dirty_ = true;
+    std::vector<Ref<Component>> ships_;  // the giant ships' controllers, active or not
+};
 
 // The object path for messages: "RunOverPanel/RestartButton".
 std::string objectPath(const SceneObject& o);

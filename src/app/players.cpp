@@ -240,6 +240,7 @@ class IdlePlayer : public Player {
     void play() override {
         if (hands_->busy()) return;
         RunSnapshot run = screen_->run();
+        if (run.present && run.started && !run.over && !run.paused) return;  // flying on
         if (!run.present && !screen_->find("ConsentAgree") && !screen_->find("YesButton") &&
             !screen_->find("PlayButton"))
             return;  // nothing to press (splash, loading)
@@ -378,6 +379,10 @@ class MenuPlayer : public Player {
         if (hands_->busy()) return;
         RunSnapshot run = screen_->run();
         if (run.over) sawRunOver_ = true;
+        // In flight, with only the run's end to wait for, a look twice a second will do.
+        bool waiting = run.present && run.started && !run.over && !run.paused &&
+                       (!sawRunOver_ || !pausePanelLeft());
+        if (waiting && frame_ % 30 != 0) return;
         std::string key = screenKey(*screen_);
         if (key != key_) {
             key_ = key;

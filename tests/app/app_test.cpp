@@ -42,9 +42,11 @@ std::string run(AppOptions o, int* rc = nullptr) {
     return out;
 }
 
+// The summary: the last line of what was printed.
 nlohmann::json summaryOf(const std::string& out) {
-    auto at = out.rfind('{');
-    EXPECT_NE(at, std::string::npos) << out;
+    auto at = out.rfind("\n{");
+    at = at == std::string::npos ? 0 : at + 1;
+    EXPECT_EQ(out.compare(at, 1, "{"), 0) << out;
     return nlohmann::json::parse(out.substr(at));
 }
 

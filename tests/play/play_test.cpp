@@ -86,7 +86,7 @@ TEST_P(PlayThrough, EveryFrameOfEverySeedPassesTheChecks) {
         ++failed;
         // The first violation of each kind, where it began.
         std::map<std::string, const Violation*> first;
-        for (const Violation& v : r.violations) first.emplace(v.check + v.text.substr(0, 24), &v);
+        for (const Violation& v : r.violations) first.emplace(v.kind, &v);
         std::string report;
         for (const auto& [kind, v] : first) report += "\n  " + v->describe();
         ADD_FAILURE() << r.summary.violations << " violations; first of each kind:" << report;
