@@ -226,16 +226,16 @@ void PlayChecker::checkRunOver(const PlayState& s) {
     }
     if (s.distance != prev_.distance)
         fail("run over", "distance",
-             "the distance changed under the run-over panel (" + num(prev_.distance) + " to " +
-                 num(s.distance) + ")");
+             "the distance changed under the run-over panel (" + num(prev_.distance, 3) + " to " +
+                 num(s.distance, 3) + ")");
     if (s.kilometersRecord != prev_.kilometersRecord)
         fail("run over", "km",
              "\"KilometersRecord\" changed under the run-over panel (" +
-                 num(prev_.kilometersRecord) + " to " + num(s.kilometersRecord) + ")");
+                 num(prev_.kilometersRecord, 3) + " to " + num(s.kilometersRecord, 3) + ")");
     if (s.bestScore != prev_.bestScore)
         fail("run over", "best",
-             "\"BestScore\" changed under the run-over panel (" + num(prev_.bestScore) + " to " +
-                 num(s.bestScore) + ")");
+             "\"BestScore\" changed under the run-over panel (" + num(prev_.bestScore, 3) + " to " +
+                 num(s.bestScore, 3) + ")");
     if (s.respawning) fail("run over", "respawn", "a respawn runs under the run-over panel");
     int plays = s.gameOverPlays - overBase_;
     if (plays > 1)
@@ -285,7 +285,8 @@ void PlayChecker::checkAd(const Scene& scene, const PlayState& s) {
 
 void PlayChecker::checkStore(const PlayState& s) {
     if (best_ >= 0 && s.bestScore < best_)
-        fail("store", "best", "\"BestScore\" fell from " + num(best_) + " to " + num(s.bestScore));
+        fail("store", "best",
+             "\"BestScore\" fell from " + num(best_, 3) + " to " + num(s.bestScore, 3));
     best_ = std::max(best_, s.bestScore);
     if (s.coins < 0) fail("store", "coins", "the stored coins are " + std::to_string(s.coins));
     if (!s.run) return;

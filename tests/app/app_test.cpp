@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "app/app.h"
 #include "platform/engine/shared_state.h"
@@ -62,6 +63,10 @@ TEST(CommandLine, BadFlagsAndValuesExitTwoWithTheUsage) {
         {{"--seed", "abc"}, 2},
         {{"--at", "3"}, 2},  // --at needs --screenshot
         {{"--help"}, 0},
+        {{"--player", "nobody"}, 2},
+        {{"--autopilot", "--player", "idle"}, 2},
+        {{"--player", "idle", "--scene", "GamePlay"}, 2},  // players play from launch
+        {{"--headless", "--player", "menu", "--seconds", "5"}, std::nullopt},
         {{"--headless", "--autopilot", "--seconds", "5", "--seed", "9"}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -147,6 +152,35 @@ TEST(Autopilot, OneSeedGivesOneSummary) {
         return s.dump();
     };
     EXPECT_EQ(once(11), once(11));
+}
+
+TEST(Players, TheSummaryCountsLivesByCauseAndTheFramesChecked) {
+    TempDir dir;
+    AppOptions o;
+    o.player = "idle";  // it never steers: it crashes, revives and restarts
+    o.seconds = 120;
+    o.seed = 1;
+    o.dataDir = dir.path.string();
+    auto s = summaryOf(run(o));
+    EXPECT_EQ(s["player"], "idle");
+    EXPECT_EQ(s["frames"], 7200);
+    int lost = 0;
+    for (const char* cause : {"hurdle", "collision", "enemyFire", "giantShip", "other"}) {
+        ASSERT_TRUE(s["crashes"].contains(cause)) << cause;
+        lost += s["crashes"][cause].get<int>();
+    }
+    EXPECT_EQ(s["crashes"]["other"], 0) << "every life lost has a known cause";
+    EXPECT_GT(lost, 0);
+    EXPECT_EQ(s["livesLost"], lost);
+    const std::set<std::string> endings{"none",   "time",      "left",      "fuel",
+                                        "hurdle", "collision", "enemyFire", "giantShip"};
+    EXPECT_TRUE(endings.count(s["ended"].get<std::string>())) << s["ended"];
+    // Violations are counted, and the first one is told with its player, seed and frame.
+    ASSERT_TRUE(s["violations"].is_number());
+    if (s["violations"].get<int>() > 0) {
+        EXPECT_EQ(s["firstViolation"].get<std::string>().rfind("idle seed 1, frame ", 0), 0u);
+    }
+    EXPECT_EQ(s["digest"].get<std::string>().size(), 16u);
 }
 
 TEST(Screenshot, FlightShowsTheHudBarsAndThePlane) {
