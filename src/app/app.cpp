@@ -102,6 +102,9 @@ int runApp(const AppOptions& options) {
         play.screenshot = options.screenshot;
         play.screenshotAt = options.screenshotAt;
         PlayResult result = playSession(play);
+        // Each violation kept, where it began, for whoever reproduces one.
+        for (const Violation& v : result.violations)
+            std::cerr << "violation: " << v.describe() << "\n";
         std::cout << result.summary.toJson() << std::endl;
         return result.exitCode;
     }
