@@ -158,7 +158,9 @@ void BM_DrawGamePlayFrame(benchmark::State& state) {
     test::TestWorld world(5);
     world.loadScene(
         kGamePlayScene, [](Scene& s) { buildGamePlayScene(s); }, kGamePlayBuildIndex);
-    Autopilot pilot(world.engine(), world.input(), true);
+    world.engine().addSystem(std::make_unique<PointerClickSystem>(world.engine()));
+    Autopilot pilot(5);
+    pilot.launched(world.engine(), world.input());
     for (int f = 0; f < 25 * 60; ++f) {
         pilot.beforeFrame();
         world.step();

@@ -5,16 +5,17 @@
 
 #include <CLI/CLI.hpp>
 
-#include <chrono>
 #include <iostream>
 
-#include "app/autopilot.h"
+#include "app/play_session.h"
+#include "app/players.h"
 #include "app/windowed_loop.h"
 #include "content/run_report.h"
 #include "content/scenes.h"
 #include "contrail_version.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/random.h"
 #include "platform/physics/physics.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/sdl/mixer_audio.h"
@@ -31,13 +32,20 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     cli.set_version_flag("--version", std::string("contrail ") + CONTRAIL_VERSION,
                          "Print the version and exit");
     cli.add_flag("--headless", out.headless, "Run without a window");
-    cli.add_flag("--autopilot", out.autopilot,
-                 "A bot plays one run and a JSON summary is printed at the end");
+    auto* sceneOpt = cli.add_option("--scene", out.scene, "Start in this scene");
+    bool autopilot = false;
+    auto* autopilotFlag = cli.add_flag("--autopilot", autopilot, "Short for --player autopilot");
+    cli.add_option("--player", out.player,
+                   "A scripted player plays from launch while every frame is checked; a JSON "
+                   "summary is printed at the end")
+        ->check(CLI::IsMember(playerNames()))
+        ->excludes(autopilotFlag)
+        ->excludes(sceneOpt);  // players play from launch
+    autopilotFlag->excludes(sceneOpt);
     cli.add_option("--seconds", out.seconds, "Stop after this many seconds of game time")
         ->check(CLI::NonNegativeNumber);
     std::uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: clock)");
-    cli.add_option("--scene", out.scene, "Start in this scene");
     cli.add_option("--data-dir", out.dataDir,
                    "Folder for saved progress (default: $CONTRAIL_DATA_DIR, else the per-user "
                    "folder)");
@@ -60,6 +68,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
         return 2;
     }
     if (*seedOpt) out.seed = seed;
+    if (autopilot) out.player = "autopilot";
     return std::nullopt;
 }
 
@@ -68,31 +77,28 @@ std::unique_ptr<AudioBackend> chooseAudio(bool headless) {
     return openDeviceAudio();
 }
 
-namespace {
-
-// The platform's systems, in the order they take part in a frame.
-bool installPlatform(Engine& engine, const AppOptions& options) {
+bool installPlatform(Engine& engine, const std::string& dataDir, bool headless, bool adsOnScreen,
+                     std::unique_ptr<EngineSystem> afterInput) {
     // An unusable --data-dir is bad input: a message and exit code 1, before any hook runs.
     try {
-        DataFolder::set(DataFolder::resolve(options.dataDir));
+        DataFolder::set(DataFolder::resolve(dataDir));
     } catch (const std::exception& e) {
         std::cerr << "contrail: cannot use the data folder: " << e.what() << "\n";
         return false;
     }
     engine.addSystem(std::make_unique<InputSystem>());
+    if (afterInput) engine.addSystem(std::move(afterInput));
     engine.addSystem(std::make_unique<Physics>());
-    engine.addSystem(std::make_unique<AudioSystem>(chooseAudio(options.headless)));
+    engine.addSystem(std::make_unique<AudioSystem>(chooseAudio(headless)));
     engine.addSystem(PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName));
     // Headless, the ad network has nothing to offer; in the window the stand-in shows its ads.
     sdk::SimulatedOptions ads;
-    ads.fill = !options.headless;
-    ads.visible = !options.headless;
+    ads.fill = !headless || adsOnScreen;
+    ads.visible = !headless || adsOnScreen;
     engine.addSystem(std::make_unique<sdk::SimulatedSdks>(ads));
-    Device::setHeadless(options.headless);
+    Device::setHeadless(headless);
     return true;
 }
-
-}  // namespace
 
 int runApp(const AppOptions& options) {
     if (options.headless) {
@@ -100,10 +106,28 @@ int runApp(const AppOptions& options) {
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
+    if (!options.player.empty()) {
+        PlayOptions play;
+        play.player = options.player;
+        play.seed = options.seed ? *options.seed : Random::clockSeed();
+        play.seconds = options.seconds;
+        play.dataDir = options.dataDir;
+        play.headless = options.headless;
+        play.screenshot = options.screenshot;
+        play.screenshotAt = options.screenshotAt;
+        PlayResult result = playSession(play);
+        // Each violation kept, where it began, for whoever reproduces one.
+        for (const Violation& v : result.violations)
+            std::cerr << "violation: " << v.describe() << "\n";
+        std::cout << result.summary.toJson() << std::endl;
+        return result.exitCode;
+    }
+
     EngineOptions engineOptions;
     engineOptions.seed = options.seed;
     Engine engine(engineOptions);
-    if (!installPlatform(engine, options)) return 1;
+    if (!installPlatform(engine, options.dataDir, options.headless, /*adsOnScreen=*/false))
+        return 1;
     registerScenes(engine.registry());
     std::string first = options.scene.empty() ? firstSceneName() : options.scene;
     if (!engine.registry().find(first)) {
@@ -123,26 +147,7 @@ int runApp(const AppOptions& options) {
         pauseForBackground();
         if (PreferenceStore* store = PreferenceStore::current()) store->commit();
     };
-
-    std::unique_ptr<Autopilot> bot;
-    if (options.autopilot) {
-        auto* input = engine.system<InputSystem>();
-        std::shared_ptr<InputSource> script = input->source();
-        // Given a time, the bot plays run after run until it is up; else one run.
-        bot = std::make_unique<Autopilot>(engine, *input->scripted(), options.seconds > 0);
-        loop.beforeFrame = [&engine, &bot, input, script] {
-            // The window hands its own input to the game; the bot's hands take it back.
-            if (input->source() != script) input->setSource(script);
-            bot->beforeFrame();
-            if (bot->finished()) engine.requestQuit();
-        };
-        if (options.seconds <= 0 && options.screenshot.empty()) loop.seconds = 600;
-    }
-
-    auto started = std::chrono::steady_clock::now();
     int rc = options.headless ? runHeadless(engine, loop) : runWindowed(engine, loop);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (bot) std::cout << bot->summary(wall).toJson() << std::endl;
     engine.shutdown();
     return rc;
 }

@@ -9,11 +9,13 @@
 namespace contrail {
 
 class AudioBackend;
+class Engine;
+class EngineSystem;
 
 struct AppOptions {
     bool headless = false;
-    bool autopilot = false;
-    double seconds = 0;  // 0: until the game quits (with the autopilot: until the run is over)
+    std::string player;  // a scripted player plays (--player, or --autopilot); empty: a person
+    double seconds = 0;  // 0: until the game quits (with a player: until its first run is over)
     std::optional<std::uint64_t> seed;
     std::string scene;
     std::string dataDir;
@@ -30,5 +32,12 @@ int runApp(const AppOptions& options);
 // Headless runs are silent; the window plays through the audio device (silently, after a
 // warning, when none opens).
 std::unique_ptr<AudioBackend> chooseAudio(bool headless);
+
+// The platform's systems, in the order they take part in a frame. Headless, the stand-in ad
+// network has no ads, unless `adsOnScreen` asks for them as the window shows them (players
+// meet the ads a person meets). `afterInput`, when given, is installed right after the input
+// system. False, with a message, when the data folder cannot be used.
+bool installPlatform(Engine& engine, const std::string& dataDir, bool headless, bool adsOnScreen,
+                     std::unique_ptr<EngineSystem> afterInput = nullptr);
 
 }  // namespace contrail

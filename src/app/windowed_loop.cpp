@@ -71,6 +71,7 @@ int runWindowed(Engine& engine, const LoopOptions& options) {
                (limit < 0 || stepped < limit)) {
             if (options.beforeFrame) options.beforeFrame();
             engine.step();
+            if (options.afterFrame) options.afterFrame();
             backlog -= step;
             ++steps;
             ++stepped;
@@ -108,6 +109,7 @@ int runHeadless(Engine& engine, const LoopOptions& options) {
         }
         if (options.beforeFrame) options.beforeFrame();
         engine.step();
+        if (options.afterFrame) options.afterFrame();
         ++stepped;
     }
     if (shotPending && screenshotDue(engine, options)) {

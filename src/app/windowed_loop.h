@@ -15,7 +15,8 @@ struct LoopOptions {
     double screenshotAt = -1;    // game time of the frame to write; below 0: the first frame
     bool headless = false;
     std::function<void()> onFocusLost;  // the window lost focus or the app went to the background
-    std::function<void()> beforeFrame;  // called before each engine step (the autopilot)
+    std::function<void()> beforeFrame;  // called before each engine step (a player's input)
+    std::function<void()> afterFrame;   // called after each engine step (the frame checks)
 };
 
 // Opens a window and runs until `seconds` have been stepped or the game quits. A screenshot

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "app/app.h"
 #include "contrail_version.h"
@@ -33,9 +34,11 @@ std::string run(AppOptions o, int* rc = nullptr) {
     return out;
 }
 
+// The summary: the last line of what was printed.
 nlohmann::json summaryOf(const std::string& out) {
-    auto at = out.rfind('{');
-    EXPECT_NE(at, std::string::npos) << out;
+    auto at = out.rfind("\n{");
+    at = at == std::string::npos ? 0 : at + 1;
+    EXPECT_EQ(out.compare(at, 1, "{"), 0) << out;
     return nlohmann::json::parse(out.substr(at));
 }
 
@@ -51,6 +54,10 @@ TEST(CommandLine, BadFlagsAndValuesExitTwoWithTheUsage) {
         {{"--seed", "abc"}, 2},
         {{"--at", "3"}, 2},  // --at needs --screenshot
         {{"--help"}, 0},
+        {{"--player", "nobody"}, 2},
+        {{"--autopilot", "--player", "idle"}, 2},
+        {{"--player", "idle", "--scene", "GamePlay"}, 2},  // players play from launch
+        {{"--headless", "--player", "menu", "--seconds", "5"}, std::nullopt},
         {{"--headless", "--autopilot", "--seconds", "5", "--seed", "9"}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -107,7 +114,7 @@ TEST(Audio, HeadlessIsSilentTheWindowUsesTheDevice) {
 TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {
     TempDir dir{"contrail-app"};
     AppOptions o;
-    o.autopilot = true;
+    o.player = "autopilot";
     o.seconds = 60;
     o.seed = 5;
     o.dataDir = dir.path().string();
@@ -124,7 +131,7 @@ TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {
 TEST(Autopilot, FirstLaunchAsksConsentThenTheMenuLaterLaunchesGoStraightOn) {
     TempDir dir{"contrail-app"};
     AppOptions o;
-    o.autopilot = true;
+    o.player = "autopilot";
     o.seconds = 20;
     o.seed = 2;
     o.dataDir = dir.path().string();
@@ -148,7 +155,7 @@ TEST(Autopilot, OneSeedGivesOneSummary) {
     auto once = [](std::uint64_t seed) {
         TempDir dir{"contrail-app"};
         AppOptions o;
-        o.autopilot = true;
+        o.player = "autopilot";
         o.seconds = 30;
         o.seed = seed;
         o.dataDir = dir.path().string();
@@ -159,10 +166,39 @@ TEST(Autopilot, OneSeedGivesOneSummary) {
     EXPECT_EQ(once(11), once(11));
 }
 
+TEST(Players, TheSummaryCountsLivesByCauseAndTheFramesChecked) {
+    TempDir dir{"contrail-app"};
+    AppOptions o;
+    o.player = "idle";  // it never steers: it crashes, revives and restarts
+    o.seconds = 120;
+    o.seed = 1;
+    o.dataDir = dir.path().string();
+    auto s = summaryOf(run(o));
+    EXPECT_EQ(s["player"], "idle");
+    EXPECT_EQ(s["frames"], 7200);
+    int lost = 0;
+    for (const char* cause : {"hurdle", "collision", "enemyFire", "giantShip", "other"}) {
+        ASSERT_TRUE(s["crashes"].contains(cause)) << cause;
+        lost += s["crashes"][cause].get<int>();
+    }
+    EXPECT_EQ(s["crashes"]["other"], 0) << "every life lost has a known cause";
+    EXPECT_GT(lost, 0);
+    EXPECT_EQ(s["livesLost"], lost);
+    const std::set<std::string> endings{"none",   "time",      "left",      "fuel",
+                                        "hurdle", "collision", "enemyFire", "giantShip"};
+    EXPECT_TRUE(endings.count(s["ended"].get<std::string>())) << s["ended"];
+    // Violations are counted, and the first one is told with its player, seed and frame.
+    ASSERT_TRUE(s["violations"].is_number());
+    if (s["violations"].get<int>() > 0) {
+        EXPECT_EQ(s["firstViolation"].get<std::string>().rfind("idle seed 1, frame ", 0), 0u);
+    }
+    EXPECT_EQ(s["digest"].get<std::string>().size(), 16u);
+}
+
 TEST(Screenshot, FlightShowsTheHudBarsAndThePlane) {
     TempDir dir{"contrail-app"};
     AppOptions o;
-    o.autopilot = true;
+    o.player = "autopilot";
     o.seed = 3;
     o.dataDir = dir.path().string();
     o.screenshot = (dir / "flight.png").string();

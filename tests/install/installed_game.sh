@@ -36,7 +36,7 @@ run() {
   rm -rf "$scratch/data"
   "$game" --headless --autopilot --seconds 5 --seed 1 --data-dir "$scratch/data" \
     >"$scratch/out" 2>"$scratch/err" || fail "the run exited with $? ($(cat "$scratch/err"))"
-  grep -q '^{"runs":1,' "$scratch/out" || fail "no summary in: $(cat "$scratch/out")"
+  grep -q '"runs":1,' "$scratch/out" || fail "no summary in: $(cat "$scratch/out")"
 }
 run
 if grep -E "No folder holds|was not found|not found" "$scratch/err"; then

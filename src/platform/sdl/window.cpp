@@ -106,18 +106,14 @@ void GameWindow::pointerDown(Engine& engine, float windowX, float windowY) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
-    pressed_ = Button::at(engine.scene(), m.toCanvasX(windowX), m.toCanvasY(windowY));
+    clicks_.down(engine.scene(), m.toCanvasX(windowX), m.toCanvasY(windowY));
 }
 
 void GameWindow::pointerUp(Engine& engine, float windowX, float windowY) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
-    // A click is a press and a release on the same button, so sliding off it cancels.
-    Button* released = Button::at(engine.scene(), m.toCanvasX(windowX), m.toCanvasY(windowY));
-    Button* pressed = pressed_.get();
-    pressed_.reset();
-    if (released && released == pressed) released->click();
+    clicks_.up(engine.scene(), m.toCanvasX(windowX), m.toCanvasY(windowY));
 }
 
 void GameWindow::handleEvent(const SDL_Event& e, Engine& engine) {

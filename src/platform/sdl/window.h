@@ -81,7 +81,7 @@ class GameWindow {
     bool focused_ = true;
     bool vsync_ = false;
     std::uint64_t lastPresent_ = 0;
-    Ref<Button> pressed_;  // the button the current press began on
+    PointerClicks clicks_;
     bool pointerHeld_ = false;
     SDL_FingerID finger_ = 0;
     bool fingerHeld_ = false;

@@ -31,4 +31,16 @@ Button* Button::at(const Scene& scene, float x, float y) {
     return hit;
 }
 
+void PointerClicks::down(const Scene& scene, float x, float y) {
+    pressed_ = Button::at(scene, x, y);
+}
+
+Button* PointerClicks::up(const Scene& scene, float x, float y) {
+    Button* released = Button::at(scene, x, y);
+    Button* pressed = pressed_.get();
+    pressed_.reset();
+    if (released && released == pressed && released->click()) return released;
+    return nullptr;
+}
+
 }  // namespace contrail

@@ -34,4 +34,20 @@ class Button : public ComponentOf<Button> {
     std::vector<std::function<void()>> handlers_;
 };
 
+// A click as a person makes one with the pointer: pressed on a button and released on the same
+// one (sliding off cancels). The window feeds it its mouse and finger events; headless players
+// feed it the input system's pointer.
+class PointerClicks {
+  public:
+    // The pointer went down at canvas point (x, y).
+    void down(const Scene& scene, float x, float y);
+    // The pointer went up at (x, y): the button clicked (its handlers have run), or null.
+    Button* up(const Scene& scene, float x, float y);
+    // The button the press under way began on, or null.
+    Button* pressed() const { return pressed_.get(); }
+
+  private:
+    Ref<Button> pressed_;  // the button the current press began on
+};
+
 }  // namespace contrail

@@ -1,0 +1,156 @@
+// Reads the game's shared instances, its scene and the store into a plain record.
+#include "app/play_state.h"
+
+#include "contact/gaint_ship_controller.h"
+#include "contact/plane_detection.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
+#include "platform/physics/box_collider.h"
+#include "platform/services/mesh_renderer.h"
+#include "progress/sounds_setting.h"
+#include "progress/stored_keys.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+#include "run/plane_controller.h"
+
+namespace contrail {
+
+namespace {
+
+bool up(const Ref<SceneObject>& o) {
+    return o && o->activeInHierarchy();
+}
+
+WorldBox boxOf(const BoxCollider& c) {
+    const Transform& t = c.transform();
+    Vec3 s = t.worldScale();
+    Vec3 centre =
+        t.position() + t.rotation() * Vec3{c.center.x * s.x, c.center.y * s.y, c.center.z * s.z};
+    Vec3 half{std::fabs(c.size.x * s.x) / 2, std::fabs(c.size.y * s.y) / 2,
+              std::fabs(c.size.z * s.z) / 2};
+    return {centre - half, centre + half};
+}
+
+void readShips(const std::vector<Ref<Component>>& ships, PlayState& s) {
+    for (const Ref<Component>& ref : ships) {
+        auto* ship = dynamic_cast<GaintShipController*>(ref.get());
+        if (!ship || !ship->object().activeInHierarchy()) continue;
+        ShipState st;
+        st.position = ship->transform().position();
+        st.controllerOn = ship->isActiveAndEnabled();
+        if (SceneObject* group = ship->object().parent()) {
+            for (SceneObject* part : group->children()) {
+                if (!part->activeInHierarchy() || !part->hasTag("GaintShipArea")) continue;
+                if (auto zone = part->getComponent<BoxCollider>()) st.zones.push_back(boxOf(*zone));
+            }
+        }
+        s.ships.push_back(std::move(st));
+    }
+}
+
+void readPlane(PlayState& s) {
+    PlaneController* pc = PlaneController::Instance.get();
+    if (!pc) return;
+    SceneObject& root = pc->object();
+    s.plane = true;
+    s.planePosition = root.transform().position();
+    s.planeForward = root.transform().forward();
+    s.planeActive = root.activeInHierarchy();
+    s.minLimit = pc->minPositionLimit;
+    s.maxLimit = pc->maxpositionLimit;
+    s.startMoving = pc->startMoving;
+    s.stopped = pc->stop;
+    SceneObject* body =
+        pc->planeBody ? pc->planeBody.get() : (root.childCount() > 0 ? &root.child(0) : nullptr);
+    if (body && body->activeInHierarchy()) {
+        auto look = body->getComponent<MeshRenderer>();
+        s.bodyShown = look && look->isActiveAndEnabled() &&
+                      (look->material.r + look->material.g + look->material.b) > 0.05f;
+    }
+}
+
+void readRun(const std::vector<Ref<Component>>& ships, PlayState& s) {
+    GameManager* gm = GameManager::Instance.get();
+    GameLogic* logic = GameLogic::Instance.get();
+    if (!gm || !logic) return;
+    s.run = true;
+    s.started = gm->isGameStarted;
+    if (gm->countDownText) {
+        s.countdownShown = gm->countDownText->isActiveAndEnabled();
+        s.countdownText = gm->countDownText->text;
+    }
+    s.died = GameManager::isDied;
+    s.endPending = gm->isCallPending("RevivePanel");
+    s.overUp = up(gm->restartPanel);
+    s.reviveUp = up(gm->revivePanel);
+    s.pauseUp = up(gm->pausePanel);
+    s.selectionUp = up(gm->playerSelectionPanel);
+    if (logic->kilometerSlider) s.distance = logic->kilometerSlider->value();
+    if (logic->kilometerText) s.distanceText = logic->kilometerText->text;
+    if (logic->fuelSider) {
+        s.fuel = logic->fuelSider->value();
+        s.fuelMax = logic->fuelSider->maxValue();
+    }
+    s.runCoins = gm->gamePlayCoins;
+    if (gm->CoinsCollectInGame) s.runCoinsText = gm->CoinsCollectInGame->text;
+    if (gm->TotalCoinsCollect) s.totalCoinsText = gm->TotalCoinsCollect->text;
+    s.hits = gm->hits;
+    s.shooting = logic->isShooting;
+    if (gm->gameOverSound) s.gameOverPlays = gm->gameOverSound->playCount();
+    s.soundOn = SoundsSetting::soundOff;
+    s.warningUp = gm->buzzerImage && up(Ref<SceneObject>(gm->buzzerImage->object()));
+    if (PlaneDetection* pd = PlaneDetection::Instance.get()) {
+        s.lives = pd->lifes;
+        s.respawning = pd->isSequenceRunning("ResetPlayer");
+        s.hurdleCrash = pd->hurdleCollider;
+        s.enemyCrash = pd->enemyCollider;
+        s.inShipZone = pd->gaintShip;
+    }
+    readShips(ships, s);
+    readPlane(s);
+    if (s.pauseUp) s.modals.push_back({"PausePanel", gm->pausePanel});
+    if (s.overUp) s.modals.push_back({"RunOverPanel", gm->restartPanel});
+    if (s.reviveUp) s.modals.push_back({"RevivePanel", gm->revivePanel});
+}
+
+}  // namespace
+
+std::string objectPath(const SceneObject& o) {
+    std::string path = o.name();
+    for (const SceneObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    return path;
+}
+
+PlayState PlayReader::read(Engine& engine) {
+    PlayState s;
+    Scene& scene = engine.scene();
+    if (dirty_) {
+        ships_.clear();
+        for (GaintShipController* ship : scene.findObjectsOfType<GaintShipController>(true))
+            ships_.emplace_back(*ship);
+        dirty_ = false;
+    }
+    s.scene = scene.name();
+    s.frame = engine.clock().frameCount;
+    s.gameSeconds = engine.clock().seconds();
+    s.timeScale = Time::timeScale();
+    s.kilometersRecord = stored::KilometersRecord.get();
+    s.bestScore = stored::BestScore.get();
+    s.coins = stored::Coins.get();
+    readRun(ships_, s);
+    // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
+    Ref<SceneObject> consent, ad;
+    scene.forEachObject([&](SceneObject& o) {
+        if (o.parent() || !o.activeInHierarchy() || o.destroyRequested()) return;
+        if (o.name() == "SdkConsent") consent = o;
+        if (o.name() == "SdkFullScreen") ad = o;
+    });
+    if (consent) s.modals.push_back({"consent dialog", consent});
+    if (ad) {
+        s.modals.push_back({"full-screen ad", ad});
+        s.fullScreenAd = ad;
+    }
+    return s;
+}
+
+}  // namespace contrail

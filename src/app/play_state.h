@@ -1,0 +1,112 @@
+// What the play harness reads of the game after a frame: the run, the plane, the panels, the
+// giant ships, the SDK's overlays and the store, as plain values. This is the one place in the
+// program that reads the game's own classes (through their shared instances); the checks, the
+// summary and the state digest work on this record alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene_object.h"
+
+namespace contrail {
+
+// An axis-aligned box in world space.
+struct WorldBox {
+    Vec3 min, max;
+    bool containsXZ(Vec3 p, float margin = 0) const {
+        return p.x >= min.x - margin && p.x <= max.x + margin && p.z >= min.z - margin &&
+               p.z <= max.z + margin;
+    }
+};
+
+struct ShipState {
+    Vec3 position;
+    bool controllerOn = false;
+    std::vector<WorldBox> zones;  // its group's "GaintShipArea" triggers
+};
+
+// A modal panel on screen: what a click anywhere must land on while it is up.
+struct ModalPanel {
+    std::string name;
+    Ref<SceneObject> object;
+};
+
+struct PlayState {
+    std::string scene;
+    int loads = 0;           // scene loads of this launch so far (set by the session)
+    std::int64_t frame = 0;  // of this launch
+    double gameSeconds = 0;
+    float timeScale = 1;
+
+    // The store.
+    float kilometersRecord = 0;
+    float bestScore = 0;
+    int coins = 0;
+
+    // The run (a game-play scene is loaded).
+    bool run = false;
+    bool started = false;         // the countdown has begun
+    bool countdownShown = false;  // the countdown's label is up
+    std::string countdownText;
+    bool died = false;         // the plane is down
+    bool respawning = false;   // a respawn is under way
+    bool endPending = false;   // the run is over, its panel still to come
+    bool overUp = false;       // the run-over panel
+    bool reviveUp = false;     // the revive offer
+    bool pauseUp = false;      // the pause panel
+    bool selectionUp = false;  // the plane selection
+    float distance = 0;
+    std::string distanceText;
+    float fuel = 0;
+    float fuelMax = 0;
+    int runCoins = 0;
+    std::string runCoinsText;
+    std::string totalCoinsText;
+    int lives = 0;
+    int hits = 0;              // enemy shots taken
+    bool hurdleCrash = false;  // a hurdle crash is being handled
+    bool enemyCrash = false;   // an enemy or asteroid crash is being handled
+    bool inShipZone = false;   // the plane's own record of being in the giant ship's zone
+    bool shooting = false;
+    int gameOverPlays = 0;         // plays of the run-over sound since the scene loaded
+    bool soundOn = true;           // sound effects are on
+    bool warningUp = false;        // the giant ship's warning
+    std::vector<ShipState> ships;  // giant ships active in the scene
+
+    // The plane that flies.
+    bool plane = false;
+    Vec3 planePosition;
+    Vec3 planeForward;
+    bool planeActive = false;
+    bool bodyShown = false;  // its model is active, drawn and not blacked out
+    float minLimit = 0, maxLimit = 0;
+    bool startMoving = false;
+    bool stopped = false;  // forward motion suspended (end of the giant ship's zone)
+
+    // Modal panels up, in drawing order.
+    std::vector<ModalPanel> modals;
+    // The SDK's full-screen ad, while one shows.
+    Ref<SceneObject> fullScreenAd;
+};
+
+// Reads the state of the engine's scene after each step. It keeps what a scene is made of
+// from one frame to the next; tell it of every scene load.
+class PlayReader {
+  public:
+    void sceneLoaded() { dirty_ = true; }
+    PlayState read(Engine& engine);
+
+  private:
+    bool dirty_ = true;
+    std::vector<Ref<Component>> ships_;  // the giant ships' controllers, active or not
+};
+
+// The object path for messages: "RunOverPanel/RestartButton".
+std::string objectPath(const SceneObject& o);
+
+}  // namespace contrail

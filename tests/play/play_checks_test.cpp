@@ -1,0 +1,261 @@
+// The frame checks themselves: a sound start of a run passes them, and each fault they stand
+// for, staged on the real game-play scene, is reported under its own name. The summary's
+// figures: each life lost is counted under its cause and each ending has its own name.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/play_checks.h"
+#include "app/play_session.h"
+#include "contact/plane_detection.h"
+#include "content/gameplay_scene.h"
+#include "content/scenes.h"
+#include "platform/engine/time.h"
+#include "platform/sdk/simulated_sdk.h"
+#include "platform/services/audio_source.h"
+#include "platform/ui/text.h"
+#include "progress/stored_keys.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+#include "run/plane_controller.h"
+#include "support/test_world.h"
+
+namespace contrail {
+namespace {
+
+using test::TestWorld;
+
+// The real game-play scene, five seconds into a run, checked after every frame.
+struct CheckedRun {
+    TestWorld world{7};
+    PlayReader reader;
+    PlayChecker checker{"fixture", 7};
+    int loads = 0;
+
+    CheckedRun() {
+        sdk::SimulatedOptions ads;
+        ads.visible = true;
+        world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(ads));
+        registerScenes(world.engine().registry());
+        world.engine().addSceneLoadedHandler([this](const Scene&) {
+            ++loads;
+            reader.sceneLoaded();
+            checker.sceneLoaded();
+        });
+        world.engine().loadSceneNow(kGamePlayScene);
+        step(30);
+        GameManager::Instance->GameStart();
+        step(5 * 60);
+    }
+    void check() {
+        PlayState s = reader.read(world.engine());
+        s.loads = loads;
+        checker.afterFrame(world.engine(), s, {}, world.log().entries());
+        world.log().clear();
+    }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            world.step();
+            check();
+        }
+    }
+    std::string kinds() const {
+        std::string out;
+        for (const Violation& v : checker.violations()) out += (out.empty() ? "" : ", ") + v.kind;
+        return out;
+    }
+    SceneObject& plane() { return PlaneController::Instance->object(); }
+};
+
+TEST(PlayChecks, ASoundRunPassesThem) {
+    CheckedRun run;
+    ASSERT_TRUE(PlaneController::Instance->startMoving) << "flying";
+    EXPECT_EQ(run.checker.violationCount(), 0) << run.kinds();
+    EXPECT_EQ(run.checker.digests().size(), 5u) << "one digest a second (330 frames)";
+}
+
+TEST(PlayChecks, EachStagedFaultIsReportedByName) {
+    struct Case {
+        const char* kind;
+        std::function<void(CheckedRun&)> stage;
+    };
+    const Case cases[] = {
+        {"flight/hidden", [](CheckedRun& r) { r.plane().child(0).setActive(false); }},
+        {"flight/frozen", [](CheckedRun&) { PlaneController::Instance->startMoving = false; }},
+        {"flight/heading",
+         [](CheckedRun& r) { r.plane().transform().setRotation(Quat::fromEuler(0, 8, 0)); }},
+        {"flight/heading",  // climbing
+         [](CheckedRun& r) { r.plane().transform().setRotation(Quat::fromEuler(-10, 0, 0)); }},
+        {"flight/limits",
+         [](CheckedRun& r) {
+             PlaneController::Instance->minPositionLimit = -35;
+             PlaneController::Instance->maxpositionLimit = 35;
+             Vec3 p = r.plane().transform().position();
+             r.plane().transform().setPosition({30, p.y, p.z});
+         }},
+        {"flight/ground",
+         [](CheckedRun& r) {
+             Vec3 p = r.plane().transform().position();
+             r.plane().transform().setPosition({p.x, p.y, -400});
+         }},
+        {"warning/no ship",
+         [](CheckedRun&) { GameManager::Instance->buzzerImage->object().setActive(true); }},
+        {"modal/two",
+         [](CheckedRun&) {
+             GameManager::Instance->pausePanel->setActive(true);
+             GameManager::Instance->restartPanel->setActive(true);
+         }},
+        {"store/best", [](CheckedRun&) { stored::BestScore.set(stored::BestScore.get() - 1); }},
+        {"store/coins", [](CheckedRun&) { stored::Coins.set(-5); }},
+        {"store/hud coins",
+         [](CheckedRun&) { GameManager::Instance->TotalCoinsCollect->text = "999"; }},
+        {"store/hud distance",
+         [](CheckedRun&) { GameLogic::Instance->kilometerText->text = "77.00 km/h"; }},
+        {"log/Something broke", [](CheckedRun&) { Log::error("Something broke"); }},
+        {"log/Something odd", [](CheckedRun&) { Log::warning("Something odd"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CheckedRun run;
+        ASSERT_EQ(run.checker.violationCount(), 0) << run.kinds();
+        c.stage(run);
+        run.check();
+        ASSERT_GE(run.checker.violationCount(), 1);
+        EXPECT_NE(run.kinds().find(c.kind), std::string::npos) << run.kinds();
+        EXPECT_NE(run.checker.violations()[0].describe().find("fixture seed 7, frame "),
+                  std::string::npos);
+    }
+}
+
+TEST(PlayChecks, AFaultThatLastsIsReportedOnceWhereItBegan) {
+    CheckedRun run;
+    run.plane().child(0).setActive(false);
+    run.step(30);
+    EXPECT_EQ(run.checker.violationCount(), 1) << run.kinds();
+}
+
+TEST(PlayChecks, TheRunOverPanelFreezesTheFiguresAndPlaysItsSoundOnce) {
+    struct Case {
+        const char* kind;
+        std::function<void(CheckedRun&)> stage;
+    };
+    const Case cases[] = {
+        {"run over/distance",
+         [](CheckedRun&) {
+             auto& bar = *GameLogic::Instance->kilometerSlider;
+             bar.setValue(bar.value() + 1);
+         }},
+        {"run over/km", [](CheckedRun&) { stored::KilometersRecord.set(55); }},
+        {"run over/best", [](CheckedRun&) { stored::BestScore.set(stored::BestScore.get() + 3); }},
+        {"run over/respawn",
+         [](CheckedRun&) {
+             PlaneDetection& pd = *PlaneDetection::Instance;
+             pd.startSequence("ResetPlayer", pd.ResetPlayer());
+         }},
+        {"run over/sound", [](CheckedRun&) { GameManager::Instance->gameOverSound->play(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CheckedRun run;
+        // The run ends as the game ends it: the plane down, then the panel.
+        GameManager::isDied = true;
+        PlaneController::Instance->startMoving = false;
+        GameManager::Instance->RevivePanel(0);
+        run.step(3);  // the run is over and its panel up, with its sound
+        ASSERT_TRUE(GameManager::Instance->restartPanel->activeInHierarchy());
+        // The revive offer comes up over it: that is two modal panels.
+        std::string before = run.kinds();
+        int counted = run.checker.violationCount();
+        c.stage(run);
+        run.check();
+        ASSERT_EQ(run.checker.violationCount(), counted + 1) << before << " | " << run.kinds();
+        EXPECT_EQ(run.checker.violations().back().kind, c.kind);
+    }
+}
+
+TEST(PlayChecks, AClickBeneathAModalPanelIsReported) {
+    CheckedRun run;
+    GameManager::Instance->Pause();
+    run.step();
+    Scene& scene = run.world.scene();
+    Button* beneath = Button::at(scene, 1220, 30);  // the HUD's pause button
+    ASSERT_NE(beneath, nullptr);
+    run.checker.clicked(scene, 1220, 30, beneath, true);
+    Button* resume = Button::at(scene, 640, 325);
+    ASSERT_NE(resume, nullptr);
+    run.checker.clicked(scene, 640, 325, resume, true);    // on the panel: fine
+    run.checker.clicked(scene, 1220, 30, beneath, false);  // slid off: no click
+    ASSERT_EQ(run.checker.violationCount(), 1) << run.kinds();
+    EXPECT_EQ(run.checker.violations()[0].kind, "modal/click beneath the PausePanel");
+}
+
+TEST(PlayChecks, AFullScreenAdIsOnTopAndHoldsTheGameStill) {
+    CheckedRun run;
+    auto& ads = run.world.engine().system<sdk::SimulatedSdks>()->ads();
+    ads.makeLoaded(3);
+    ads.show(3);
+    run.step(10);
+    EXPECT_EQ(run.checker.violationCount(), 0) << run.kinds();
+
+    run.world.create("LateLabel").addComponent<Text>().text = "on top";
+    run.check();
+    Time::setTimeScale(1);
+    run.step();
+    EXPECT_EQ(run.kinds(), "ad/order, ad/time");
+}
+
+// The summary's figures from consecutive states.
+TEST(RunFigures, EachLifeLostCountsUnderItsCauseAndEachEndingHasItsName) {
+    struct Case {
+        const char* name;
+        std::function<void(PlayState&)> change;
+        const char* cause;  // counted in crashes, or null
+        int lost;
+        const char* ended;
+    };
+    auto crash = [](PlayState& s) {
+        s.died = true;
+        --s.lives;
+    };
+    auto end = [](PlayState& s) {
+        s.died = true;
+        s.endPending = true;
+    };
+    const Case cases[] = {
+        {"hurdle", [&](PlayState& s) { crash(s), s.hurdleCrash = true; }, "hurdle", 1, "time"},
+        {"collision", [&](PlayState& s) { crash(s), s.enemyCrash = true; }, "collision", 1, "time"},
+        {"enemy fire", [&](PlayState& s) { crash(s), s.hits = 200; }, "enemyFire", 1, "time"},
+        {"last life to fire", [&](PlayState& s) { end(s), s.hits = 201; }, "enemyFire", 1,
+         "enemyFire"},
+        {"last life to a hurdle", [&](PlayState& s) { end(s), s.hurdleCrash = true; }, "hurdle", 1,
+         "hurdle"},
+        {"giant ship", [&](PlayState& s) { end(s), --s.lives, s.stopped = true; }, "giantShip", 1,
+         "giantShip"},
+        {"fuel", [&](PlayState& s) { end(s), s.fuel = 0; }, nullptr, 0, "fuel"},
+        {"restart", [](PlayState& s) { s.loads++, s.started = false; }, nullptr, 0, "left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunSummary summary;
+        RunFigures figures(summary);
+        PlayState s;
+        s.run = true;
+        s.lives = 2;
+        s.fuel = 10;
+        figures.afterFrame(s);
+        s.started = true;
+        figures.afterFrame(s);
+        ASSERT_EQ(summary.runs, 1);
+        c.change(s);
+        figures.afterFrame(s);
+        figures.afterFrame(s);  // a state that lasts counts once
+        EXPECT_EQ(summary.livesLost, c.lost);
+        for (const char* cause : kLossCauses)
+            EXPECT_EQ(summary.crashes[cause], c.cause && std::string(cause) == c.cause ? 1 : 0)
+                << cause;
+        EXPECT_EQ(summary.ended, c.ended);
+    }
+}
+
+}  // namespace
+}  // namespace contrail
