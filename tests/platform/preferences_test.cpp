@@ -1,6 +1,5 @@
 // The preference store: read and write semantics, commits at the frame's end, persistence,
 // a busy database, crash safety under SIGKILL and damaged files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
