@@ -1,9 +1,8 @@
 // Enter, stay, exit and collision enter against a brute-force all-pairs overlap check, on a
 // recorded random scene: static triggers and solids, kinematic movers (one with a trigger child),
 // colliders switched off and on as the scene runs.
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <set>
 

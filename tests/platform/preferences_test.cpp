@@ -1,6 +1,5 @@
 // The preference store: read and write semantics, commits at the frame's end, persistence,
 // a busy database, crash safety under SIGKILL and damaged files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -205,6 +204,39 @@ TEST(Preferences, BusyDatabaseDefersTheCommitInsteadOfWaiting) {
     EXPECT_EQ(store->pendingWrites(), 0u);
     EXPECT_EQ(readCommitted(folder.file(), "Coins"), "5");
     EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+// A write the database refuses (here a trigger another program left) fails the whole frame: it
+// is rolled back, said once however often it fails, and goes in whole once it can.
+TEST(Preferences, FailingCommitIsRolledBackSaidOnceAndRetried) {
+    TempFolder folder;
+    auto store = PreferenceStore::open(folder.file());
+    auto other = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.file().c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 1000);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    other(
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'Falcon' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        store->setInt("Coins", 10 + frame);  // written before the refused one, in the same frame
+        store->setString("Falcon", "Unlocked");
+        store->commit();
+        EXPECT_EQ(store->pendingWrites(), 2u);
+    }
+    EXPECT_EQ(log.count(LogLevel::Error, "could not commit"), 1);
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::nullopt);
+    other("DROP TRIGGER refuse");
+    store->commit();
+    EXPECT_EQ(store->pendingWrites(), 0u);
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "12");
+    EXPECT_EQ(readCommitted(folder.file(), "Falcon"), "Unlocked");
+    EXPECT_EQ(log.count(LogLevel::Info, "committing again"), 1);
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
 }
 
 TEST(Preferences, BackgroundCheckpointsLetTheLogStartOver) {

@@ -2,8 +2,6 @@
 // `Collision`, what a solid contact tells each side about the other.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_object.h"
@@ -346,7 +347,7 @@ struct Physics::Impl {
     }
 
     // Transforms are the truth: whatever moved since the last look is pushed to Bullet.
-    void sync(Scene& scene, PhysicsStats& stats) {
+    void refreshMoved(Scene& scene, PhysicsStats& stats) {
         scene.consumeMoved([&](SceneObject& o) { markSubtree(o); });
         // After the moves are noted: a collider that joins now is placed as it is, and is not
         // refreshed again in track order, which would undo the shuffle of its joining.
@@ -359,6 +360,17 @@ struct Physics::Impl {
         }
         dirty.clear();
     }
+
+    // The phases of a step, in the order it runs them.
+    void noteKindChanges();
+    void integrateForces(float dt, Vec3 gravity, PhysicsStats& stats);
+    void setMoverVelocities(float dt);
+    void detect(float dt, std::uint64_t step, PhysicsStats& stats);
+    void collectOverlaps(PhysicsStats& stats);
+    void solve(float dt);
+    void writeBack(float dt);
+    void diffContactEvents(PhysicsStats& stats);
+    void dispatchEvents();
 };
 
 Physics::Physics() : previous_(current_), impl_(std::make_unique<Impl>()) {
@@ -516,7 +528,7 @@ bool Physics::cast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask
         return false;
     float reach = std::min(maxDistance, 1e6f);
     if (Engine* engine = Engine::currentOrNull(); engine && !impl_->dispatching)
-        impl_->sync(engine->scene(), stats_);
+        impl_->refreshMoved(engine->scene(), stats_);
     btVector3 from = bt(origin), to = bt(origin + dir * reach);
     LayerRay ray(from, to, static_cast<unsigned>(layerMask), raysHitTriggers);
     impl_->world.rayTest(from, to, ray);
@@ -593,23 +605,34 @@ void Physics::physicsStep(float dt) {
     Engine* engine = Engine::currentOrNull();
     if (!engine || !(dt > 0)) return;
     Impl& m = *impl_;
-    std::size_t colliders = stats_.colliders;
-    stats_ = {};
-    stats_.colliders = colliders;
-    stats_.steps = ++steps_;
+    stats_ = {.colliders = stats_.colliders, .steps = ++steps_};
 
-    // Bodies whose kind or mass the game changed: their colliders take a new role.
-    for (RigidBody* b : m.bodies) {
+    m.noteKindChanges();
+    m.refreshMoved(engine->scene(), stats_);
+    m.integrateForces(dt, gravity, stats_);
+    m.setMoverVelocities(dt);
+    m.detect(dt, steps_, stats_);
+    m.collectOverlaps(stats_);
+    m.solve(dt);
+    m.writeBack(dt);
+    m.diffContactEvents(stats_);
+    m.dispatchEvents();
+}
+
+// Bodies switched between kinematic and dynamic: their colliders take a new role.
+void Physics::Impl::noteKindChanges() {
+    for (RigidBody* b : bodies) {
         if (b->isKinematic != b->appliedKinematic_) {
             b->appliedKinematic_ = b->isKinematic;
-            m.markSubtree(b->object());
+            markSubtree(b->object());
         }
     }
-    m.sync(engine->scene(), stats_);
+}
 
-    // Dynamic bodies: forces and gravity change the velocity first (semi-implicit Euler).
-    m.solverBodies.clear();
-    for (RigidBody* b : m.bodies) {
+// Dynamic bodies: forces and gravity change the velocity first (semi-implicit Euler).
+void Physics::Impl::integrateForces(float dt, Vec3 gravity, PhysicsStats& stats) {
+    solverBodies.clear();
+    for (RigidBody* b : bodies) {
         if (b->isKinematic || !b->object().activeInHierarchy()) {
             b->force_ = Vec3::zero();
             continue;
@@ -619,43 +642,51 @@ void Physics::physicsStep(float dt) {
         b->velocity_ += accel * dt;
         b->force_ = Vec3::zero();
         if (ColliderEntry* d = b->driver_) {
-            if (b->mass != b->appliedMass_) m.applyMass(*d, *b);
+            if (b->mass != b->appliedMass_) applyMass(*d, *b);
             d->object->setLinearVelocity(bt(b->velocity_));
             d->object->setAngularVelocity(bt(b->angularVelocity_));
-            m.solverBodies.push_back(d->object.get());
+            solverBodies.push_back(d->object.get());
         }
-        ++stats_.dynamicBodies;
+        ++stats.dynamicBodies;
     }
-    // Kinematic movers get the velocity of their move, for the dynamic bodies they push.
-    if (!m.solverBodies.empty()) {
-        for (ColliderEntry* e : m.movers) e->object->saveKinematicState(dt);
+}
+
+// Kinematic movers get the velocity of their move, for the dynamic bodies they push.
+void Physics::Impl::setMoverVelocities(float dt) {
+    if (!solverBodies.empty()) {
+        for (ColliderEntry* e : movers) e->object->saveKinematicState(dt);
     } else {
-        for (ColliderEntry* e : m.movers)
+        for (ColliderEntry* e : movers)
             e->object->setInterpolationWorldTransform(e->object->getWorldTransform());
     }
+}
 
-    // Detection. The world's own pass would refresh every object's bounds; only what moved
-    // has been refreshed above, so the broadphase and the narrowphase run directly.
-    btDispatcherInfo& info = m.world.getDispatchInfo();
+// The world's own pass would refresh every object's bounds; only what moved has been refreshed,
+// so the broadphase and the narrowphase run directly.
+void Physics::Impl::detect(float dt, std::uint64_t step, PhysicsStats& stats) {
+    btDispatcherInfo& info = world.getDispatchInfo();
     info.m_timeStep = dt;
-    info.m_stepCount = static_cast<int>(steps_);
-    m.broadphase.calculateOverlappingPairs(&m.dispatcher);
-    m.keepFixedTreeBalanced();
+    info.m_stepCount = static_cast<int>(step);
+    broadphase.calculateOverlappingPairs(&dispatcher);
+    keepFixedTreeBalanced();
     // Contact points are found afresh every step. Kept points only ever lose their positive
     // distances, so a trigger that a projectile has passed clean through would keep the deep
     // point of its entry and look overlapped for as long as the two stay lined up.
-    for (int i = 0, n = m.dispatcher.getNumManifolds(); i < n; ++i)
-        m.dispatcher.getManifoldByIndexInternal(i)->clearManifold();
-    btOverlappingPairCache* cache = m.broadphase.getOverlappingPairCache();
-    m.dispatcher.dispatchAllCollisionPairs(cache, info, &m.dispatcher);
-    stats_.pairs = static_cast<std::size_t>(cache->getNumOverlappingPairs());
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i)
+        dispatcher.getManifoldByIndexInternal(i)->clearManifold();
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    dispatcher.dispatchAllCollisionPairs(cache, info, &dispatcher);
+    stats.pairs = static_cast<std::size_t>(cache->getNumOverlappingPairs());
+}
 
-    // Exact overlaps from the manifolds; solid ones with a dynamic side go to the solver.
-    m.current.clear();
-    m.solverManifolds.clear();
-    int manifolds = m.dispatcher.getNumManifolds();
+// Exact overlaps from the manifolds, in id order; solid ones with a dynamic side go to the
+// solver.
+void Physics::Impl::collectOverlaps(PhysicsStats& stats) {
+    current.clear();
+    solverManifolds.clear();
+    int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
+        btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
         int n = man->getNumContacts();
         if (n == 0) continue;
         ColliderEntry* a = entryOf(man->getBody0());
@@ -671,28 +702,31 @@ void Physics::physicsStep(float dt) {
         const btManifoldPoint& pt = man->getContactPoint(deepest);
         bool trigger = a->trigger || b->trigger;
         if (!trigger && (a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver))
-            m.solverManifolds.push_back(man);
+            solverManifolds.push_back(man);
         Vec3 normal = vec(pt.m_normalWorldOnB);
         if (a->id > b->id) {
             std::swap(a, b);
             normal = -normal;
         }
-        m.current.push_back({a->id, b->id, a, b, trigger, vec(pt.getPositionWorldOnB()), normal});
+        current.push_back({a->id, b->id, a, b, trigger, vec(pt.getPositionWorldOnB()), normal});
     }
-    std::sort(m.current.begin(), m.current.end());
-    stats_.contacts = m.current.size();
+    std::sort(current.begin(), current.end());
+    stats.contacts = current.size();
+}
 
-    // Contact response for dynamic bodies; kinematic and static sides have no inverse mass,
-    // so they are never pushed.
-    if (!m.solverManifolds.empty()) {
-        m.solverInfo.m_timeStep = dt;
-        m.solver.solveGroup(m.solverBodies.data(), static_cast<int>(m.solverBodies.size()),
-                            m.solverManifolds.data(), static_cast<int>(m.solverManifolds.size()),
-                            nullptr, 0, m.solverInfo, nullptr, &m.dispatcher);
-    }
+// Contact response for dynamic bodies; kinematic and static sides have no inverse mass, so they
+// are never pushed.
+void Physics::Impl::solve(float dt) {
+    if (solverManifolds.empty()) return;
+    solverInfo.m_timeStep = dt;
+    solver.solveGroup(solverBodies.data(), static_cast<int>(solverBodies.size()),
+                      solverManifolds.data(), static_cast<int>(solverManifolds.size()), nullptr, 0,
+                      solverInfo, nullptr, &dispatcher);
+}
 
-    // Dynamic bodies move and their pose is written back.
-    for (RigidBody* b : m.bodies) {
+// Dynamic bodies move and their pose is written back.
+void Physics::Impl::writeBack(float dt) {
+    for (RigidBody* b : bodies) {
         if (b->isKinematic || !b->object().activeInHierarchy()) continue;
         Transform& t = b->transform();
         if (ColliderEntry* d = b->driver_) {
@@ -702,7 +736,7 @@ void Physics::physicsStep(float dt) {
             btTransform next;
             o.predictIntegratedTransform(dt, next);
             o.proceedToTransform(next);
-            m.world.updateSingleAabb(&o);
+            world.updateSingleAabb(&o);
             Quat r = quat(next.getRotation());
             t.setRotation(r);
             t.setPosition(vec(next.getOrigin()) - r * d->offset);
@@ -717,43 +751,47 @@ void Physics::physicsStep(float dt) {
         b->writtenPosition_ = t.position();
         b->writtenRotation_ = t.rotation();
     }
+}
 
-    // Enter, stay and exit by comparing with the last step's overlaps.
-    m.events.clear();
+// Enter, stay and exit by comparing with the last step's overlaps.
+void Physics::Impl::diffContactEvents(PhysicsStats& stats) {
+    events.clear();
     std::size_t i = 0, j = 0;
-    auto& prev = m.previous;
-    auto& cur = m.current;
+    auto& prev = previous;
+    auto& cur = current;
     while (i < prev.size() || j < cur.size()) {
         if (j == cur.size() || (i < prev.size() && prev[i] < cur[j])) {
             if (prev[i].trigger)
-                m.events.push_back({EventType::OverlapEnd, prev[i].a, prev[i].b, {}, {}});
+                events.push_back({EventType::OverlapEnd, prev[i].a, prev[i].b, {}, {}});
             ++i;
         } else if (i == prev.size() || cur[j] < prev[i]) {
             const Pair& p = cur[j];
-            m.events.push_back({p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b,
-                                p.point, p.normal});
+            events.push_back({p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b,
+                              p.point, p.normal});
             ++j;
         } else {
             const Pair& p = cur[j];
             if (p.trigger != prev[i].trigger) {
-                if (prev[i].trigger) m.events.push_back({EventType::OverlapEnd, p.a, p.b, {}, {}});
-                m.events.push_back({p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b,
-                                    p.point, p.normal});
+                if (prev[i].trigger) events.push_back({EventType::OverlapEnd, p.a, p.b, {}, {}});
+                events.push_back({p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b,
+                                  p.point, p.normal});
             } else if (p.trigger) {
-                m.events.push_back({EventType::Overlap, p.a, p.b, p.point, p.normal});
+                events.push_back({EventType::Overlap, p.a, p.b, p.point, p.normal});
             }
             ++i;
             ++j;
         }
     }
     prev.swap(cur);
-    stats_.events = m.events.size();
+    stats.events = events.size();
+}
 
-    // Hooks run once the world is done; what they change is seen by the next step.
-    m.dispatching = true;
-    for (std::size_t k = 0; k < m.events.size(); ++k) dispatch(m.events[k]);
-    m.dispatching = false;
-    m.events.clear();
+// Hooks run once the world is done; what they change is seen by the next step.
+void Physics::Impl::dispatchEvents() {
+    dispatching = true;
+    for (std::size_t k = 0; k < events.size(); ++k) dispatch(events[k]);
+    dispatching = false;
+    events.clear();
 }
 
 }  // namespace contrail

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/physics/box_collider.h"

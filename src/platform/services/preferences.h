@@ -16,6 +16,8 @@
 
 namespace contrail {
 
+class PreferenceDatabase;
+
 class PreferenceStore : public EngineSystem {
   public:
     // The store's file name inside the data folder.
@@ -63,8 +65,7 @@ class PreferenceStore : public EngineSystem {
 
   private:
     friend class Preferences;
-    struct Database;
-    using Value = std::variant<int, float, std::string>;
+    using Value = std::variant<int, float, std::string>;  // PreferenceValue, as stored
     struct Entry {
         Value value;
         bool dirty = false;
@@ -89,7 +90,7 @@ class PreferenceStore : public EngineSystem {
     std::vector<std::string> deleted_;       // keys deleted since the last commit
     bool clearAll_ = false;                  // deleteAll since the last commit
     std::filesystem::path file_;
-    std::unique_ptr<Database> db_;
+    std::unique_ptr<PreferenceDatabase> db_;
     bool installed_;
 };
 

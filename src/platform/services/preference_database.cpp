@@ -1,0 +1,430 @@
+// The preference store's SQLite file. It runs in WAL mode with synchronous=NORMAL, so a commit
+// only appends to the log and never syncs; the syncs happen in checkpoints, which a background
+// thread runs on connections of its own while it holds the game's commits off (they then wait in
+// memory for the next frame).
+#include "platform/services/preference_database.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <utility>
+
+#include "platform/engine/log.h"
+
+namespace contrail {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+    "value) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS wal_marker (id INTEGER PRIMARY KEY, n INTEGER NOT NULL);"
+    "INSERT OR IGNORE INTO wal_marker (id, n) VALUES (1, 0);";
+
+// The log is checkpointed once it holds this many pages (about a megabyte): every few seconds
+// of a run that stores its distance each frame.
+constexpr int kCheckpointFrames = 256;
+
+// The value's kind as stored; the same order as PreferenceValue.
+enum Kind { kInt = 0, kFloat = 1, kText = 2 };
+
+// A failure to open that says the file itself is bad (moved aside) rather than unreachable.
+bool isBadFile(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+           primary == SQLITE_ERROR;  // SQLITE_ERROR here: a database whose tables are not ours
+}
+
+std::string datedStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Moves a bad store file (and its log) aside under a dated name. Returns the new name, or
+// empty when it could not be moved.
+std::filesystem::path moveAside(const std::filesystem::path& file) {
+    std::filesystem::path aside = file;
+    aside += ".corrupt-" + datedStamp();
+    for (int n = 2; std::filesystem::exists(aside); ++n) {
+        aside = file;
+        aside += ".corrupt-" + datedStamp() + "-" + std::to_string(n);
+    }
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (ec) return {};
+    auto wal = std::filesystem::path(file.string() + "-wal");
+    if (std::filesystem::exists(wal, ec)) std::filesystem::rename(wal, aside.string() + "-wal", ec);
+    std::filesystem::remove(file.string() + "-shm", ec);
+    return aside;
+}
+
+int execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The first column of the first row of `sql`, as text.
+int queryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        out = text ? reinterpret_cast<const char*>(text) : "";
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        out.clear();
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+}  // namespace
+
+// Statement
+
+void PreferenceDatabase::Statement::finalize() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+}
+
+int PreferenceDatabase::Statement::prepare(sqlite3* db, const char* sql) {
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+}
+
+int PreferenceDatabase::Statement::run() {
+    int rc = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
+}
+
+// Opening
+
+std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesystem::path& file,
+                                                             std::vector<Row>& rows) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<PreferenceDatabase> db(new PreferenceDatabase);
+        rows.clear();
+        std::string reason;
+        int rc = db->open(file, rows, reason);
+        if (rc == SQLITE_OK) return db;
+        db.reset();  // closed before the file is moved
+        if (attempt == 0 && isBadFile(rc) && std::filesystem::exists(file)) {
+            std::filesystem::path aside = moveAside(file);
+            if (!aside.empty()) {
+                Log::warning("The preference store " + file.string() +
+                             " is damaged or not a database (" + reason + "); moved it to " +
+                             aside.string() + " and started a fresh store");
+                continue;
+            }
+        }
+        Log::error("Could not open the preference store " + file.string() + " (" + reason +
+                   "); preferences are kept in memory only and will not be saved");
+        break;
+    }
+    return nullptr;
+}
+
+PreferenceDatabase::~PreferenceDatabase() {
+    stopBackground();
+    // Statements first, then the connection; the last close checkpoints and drops the log.
+    for (Statement* s : {&begin_, &commit_, &rollback_, &upsert_, &remove_, &removeAll_})
+        s->finalize();
+    if (db_) sqlite3_close_v2(db_);
+}
+
+// Opens `file` and reads every stored value into `rows`. On failure the returned code says why
+// and `reason` says it in words.
+int PreferenceDatabase::open(const std::filesystem::path& file, std::vector<Row>& rows,
+                             std::string& reason) {
+    file_ = file;
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = setUp(rows);
+    if (rc != SQLITE_OK)
+        reason = !faultText_.empty() ? faultText_ : db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    return rc;
+}
+
+int PreferenceDatabase::fault(int rc, std::string text) {
+    faultText_ = std::move(text);
+    return rc;
+}
+
+int PreferenceDatabase::setUp(std::vector<Row>& rows) {
+    sqlite3_extended_result_codes(db_, 1);
+    // A second copy of the game may hold the file for a moment at start-up.
+    sqlite3_busy_timeout(db_, 500);
+    // Check before writing anything, so that a file moved aside stays as it was found.
+    std::string check;
+    int rc = queryText(db_, "PRAGMA quick_check", check);
+    if (rc != SQLITE_OK) return rc;
+    if (check != "ok") return fault(SQLITE_CORRUPT, "integrity check: " + check);
+    for (auto [table, columns] : {std::pair{"prefs", "key,kind,value"}, {"wal_marker", "id,n"}}) {
+        std::string found;
+        std::string sql =
+            std::string("SELECT group_concat(name, ',') FROM pragma_table_info('") + table + "')";
+        if (rc = queryText(db_, sql.c_str(), found); rc != SQLITE_OK) return rc;
+        if (!found.empty() && found != columns)
+            return fault(SQLITE_ERROR, std::string("table ") + table + " is not ours");
+    }
+    std::string mode;
+    if (rc = queryText(db_, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK) return rc;
+    if (rc = execute(db_, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
+    if (rc = execute(db_, kSchema); rc != SQLITE_OK) return rc;
+    if ((rc = begin_.prepare(db_, "BEGIN IMMEDIATE")) || (rc = commit_.prepare(db_, "COMMIT")) ||
+        (rc = rollback_.prepare(db_, "ROLLBACK")) ||
+        (rc = upsert_.prepare(db_,
+                              "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                              "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, "
+                              "value = excluded.value")) ||
+        (rc = remove_.prepare(db_, "DELETE FROM prefs WHERE key = ?1")) ||
+        (rc = removeAll_.prepare(db_, "DELETE FROM prefs")))
+        return rc;
+    if (rc = load(rows); rc != SQLITE_OK) return rc;
+    // From here on a busy database makes a commit wait for the next frame, not the frame wait
+    // for the database.
+    sqlite3_busy_timeout(db_, 0);
+    if (mode == "wal") startBackground();
+    return SQLITE_OK;
+}
+
+int PreferenceDatabase::load(std::vector<Row>& rows) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        std::string key(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        PreferenceValue value;
+        switch (sqlite3_column_int(stmt, 1)) {
+            case kInt: {
+                sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                    continue;
+                value = static_cast<int>(v);
+                break;
+            }
+            case kFloat:
+                value = static_cast<float>(sqlite3_column_double(stmt, 2));
+                break;
+            case kText: {
+                const char* v = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+                value = std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
+                break;
+            }
+            default:
+                continue;  // a kind this game never writes
+        }
+        rows.push_back({std::move(key), std::move(value)});
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Writing
+
+bool PreferenceDatabase::beginWrite() {
+    int rc = begin_.run();
+    if ((rc & 0xff) == SQLITE_BUSY) return false;  // the checkpointer has the log: next frame
+    return rc == SQLITE_DONE || failed(rc);
+}
+
+bool PreferenceDatabase::removeAll() {
+    int rc = removeAll_.run();
+    return rc == SQLITE_DONE || failed(rc);
+}
+
+bool PreferenceDatabase::remove(std::string_view key) {
+    sqlite3_bind_text(remove_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = remove_.run();
+    return rc == SQLITE_DONE || failed(rc);
+}
+
+bool PreferenceDatabase::put(std::string_view key, const PreferenceValue& value) {
+    sqlite3_stmt* s = upsert_.get();
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(s, 2, static_cast<int>(value.index()));
+    if (auto* i = std::get_if<int>(&value))
+        sqlite3_bind_int(s, 3, *i);
+    else if (auto* f = std::get_if<float>(&value))
+        sqlite3_bind_double(s, 3, *f);
+    else {
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    int rc = upsert_.run();
+    return rc == SQLITE_DONE || failed(rc);
+}
+
+bool PreferenceDatabase::endWrite() {
+    int rc = commit_.run();
+    if (rc != SQLITE_DONE) return failed(rc);
+    if (commitFailing_) Log::info("Preference store: committing again");
+    commitFailing_ = false;
+    return true;
+}
+
+// Ends the transaction a write failed in; says so the first time.
+bool PreferenceDatabase::failed(int rc) {
+    if (!commitFailing_)
+        Log::error("Preference store: could not commit to " + file_.string() + " (" +
+                   sqlite3_errstr(rc) + "); trying again next frame");
+    commitFailing_ = true;
+    if (sqlite3_get_autocommit(db_) == 0) rollback_.run();
+    return false;
+}
+
+// Checkpoints
+
+int PreferenceDatabase::onWalCommit(void* self, sqlite3*, const char*, int frames) {
+    if (frames >= kCheckpointFrames) static_cast<PreferenceDatabase*>(self)->requestCheckpoint();
+    return SQLITE_OK;
+}
+
+void PreferenceDatabase::startBackground() {
+    // Checkpoints belong to the background thread only.
+    sqlite3_wal_autocheckpoint(db_, 0);
+    sqlite3_wal_hook(db_, &PreferenceDatabase::onWalCommit, this);
+    int rc = openBackground(background_);
+    if (rc == SQLITE_OK) rc = openBackground(holder_);
+    if (rc == SQLITE_OK)
+        rc = markerBump_.prepare(holder_, "UPDATE wal_marker SET n = n + 1 WHERE id = 1");
+    if (rc != SQLITE_OK) {
+        sqlite3* failed = holder_ ? holder_ : background_;
+        Log::warning(std::string("Preference store: no background checkpoints (") +
+                     (failed ? sqlite3_errmsg(failed) : sqlite3_errstr(rc)) +
+                     "); the log is checkpointed when the game quits");
+        closeBackground();
+        return;
+    }
+    thread_ = std::thread([this] { checkpointLoop(); });
+}
+
+int PreferenceDatabase::openBackground(sqlite3*& connection) {
+    int rc = sqlite3_open_v2(sqlite3_db_filename(db_, "main"), &connection,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = execute(connection, "PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK) {
+        sqlite3_wal_autocheckpoint(connection, 0);
+        sqlite3_busy_handler(connection, &PreferenceDatabase::retrySoon, nullptr);
+    }
+    return rc;
+}
+
+// The game holds the write lock for some microseconds a frame; SQLite's own busy wait sleeps
+// whole milliseconds and, against a game that commits often, may never find it free. Try again
+// every 100 microseconds for up to a second.
+int PreferenceDatabase::retrySoon(void*, int count) {
+    if (count >= 10000) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return 1;
+}
+
+void PreferenceDatabase::closeBackground() {
+    markerBump_.finalize();
+    for (sqlite3** connection : {&background_, &holder_}) {
+        sqlite3_close_v2(*connection);
+        *connection = nullptr;
+    }
+}
+
+void PreferenceDatabase::requestCheckpoint() {
+    {
+        std::lock_guard lock(mutex_);
+        if (requested_) return;
+        requested_ = true;
+    }
+    wake_.notify_one();
+}
+
+void PreferenceDatabase::checkpointLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return requested_ || stopping_; });
+        if (stopping_) return;
+        requested_ = false;
+        lock.unlock();
+        std::string error = checkpointOnce();
+        lock.lock();
+        if (!error.empty() && backgroundError_.empty()) {
+            backgroundError_ = std::move(error);
+            hasBackgroundError_ = true;
+        }
+    }
+}
+
+// One checkpoint pass. Returns an error text, or empty.
+//
+// The pass holds the game's commits off (`holder_` has the write lock) while it copies and
+// syncs: a commit then finds the database busy and its writes wait in memory for the next
+// frame; the frame itself never waits. Holding them off also keeps the game's writes away from
+// the file system while it syncs (a write during a sync can stall on the journal), and it lets
+// the pass copy the whole log, so the log starts over instead of growing.
+std::string PreferenceDatabase::checkpointOnce() {
+    if (execute(holder_, "BEGIN IMMEDIATE") != SQLITE_OK) return {};
+    int logFrames = 0, copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(background_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                       &copied);
+    execute(holder_, "ROLLBACK");
+    if (rc == SQLITE_BUSY) return {};  // someone else checkpoints; try again later
+    if (rc != SQLITE_OK) return std::string("checkpoint failed: ") + sqlite3_errmsg(background_);
+    ++checkpoints_;
+    if (copied != logFrames) return {};
+    // The whole log is in the database, so the next write starts it over, and that write syncs
+    // the log's new header. Make it this thread's write, not the game's.
+    if (execute(holder_, "BEGIN IMMEDIATE") != SQLITE_OK) return {};
+    rc = markerBump_.run();
+    if (rc == SQLITE_DONE) rc = execute(holder_, "COMMIT");
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        execute(holder_, "ROLLBACK");
+        return std::string("log restart failed: ") + sqlite3_errmsg(holder_);
+    }
+    return {};
+}
+
+void PreferenceDatabase::stopBackground() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    closeBackground();
+    if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
+}
+
+void PreferenceDatabase::logBackgroundError() {
+    std::string error;
+    {
+        std::lock_guard lock(mutex_);
+        error = std::move(backgroundError_);
+        backgroundError_.clear();
+        hasBackgroundError_ = false;
+    }
+    Log::warning("Preference store: " + error);
+}
+
+// Shutdown
+
+void PreferenceDatabase::stopCheckpoints() {
+    stopBackground();
+    sqlite3_busy_timeout(db_, 2000);
+}
+
+void PreferenceDatabase::checkpointAll() {
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+}  // namespace contrail

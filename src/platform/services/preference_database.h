@@ -1,0 +1,121 @@
+// The preference store's SQLite file: opening it (a damaged file is moved aside), a frame's
+// writes in one transaction, and the background thread that checkpoints the log. The game's
+// connection is used from the main thread only.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace contrail {
+
+// A stored value; the same alternatives, in the same order, as the store's cache holds.
+using PreferenceValue = std::variant<int, float, std::string>;
+
+class PreferenceDatabase {
+  public:
+    struct Row {
+        std::string key;
+        PreferenceValue value;
+    };
+
+    // Opens (or creates) `file` and reads every stored value into `rows`. Never throws for a
+    // bad file: a file that is corrupt or not a database is moved aside under a dated name with
+    // a warning and a fresh one is opened; when nothing can be opened it says so in the log and
+    // returns null.
+    static std::unique_ptr<PreferenceDatabase> open(const std::filesystem::path& file,
+                                                    std::vector<Row>& rows);
+    ~PreferenceDatabase();
+    PreferenceDatabase(const PreferenceDatabase&) = delete;
+    PreferenceDatabase& operator=(const PreferenceDatabase&) = delete;
+
+    // A frame's writes go in one transaction: beginWrite, the changes, endWrite. Any false ends
+    // it and the writes wait for the next frame. beginWrite is false without a word when a
+    // checkpoint holds the database; any other failure is logged (once, until a commit works
+    // again) and rolled back. Keys and texts are bound, never part of the SQL.
+    bool beginWrite();
+    bool removeAll();
+    bool remove(std::string_view key);
+    bool put(std::string_view key, const PreferenceValue& value);
+    bool endWrite();
+
+    // Logs what the checkpoint thread ran into since the last call (main thread).
+    void reportBackgroundError() {
+        if (hasBackgroundError_.load(std::memory_order_relaxed)) logBackgroundError();
+    }
+    // Background checkpoints finished so far.
+    int checkpointsDone() const { return checkpoints_.load(); }
+
+    // At shutdown: stops the checkpoint thread for good. Nothing else holds the database then,
+    // so a last commit may wait out a busy moment.
+    void stopCheckpoints();
+    // Copies the whole log into the database and empties it.
+    void checkpointAll();
+
+  private:
+    class Statement {
+      public:
+        Statement() = default;
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+        ~Statement() { finalize(); }
+        void finalize();
+        int prepare(sqlite3* db, const char* sql);
+        sqlite3_stmt* get() const { return stmt_; }
+        // Runs a statement that returns no rows; leaves it reset and unbound.
+        int run();
+
+      private:
+        sqlite3_stmt* stmt_ = nullptr;
+    };
+
+    PreferenceDatabase() = default;
+    int open(const std::filesystem::path& file, std::vector<Row>& rows, std::string& reason);
+    int fault(int rc, std::string text);
+    int setUp(std::vector<Row>& rows);
+    int load(std::vector<Row>& rows);
+    bool failed(int rc);
+
+    static int onWalCommit(void* self, sqlite3*, const char*, int frames);
+    static int retrySoon(void*, int count);
+    void startBackground();
+    int openBackground(sqlite3*& connection);
+    void closeBackground();
+    void requestCheckpoint();
+    void checkpointLoop();
+    std::string checkpointOnce();
+    void stopBackground();
+    void logBackgroundError();
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;  // the game's connection: main thread only
+    Statement begin_, commit_, rollback_, upsert_, remove_, removeAll_;
+    bool commitFailing_ = false;  // log a failing commit once, not every frame
+    std::string faultText_;       // why open() failed, when SQLite itself did not say
+
+    // The checkpoint thread's connections: one checkpoints, the other holds the game's writes
+    // off when a pass has to finish the log, and writes the marker that starts the log over.
+    sqlite3* background_ = nullptr;
+    sqlite3* holder_ = nullptr;
+    Statement markerBump_;  // prepared on `holder_`
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool requested_ = false;
+    bool stopping_ = false;
+    std::string backgroundError_;  // under `mutex_`; logged by the main thread
+    std::atomic<bool> hasBackgroundError_{false};
+    std::atomic<int> checkpoints_{0};
+};
+
+}  // namespace contrail
