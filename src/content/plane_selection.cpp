@@ -12,6 +12,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "progress/sounds_setting.h"
+#include "progress/stored_keys.h"
 
 namespace contrail {
 
@@ -81,6 +82,8 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     out.next = &button(s, "NextButton", {860, 200, 90, 90}, ">", &panel, 48);
     ui.PrevBtn = out.prev->object();
     ui.NextBtn = out.next->object();
+    // The screen starts on its first plane, which has no way back.
+    out.prev->object().setActive(false);
 
     const char* captions[] = {"Speed", "Fuel", "Booster", "Shield"};
     const Color fills[] = {palette::gold, Color{1.0f, 0.6f, 0.15f}, palette::shield,
@@ -144,13 +147,24 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     Ref<SceneObject> start = startPanel;
     Ref<GameManager> manager = gm;
     Ref<SceneObject> noteRef = note.object();
+    Ref<SceneObject> prev = out.prev->object();
+    Ref<SceneObject> next = out.next->object();
+    // The screen keeps the plane it showed last (its first one when it starts); opening it pages
+    // with its own arrows to the plane stored as selected, as far as the list goes. An arrow
+    // shows on every plane but the end it points to, so rewinding stops at the first one.
+    auto showSelected = [screen, prev, next] {
+        const int count = static_cast<int>(screen->Players.size());
+        for (int i = 0; i < count && prev->activeSelf(); ++i) screen->Previous();
+        for (int i = 0; i < stored::Player.get() && next->activeSelf(); ++i) screen->Next();
+    };
     auto close = [self, start] {
         self->setActive(false);
         start->setActive(true);
     };
-    openButton.addHandler([self, start, manager] {
+    openButton.addHandler([self, start, manager, showSelected] {
         start->setActive(false);
         self->setActive(true);
+        showSelected();
         if (SoundsSetting::musicOff) {
             manager->mainMenu->stop();
             manager->playerSelectionSound->play();
