@@ -25,6 +25,8 @@ using namespace kit;
 // better planes have room to show.
 constexpr float kFullRating[] = {60, 100, 20, 10};
 
+constexpr Rect kArea{240, 104, 800, 526};
+
 int rating(const PlayerUpgradeManager::PlaneSpecs& plane, int track) {
     float value = plane.specs.at(static_cast<std::size_t>(track)).Value;
     return static_cast<int>(std::lround(100.0f * value / kFullRating[track]));
@@ -34,7 +36,7 @@ int rating(const PlayerUpgradeManager::PlaneSpecs& plane, int track) {
 SceneObject& preview(Scene& s, const std::string& name, const PlanePaint& paint,
                      SceneObject& parent) {
     SceneObject& root = s.create("Preview " + name, &parent);
-    label(s, "Name", {440, 140, 400, 50}, name, 40, &root, Text::Align::Center, palette::gold);
+    label(s, "Name", {440, 146, 400, 46}, name, 40, &root, Text::Align::Center, palette::gold);
     kit::panel(s, "Wings", {540, 250, 200, 26}, paint.wings, &root);
     kit::panel(s, "Body", {626, 200, 28, 130}, paint.body, &root);
     kit::panel(s, "Canopy", {632, 214, 16, 28}, kCanopyGlass, &root);
@@ -59,8 +61,9 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     Selection_Elements& ui = sel.Selection_UI;
 
     // Nearly opaque: the run's own plane waits on the runway right behind the preview.
-    kit::panel(s, "Backdrop", {240, 90, 800, 540}, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
-    label(s, "Title", {240, 98, 800, 40}, "CHOOSE YOUR PLANE", 28, &panel);
+    // Below the HUD's distance texts, which stay readable above it.
+    kit::panel(s, "Backdrop", kArea, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
+    label(s, "Title", {240, 110, 800, 36}, "CHOOSE YOUR PLANE", 28, &panel);
 
     for (std::size_t i = 0; i < gm.players.size(); ++i) {
         const PlayerUpgradeManager::PlaneSpecs& specs = upgrades.planes.at(i);
@@ -121,7 +124,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
 
     // Not shown by the screen itself; a scene that starts LevelStart shows it.
     SceneObject& loadingScreen = s.create("LoadingScreen", &panel);
-    kit::panel(s, "Backdrop", {240, 90, 800, 540}, palette::panel, &loadingScreen);
+    kit::panel(s, "Backdrop", kArea, palette::panel, &loadingScreen);
     label(s, "Text", {440, 320, 400, 50}, "Loading...", 32, &loadingScreen);
     auto& fill = s.create("FillBar", &loadingScreen).addComponent<Slider>();
     fill.rect = {440, 390, 400, 16};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/gameplay_scene.h"
@@ -12,6 +13,7 @@
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
@@ -127,6 +129,33 @@ TEST_F(Screens, EveryButtonSitsInsideItsPanelClearOfTheTextsAroundIt) {
                     << b->object().name() << " " << show(b->rect) << " touches '" << t->text << "' "
                     << show(t->rect);
         }
+    }
+}
+
+// The HUD stays up under every panel of the run: a panel may cover one of its widgets whole, but
+// never cut across it.
+TEST_F(Screens, NoPanelCutsAcrossTheHud) {
+    load(kGamePlayScene);
+    std::vector<std::pair<const SceneObject*, Rect>> hud;  // what shows from the scene's start
+    SceneObject* root = named(world.scene(), "HUD");
+    ASSERT_TRUE(root);
+    world.scene().forEachObject([&](SceneObject& o) {
+        if (!o.isDescendantOf(*root) || !o.activeInHierarchy()) return;
+        if (auto t = o.getComponent<Text>(); t && !t->text.empty()) hud.emplace_back(&o, t->rect);
+        if (auto b = o.getComponent<Button>()) hud.emplace_back(&o, b->rect);
+        if (auto sl = o.getComponent<Slider>()) hud.emplace_back(&o, sl->rect);
+        if (auto i = o.getComponent<Image>()) hud.emplace_back(&o, i->rect);
+    });
+    ASSERT_GE(hud.size(), 10u);
+    for (const char* name :
+         {"StartPanel", "PausePanel", "RunOverPanel", "RevivePanel", "PlaneSelectionPanel"}) {
+        SceneObject* panel = named(world.scene(), name);
+        ASSERT_TRUE(panel) << name;
+        Rect bounds = area(*panel);
+        for (const auto& [widget, r] : hud)
+            EXPECT_TRUE(!crowds(r, bounds, 0) || inside(r, bounds))
+                << name << " " << show(bounds) << " cuts across " << widget->name() << " "
+                << show(r);
     }
 }
 
