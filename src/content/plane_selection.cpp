@@ -25,6 +25,7 @@ using namespace kit;
 // better planes have room to show.
 constexpr float kFullRating[] = {60, 100, 20, 10};
 
+// The panel's area: below the HUD's distance texts, which stay readable above it.
 constexpr Rect kArea{240, 104, 800, 526};
 
 int rating(const PlayerUpgradeManager::PlaneSpecs& plane, int track) {
@@ -61,7 +62,6 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     Selection_Elements& ui = sel.Selection_UI;
 
     // Nearly opaque: the run's own plane waits on the runway right behind the preview.
-    // Below the HUD's distance texts, which stay readable above it.
     kit::panel(s, "Backdrop", kArea, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
     label(s, "Title", {240, 110, 800, 36}, "CHOOSE YOUR PLANE", 28, &panel);
 
