@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "content/promo_icon_tile.h"
 #include "content/scene_kit.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -18,6 +19,16 @@ constexpr float kPad = 12;
 constexpr float kCaptionHeight = 30;
 constexpr float kButtonHeight = 46;
 constexpr int kFontSize = 22;
+
+// The icon of the shown game, a plain tile until there is one.
+Image& iconTile(Scene& s, Rect r, SceneObject& parent) {
+    SceneObject& o = s.create("Icon", &parent);
+    auto& tile = o.addComponent<PromoIconTile>();
+    auto& icon = o.addComponent<Image>();
+    icon.rect = r;
+    icon.color = tile.placeholder;
+    return icon;
+}
 
 }  // namespace
 
@@ -41,8 +52,7 @@ Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rec
     const float side = std::max(0.0f, std::min(buttonY - kPad - top, area.width - 2 * kPad));
 
     SceneObject& banner = s.create("BannerPanel", &panel);
-    Image& bannerIcon =
-        kit::panel(s, "Icon", {area.x + kPad, top, side, side}, Color::white(), &banner);
+    Image& bannerIcon = iconTile(s, {area.x + kPad, top, side, side}, banner);
     const float nameX = area.x + 2 * kPad + side;
     Text& name = kit::label(s, "Name",
                             {nameX, top, std::max(0.0f, area.x + area.width - kPad - nameX), side},
@@ -58,7 +68,7 @@ Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rec
     };
     kit::panel(s, "Frame", inset(0), kit::palette::gold, &frame);
     kit::panel(s, "Mat", inset(4), Color{0.05f, 0.08f, 0.15f}, &frame);
-    Image& frameIcon = kit::panel(s, "Icon", inset(8), Color::white(), &frame);
+    Image& frameIcon = iconTile(s, inset(8), frame);
     frame.setActive(false);
 
     SceneObject& open = s.create("OpenButton", &panel);

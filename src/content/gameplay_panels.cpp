@@ -27,8 +27,8 @@ StartPanel buildStartPanel(Scene& s) {
     StartPanel out;
     SceneObject& start = s.create("StartPanel");
     out.panel = &start;
-    panel(s, "Backdrop", {240, 140, 800, 440}, palette::panel, &start);
-    label(s, "Title", {240, 160, 800, 80}, "CONTRAIL", 64, &start, Text::Align::Center,
+    panel(s, "Backdrop", {240, 120, 800, 480}, palette::panel, &start);
+    label(s, "Title", {240, 128, 800, 76}, "CONTRAIL", 64, &start, Text::Align::Center,
           palette::gold);
     const char* lines[] = {
         "Drag left and right (mouse or finger) to steer once you leave the runway",
@@ -37,10 +37,11 @@ StartPanel buildStartPanel(Scene& s) {
         "Esc pauses   -   F11 toggles full screen",
     };
     for (int i = 0; i < 4; ++i)
-        label(s, "Help", {260, 260.0f + 36.0f * static_cast<float>(i), 760, 30}, lines[i], 18,
+        label(s, "Help", {260, 212.0f + 32.0f * static_cast<float>(i), 760, 30}, lines[i], 18,
               &start);
-    out.start = &button(s, "StartButton", {490, 450, 300, 80}, "START  (Space)", &start, 30);
-    out.planes = &button(s, "PlanesButton", {490, 400, 300, 40}, "PLANES", &start, 22);
+    out.planes = &button(s, "PlanesButton", {490, 352, 300, 44}, "PLANES", &start, 22);
+    out.start = &button(s, "StartButton", {490, 408, 300, 80}, "START  (Space)", &start, 30);
+    out.shop = {240, 500, 800, 88};
     return out;
 }
 
@@ -48,7 +49,7 @@ void buildPausePanel(Scene& s, GameManager& gm) {
     gm.pausePanel = s.create("PausePanel");
     SceneObject& pause = *gm.pausePanel;
     panel(s, "Backdrop", {390, 200, 500, 320}, palette::panel, &pause);
-    label(s, "Title", {390, 220, 500, 70}, "PAUSED", 48, &pause);
+    label(s, "Title", {390, 212, 500, 64}, "PAUSED", 48, &pause);
     Button& resume = button(s, "ResumeButton", {490, 295, 300, 60}, "RESUME  (Esc)", &pause);
     Button& restart = button(s, "RestartButton", {490, 365, 300, 60}, "RESTART", &pause);
     Button& menu = button(s, "MenuButton", {490, 435, 300, 60}, "MAIN MENU", &pause);
@@ -60,21 +61,22 @@ void buildPausePanel(Scene& s, GameManager& gm) {
     goesToMainMenu(menu);
 }
 
+// The revive offer opens beside the run-over panel, so both read at once.
 void buildRunOverPanel(Scene& s, GameManager& gm) {
     gm.restartPanel = s.create("RunOverPanel");
     SceneObject& over = *gm.restartPanel;
-    panel(s, "Backdrop", {340, 150, 600, 420}, palette::panel, &over);
-    label(s, "Title", {340, 165, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
+    panel(s, "Backdrop", {110, 160, 600, 420}, palette::panel, &over);
+    label(s, "Title", {110, 175, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
           palette::gold);
-    label(s, "CoinsCaption", {380, 250, 260, 36}, "Coins", 24, &over, Text::Align::Left);
+    label(s, "CoinsCaption", {150, 260, 260, 36}, "Coins", 24, &over, Text::Align::Left);
     gm.gameOverCoinText =
-        label(s, "Coins", {640, 250, 260, 36}, "0", 24, &over, Text::Align::Right, palette::gold);
-    label(s, "BestCaption", {380, 295, 260, 36}, "Best", 24, &over, Text::Align::Left);
-    gm.BestScore = label(s, "Best", {640, 295, 260, 36}, "", 24, &over, Text::Align::Right);
-    label(s, "DistanceCaption", {380, 340, 260, 36}, "This run", 24, &over, Text::Align::Left);
-    gm.totalScore = label(s, "Distance", {640, 340, 260, 36}, "", 24, &over, Text::Align::Right);
-    Button& restart = button(s, "RestartButton", {370, 460, 260, 80}, "RESTART", &over, 32);
-    Button& menu = button(s, "MenuButton", {650, 460, 260, 80}, "MAIN MENU", &over, 28);
+        label(s, "Coins", {410, 260, 260, 36}, "0", 24, &over, Text::Align::Right, palette::gold);
+    label(s, "BestCaption", {150, 305, 260, 36}, "Best", 24, &over, Text::Align::Left);
+    gm.BestScore = label(s, "Best", {410, 305, 260, 36}, "", 24, &over, Text::Align::Right);
+    label(s, "DistanceCaption", {150, 350, 260, 36}, "This run", 24, &over, Text::Align::Left);
+    gm.totalScore = label(s, "Distance", {410, 350, 260, 36}, "", 24, &over, Text::Align::Right);
+    Button& restart = button(s, "RestartButton", {140, 470, 260, 80}, "RESTART", &over, 32);
+    Button& menu = button(s, "MenuButton", {420, 470, 260, 80}, "MAIN MENU", &over, 28);
     over.setActive(false);
 
     Ref<GameManager> g = gm;
@@ -85,10 +87,10 @@ void buildRunOverPanel(Scene& s, GameManager& gm) {
 void buildRevivePanel(Scene& s, GameManager& gm) {
     gm.revivePanel = s.create("RevivePanel");
     SceneObject& revive = *gm.revivePanel;
-    panel(s, "Backdrop", {390, 230, 500, 260}, palette::panel, &revive);
-    label(s, "Title", {390, 245, 500, 60}, "CONTINUE?", 44, &revive);
-    gm.reviveFillImage = panel(s, "ReviveFill", {440, 320, 400, 18}, palette::gold, &revive);
-    Button& video = button(s, "VideoButton", {470, 370, 340, 80}, "WATCH A VIDEO", &revive);
+    panel(s, "Backdrop", {750, 240, 420, 260}, palette::panel, &revive);
+    label(s, "Title", {750, 255, 420, 60}, "CONTINUE?", 44, &revive);
+    gm.reviveFillImage = panel(s, "ReviveFill", {790, 330, 340, 18}, palette::gold, &revive);
+    Button& video = button(s, "VideoButton", {790, 380, 340, 80}, "WATCH A VIDEO", &revive);
     revive.setActive(false);
 
     Ref<GameManager> g = gm;

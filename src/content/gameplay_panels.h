@@ -3,6 +3,7 @@
 // manager that shows it.
 #pragma once
 
+#include "platform/engine/math.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/button.h"
 
@@ -14,6 +15,7 @@ struct StartPanel {
     SceneObject* panel = nullptr;
     Button* start = nullptr;
     Button* planes = nullptr;  // opens the plane selection
+    Rect shop;                 // the strip along the backdrop's foot kept for the upgrade shop
 };
 
 // The start screen shows until the run starts; its buttons are wired by whoever starts the run
@@ -23,7 +25,7 @@ StartPanel buildStartPanel(Scene& s);
 void buildPausePanel(Scene& s, GameManager& gm);
 // The run's coins, the best and this run's distance; RESTART and MAIN MENU.
 void buildRunOverPanel(Scene& s, GameManager& gm);
-// The revive countdown and the rewarded video that revives.
+// The revive countdown and the rewarded video that revives; it opens beside the run-over panel.
 void buildRevivePanel(Scene& s, GameManager& gm);
 
 }  // namespace contrail

@@ -104,7 +104,7 @@ void buildGamePlayScene(Scene& s) {
     buildRevivePanel(s, gm);
     buildEffects(s, gm);
     buildSounds(s, gm);
-    PlayerUpgradeManager& upgrades = buildUpgradeShop(s, planes, *start.panel);
+    PlayerUpgradeManager& upgrades = buildUpgradeShop(s, planes, *start.panel, start.shop);
     wireControls(s, gm, logic, hud, start);
     // Last, so that it draws over everything else.
     buildPlaneSelectionPanel(s, gm, upgrades, *start.panel, *start.planes);

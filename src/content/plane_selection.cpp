@@ -12,6 +12,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "progress/sounds_setting.h"
+#include "progress/stored_keys.h"
 
 namespace contrail {
 
@@ -24,6 +25,9 @@ using namespace kit;
 // better planes have room to show.
 constexpr float kFullRating[] = {60, 100, 20, 10};
 
+// The panel's area: below the HUD's distance texts, which stay readable above it.
+constexpr Rect kArea{240, 104, 800, 526};
+
 int rating(const PlayerUpgradeManager::PlaneSpecs& plane, int track) {
     float value = plane.specs.at(static_cast<std::size_t>(track)).Value;
     return static_cast<int>(std::lround(100.0f * value / kFullRating[track]));
@@ -33,7 +37,7 @@ int rating(const PlayerUpgradeManager::PlaneSpecs& plane, int track) {
 SceneObject& preview(Scene& s, const std::string& name, const PlanePaint& paint,
                      SceneObject& parent) {
     SceneObject& root = s.create("Preview " + name, &parent);
-    label(s, "Name", {440, 140, 400, 50}, name, 40, &root, Text::Align::Center, palette::gold);
+    label(s, "Name", {440, 146, 400, 46}, name, 40, &root, Text::Align::Center, palette::gold);
     kit::panel(s, "Wings", {540, 250, 200, 26}, paint.wings, &root);
     kit::panel(s, "Body", {626, 200, 28, 130}, paint.body, &root);
     kit::panel(s, "Canopy", {632, 214, 16, 28}, kCanopyGlass, &root);
@@ -58,8 +62,8 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     Selection_Elements& ui = sel.Selection_UI;
 
     // Nearly opaque: the run's own plane waits on the runway right behind the preview.
-    kit::panel(s, "Backdrop", {240, 90, 800, 540}, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
-    label(s, "Title", {240, 98, 800, 40}, "CHOOSE YOUR PLANE", 28, &panel);
+    kit::panel(s, "Backdrop", kArea, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
+    label(s, "Title", {240, 110, 800, 36}, "CHOOSE YOUR PLANE", 28, &panel);
 
     for (std::size_t i = 0; i < gm.players.size(); ++i) {
         const PlayerUpgradeManager::PlaneSpecs& specs = upgrades.planes.at(i);
@@ -81,6 +85,8 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     out.next = &button(s, "NextButton", {860, 200, 90, 90}, ">", &panel, 48);
     ui.PrevBtn = out.prev->object();
     ui.NextBtn = out.next->object();
+    // The screen starts on its first plane, which has no way back.
+    out.prev->object().setActive(false);
 
     const char* captions[] = {"Speed", "Fuel", "Booster", "Shield"};
     const Color fills[] = {palette::gold, Color{1.0f, 0.6f, 0.15f}, palette::shield,
@@ -118,7 +124,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
 
     // Not shown by the screen itself; a scene that starts LevelStart shows it.
     SceneObject& loadingScreen = s.create("LoadingScreen", &panel);
-    kit::panel(s, "Backdrop", {240, 90, 800, 540}, palette::panel, &loadingScreen);
+    kit::panel(s, "Backdrop", kArea, palette::panel, &loadingScreen);
     label(s, "Text", {440, 320, 400, 50}, "Loading...", 32, &loadingScreen);
     auto& fill = s.create("FillBar", &loadingScreen).addComponent<Slider>();
     fill.rect = {440, 390, 400, 16};
@@ -144,13 +150,24 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     Ref<SceneObject> start = startPanel;
     Ref<GameManager> manager = gm;
     Ref<SceneObject> noteRef = note.object();
+    Ref<SceneObject> prev = out.prev->object();
+    Ref<SceneObject> next = out.next->object();
+    // The screen keeps the plane it showed last (its first one when it starts); opening it pages
+    // with its own arrows to the plane stored as selected, as far as the list goes. An arrow
+    // shows on every plane but the end it points to, so rewinding stops at the first one.
+    auto showSelected = [screen, prev, next] {
+        const int count = static_cast<int>(screen->Players.size());
+        for (int i = 0; i < count && prev->activeSelf(); ++i) screen->Previous();
+        for (int i = 0; i < stored::Player.get() && next->activeSelf(); ++i) screen->Next();
+    };
     auto close = [self, start] {
         self->setActive(false);
         start->setActive(true);
     };
-    openButton.addHandler([self, start, manager] {
+    openButton.addHandler([self, start, manager, showSelected] {
         start->setActive(false);
         self->setActive(true);
+        showSelected();
         if (SoundsSetting::musicOff) {
             manager->mainMenu->stop();
             manager->playerSelectionSound->play();

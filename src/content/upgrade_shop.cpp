@@ -9,7 +9,7 @@ namespace contrail {
 using namespace kit;
 
 PlayerUpgradeManager& buildUpgradeShop(Scene& s, const std::vector<PlaneRig>& planes,
-                                       SceneObject& startPanel) {
+                                       SceneObject& startPanel, Rect strip) {
     auto& upgrades = s.create("Upgrades").addComponent<PlayerUpgradeManager>();
     upgrades.planes = planeCatalog();
     for (std::size_t i = 0; i < planes.size(); ++i) upgrades.planes[i].planeObj = *planes[i].root;
@@ -18,11 +18,16 @@ PlayerUpgradeManager& buildUpgradeShop(Scene& s, const std::vector<PlaneRig>& pl
     const char* names[] = {"Speed", "Fuel", "Fever", "Shield"};
     Ref<Text>* labels[] = {&upgrades.speedBtnText, &upgrades.fuelBtnText, &upgrades.feverBtnText,
                            &upgrades.shieldBtnText};
+    // Each caption stands clear above its button, the row centred in the strip.
+    constexpr float width = 130, gap = 10, captionHeight = 20, captionGap = 10, height = 44;
+    const float left = strip.x + (strip.width - (4 * width + 3 * gap)) / 2;
+    const float top = strip.y + (strip.height - (captionHeight + captionGap + height)) / 2;
     for (int i = 0; i < 4; ++i) {
-        Rect r{370.0f + 140.0f * static_cast<float>(i), 560, 130, 44};
+        const float x = left + (width + gap) * static_cast<float>(i);
+        label(s, "Caption", {x, top, width, captionHeight}, names[i], 14, &shop);
+        Rect r{x, top + captionHeight + captionGap, width, height};
         Button& b = button(s, names[i], r, "", &shop, 16);
         *labels[i] = b.object().child(0).getComponent<Text>();  // the button's price
-        label(s, "Caption", {r.x, r.y - 22, r.width, 20}, names[i], 14, &shop);
         b.addHandler([up = Ref<PlayerUpgradeManager>(upgrades), i] { up->PurchaseUpgrade(i); });
     }
     shop.setParent(&startPanel, false);

@@ -11,9 +11,9 @@
 namespace contrail {
 
 // Builds the upgrade manager over the plane catalogue, each entry holding the plane of `planes`
-// at its index, and puts the shop's buttons on `startPanel`. The upgrades of the selected plane
-// are applied at every start.
+// at its index, and puts the shop's captioned buttons on `startPanel`, in a row centred in
+// `strip` (1280x720 canvas). The upgrades of the selected plane are applied at every start.
 PlayerUpgradeManager& buildUpgradeShop(Scene& s, const std::vector<PlaneRig>& planes,
-                                       SceneObject& startPanel);
+                                       SceneObject& startPanel, Rect strip);
 
 }  // namespace contrail

@@ -8,9 +8,11 @@
 #include "platform/engine/time.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/audio_source.h"
+#include "platform/services/preferences.h"
 #include "platform/ui/button.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
+#include "progress/tavo_player_selection.h"
 #include "run/plane_controller.h"
 #include "support/test_world.h"
 
@@ -88,6 +90,44 @@ TEST_F(SceneFlow, APlaneBoughtOnTheStartScreenIsTheOneThatFlies) {
     SceneObject& flying = PlaneController::Instance->object();
     EXPECT_TRUE(flying.activeInHierarchy());
     EXPECT_GT(flying.transform().position().z, 10);
+    EXPECT_EQ(world.errors(), 0);
+}
+
+// The panel opens on the plane the run will fly, also after paging elsewhere and going back.
+TEST_F(SceneFlow, ThePlanesPanelOpensOnTheSelectedPlane) {
+    auto onShow = [&] {
+        int shown = -1, count = 0;
+        const auto& players = Tavo_PlayerSelection::Instance->Players;
+        for (std::size_t i = 0; i < players.size(); ++i)
+            if (players[i].PlayerObject->activeInHierarchy()) {
+                shown = static_cast<int>(i);
+                ++count;
+            }
+        return count == 1 ? shown : -1;
+    };
+    Preferences::setString("Hornet", "Unlocked");
+    for (int selected : {0, 1}) {
+        SCOPED_TRACE(selected);
+        stored::Player.set(selected);
+        launch(kGamePlayScene);
+        ASSERT_TRUE(press("PlanesButton"));
+        ASSERT_TRUE(Tavo_PlayerSelection::Instance);
+        EXPECT_EQ(onShow(), selected);
+        EXPECT_TRUE(press("PlayButton")) << "the plane on show can be picked at once";
+        EXPECT_EQ(stored::Player.get(), selected);
+    }
+
+    // Paged to the other plane and left without picking it: the selected one shows again.
+    ASSERT_EQ(stored::Player.get(), 1);
+    ASSERT_TRUE(press("PlanesButton"));
+    ASSERT_TRUE(press("PrevButton"));
+    ASSERT_TRUE(press("BackButton"));
+    ASSERT_TRUE(press("PlanesButton"));
+    EXPECT_EQ(onShow(), 1);
+    ASSERT_TRUE(press("PrevButton"));
+    ASSERT_TRUE(press("PlayButton"));
+    ASSERT_TRUE(press("PlanesButton"));
+    EXPECT_EQ(onShow(), 0) << "the plane picked last";
     EXPECT_EQ(world.errors(), 0);
 }
 

@@ -1,0 +1,196 @@
+// The layout of the real scenes' screens, as a player sees them: the panels that show at the
+// same time keep apart, and every button sits inside its panel with room between it and the
+// texts around it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "content/gameplay_scene.h"
+#include "content/menu_scenes.h"
+#include "content/scenes.h"
+#include "platform/sdk/simulated_sdk.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
+#include "support/test_world.h"
+
+namespace contrail {
+namespace {
+
+using test::TestWorld;
+
+constexpr Rect kCanvas{0, 0, 1280, 720};
+// Less room than this between a button and a text reads as the two touching.
+constexpr float kClearance = 8;
+
+bool inside(Rect inner, Rect outer) {
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Overlapping, or closer than `gap` on both axes.
+bool crowds(Rect a, Rect b, float gap) {
+    return a.x < b.x + b.width + gap && b.x < a.x + a.width + gap && a.y < b.y + b.height + gap &&
+           b.y < a.y + a.height + gap;
+}
+
+std::string show(Rect r) {
+    return "{" + std::to_string(static_cast<int>(r.x)) + ", " +
+           std::to_string(static_cast<int>(r.y)) + ", " +
+           std::to_string(static_cast<int>(r.width)) + ", " +
+           std::to_string(static_cast<int>(r.height)) + "}";
+}
+
+// Active or not: panels are built hidden.
+SceneObject* named(const Scene& s, const std::string& name) {
+    SceneObject* found = nullptr;
+    s.forEachObject([&](SceneObject& o) {
+        if (!found && o.name() == name) found = &o;
+    });
+    return found;
+}
+
+// A panel's area: its own image, else its backdrop's, else the whole canvas.
+Rect area(const SceneObject& panel) {
+    if (auto image = panel.getComponent<Image>()) return image->rect;
+    for (SceneObject* child : panel.children())
+        if (child->name() == "Backdrop")
+            if (auto image = child->getComponent<Image>()) return image->rect;
+    return kCanvas;
+}
+
+struct Widgets {
+    std::vector<const Button*> buttons;
+    std::vector<const Text*> texts;  // those that are no button's own
+};
+
+// Everything under `o`, hidden or not, but the subtrees named in `skip` (notes that pop up over
+// the screen and cover it whole).
+void collect(const SceneObject& o, const std::vector<std::string>& skip, bool inButton,
+             Widgets& out) {
+    for (const std::string& name : skip)
+        if (o.name() == name) return;
+    auto button = o.getComponent<Button>();
+    if (button) out.buttons.push_back(button.get());
+    inButton = inButton || button;
+    if (auto text = o.getComponent<Text>(); text && !inButton) out.texts.push_back(text.get());
+    for (const SceneObject* child : o.children()) collect(*child, skip, inButton, out);
+}
+
+struct Screens : ::testing::Test {
+    TestWorld world;
+    void SetUp() override {
+        world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+        registerScenes(world.engine().registry());
+    }
+    void load(const char* scene) {
+        world.engine().loadSceneNow(scene);
+        world.step();
+    }
+};
+
+TEST_F(Screens, EveryButtonSitsInsideItsPanelClearOfTheTextsAroundIt) {
+    struct Screen {
+        const char* scene;
+        const char* panel;
+        std::vector<std::string> skip;
+    };
+    const Screen screens[] = {
+        {kConsentScene, "ConsentPanel", {}},
+        {kMainMenuScene, "Menu", {}},
+        {kMainMenuScene, "PromotionPanel", {}},
+        {kGamePlayScene, "HUD", {}},
+        {kGamePlayScene, "StartPanel", {}},
+        {kGamePlayScene, "PausePanel", {}},
+        {kGamePlayScene, "RunOverPanel", {}},
+        {kGamePlayScene, "RevivePanel", {}},
+        {kGamePlayScene, "PlaneSelectionPanel", {"NotEnoughCash", "LoadingScreen"}},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(std::string(screen.scene) + " / " + screen.panel);
+        load(screen.scene);
+        SceneObject* panel = named(world.scene(), screen.panel);
+        ASSERT_TRUE(panel);
+        Rect bounds = area(*panel);
+        Widgets w;
+        collect(*panel, screen.skip, false, w);
+        ASSERT_FALSE(w.buttons.empty());
+        for (const Button* b : w.buttons) {
+            EXPECT_TRUE(inside(b->rect, bounds))
+                << b->object().name() << " " << show(b->rect) << " overhangs " << show(bounds);
+            for (const Text* t : w.texts)
+                EXPECT_FALSE(crowds(b->rect, t->rect, kClearance))
+                    << b->object().name() << " " << show(b->rect) << " touches '" << t->text << "' "
+                    << show(t->rect);
+        }
+    }
+}
+
+// The HUD stays up under every panel of the run: a panel may cover one of its widgets whole, but
+// never cut across it.
+TEST_F(Screens, NoPanelCutsAcrossTheHud) {
+    load(kGamePlayScene);
+    std::vector<std::pair<const SceneObject*, Rect>> hud;  // what shows from the scene's start
+    SceneObject* root = named(world.scene(), "HUD");
+    ASSERT_TRUE(root);
+    world.scene().forEachObject([&](SceneObject& o) {
+        if (!o.isDescendantOf(*root) || !o.activeInHierarchy()) return;
+        if (auto t = o.getComponent<Text>(); t && !t->text.empty()) hud.emplace_back(&o, t->rect);
+        if (auto b = o.getComponent<Button>()) hud.emplace_back(&o, b->rect);
+        if (auto sl = o.getComponent<Slider>()) hud.emplace_back(&o, sl->rect);
+        if (auto i = o.getComponent<Image>()) hud.emplace_back(&o, i->rect);
+    });
+    ASSERT_GE(hud.size(), 10u);
+    for (const char* name :
+         {"StartPanel", "PausePanel", "RunOverPanel", "RevivePanel", "PlaneSelectionPanel"}) {
+        SceneObject* panel = named(world.scene(), name);
+        ASSERT_TRUE(panel) << name;
+        Rect bounds = area(*panel);
+        for (const auto& [widget, r] : hud)
+            EXPECT_TRUE(!crowds(r, bounds, 0) || inside(r, bounds))
+                << name << " " << show(bounds) << " cuts across " << widget->name() << " "
+                << show(r);
+    }
+}
+
+// The end of a run, reached by running out of fuel: what shows then must not pile up.
+TEST_F(Screens, ThePanelsUpAtTheEndOfARunKeepApart) {
+    load(kGamePlayScene);
+    Ref<SceneObject> start = named(world.scene(), "StartButton");
+    ASSERT_TRUE(start->getComponent<Button>()->click());
+    world.stepSeconds(5);
+    GameLogic::Instance->fuelSider->setValue(0.01f);
+    world.stepSeconds(1.5);
+    GameManager& gm = *GameManager::Instance;
+    ASSERT_TRUE(gm.restartPanel->activeSelf());
+    ASSERT_TRUE(gm.revivePanel->activeSelf()) << "the revive offer is up";
+
+    // Pausing there (Esc or the HUD's button) would bring a third one.
+    Ref<SceneObject> pause = named(world.scene(), "PauseButton");
+    ASSERT_TRUE(pause->getComponent<Button>()->click());
+    world.step();
+
+    std::vector<SceneObject*> up;
+    for (const char* name :
+         {"StartPanel", "PausePanel", "RunOverPanel", "RevivePanel", "PlaneSelectionPanel"}) {
+        SceneObject* panel = named(world.scene(), name);
+        ASSERT_TRUE(panel) << name;
+        if (panel->activeInHierarchy()) up.push_back(panel);
+    }
+    EXPECT_EQ(up.size(), 2u);
+    for (std::size_t i = 0; i < up.size(); ++i)
+        for (std::size_t j = i + 1; j < up.size(); ++j)
+            EXPECT_FALSE(crowds(area(*up[i]), area(*up[j]), 0))
+                << up[i]->name() << " " << show(area(*up[i])) << " overlaps " << up[j]->name()
+                << " " << show(area(*up[j]));
+    EXPECT_EQ(world.errors(), 0);
+}
+
+}  // namespace
+}  // namespace contrail
