@@ -41,6 +41,7 @@ void GaintShipController::reachTheEnd() {
     gm.buzzerImage->object().setActive(false);
     gm.buzzerSound->stop();
     detection.StopBuzzerBlink();
+    detection.StopRoutine("BuzzerTrue");
     detection.fire->setActive(true);
     // The run is over already: this takes a life and plays its sound, but starts no respawn.
     detection.RemainingLifes();

@@ -135,6 +135,10 @@ void PlaneDetection::endOfTakeOff() {
 }
 
 void PlaneDetection::enterShipZone(SceneObject& zone) {
+    SceneObject& group = *zone.parent();
+    // The ship of this zone is sunk (a stand-in switched on inside the zone enters it again):
+    // there is nothing to slow down for, to warn of or to fire from.
+    if (group.childCount() == 0 || !group.child(0).activeInHierarchy()) return;
     GameManager& gm = *GameManager::Instance;
     gm.shipSound->play();  // not subject to the sound switch
     // Already inside (the shield bubble or booster effect entering after the plane): the speed
@@ -142,7 +146,6 @@ void PlaneDetection::enterShipZone(SceneObject& zone) {
     const bool inside = gaintShip;
     gaintShip = true;
     GameLogic::slowKilometer = true;
-    SceneObject& group = *zone.parent();
     SceneObject& ship = group.child(0);
     ship.getComponent<GaintShipController>()->setEnabled(true);
     // A child of the gun holder without a pool (a barrel, a light) is no gun.
@@ -362,6 +365,8 @@ void PlaneDetection::hideBuzzer() {
     gm.buzzerImage->object().setActive(false);
     gm.buzzerSound->stop();
     StopBuzzerBlink();
+    // A warning still pending would come up after what it warns of is gone.
+    StopRoutine("BuzzerTrue");
 }
 
 }  // namespace contrail

@@ -96,6 +96,7 @@ void PlayerBulletScript::hitShip(SceneObject& ship) {
     gm.buzzerSound->stop();
     plane.StopBuzzerBlink();
     plane.StopRoutine("BuzzerBlink");
+    plane.StopRoutine("BuzzerTrue");  // sunk within 3 s of the entry: no warning after it
     playExplosion();
     GameLogic::Instance->PlayerReset();
     SetEnemiesWithKilometers::count = 0;

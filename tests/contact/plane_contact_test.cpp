@@ -401,6 +401,25 @@ TEST_F(ShipZoneTest, AfterTheShipIsSunkNoWarningComesBack) {
     EXPECT_EQ(run.gm->buzzerSound->playCount(), 1);
 }
 
+// A stand-in switched on inside the zone of a ship already sunk enters that zone again: with no
+// ship there, nothing of the entry runs (no slow-down, no warning, no guns of the wreck).
+TEST_F(ShipZoneTest, AnEntryIntoTheZoneOfASunkShipChangesNothing) {
+    enterAt(40, false);
+    world.stepSeconds(1);
+    sink();
+    ASSERT_EQ(pc().movingSpeed, 40);
+    const int shipSounds = run.gm->shipSound->playCount();
+    world.log().clear();
+    switchOnStandIns();
+    world.stepSeconds(2);
+    EXPECT_EQ(pc().movingSpeed, 40);
+    EXPECT_FALSE(pd().gaintShip);
+    EXPECT_FALSE(GameLogic::slowKilometer);
+    EXPECT_FALSE(run.buzzer->activeSelf()) << "nor the warning of the first entry, sunk within 3 s";
+    EXPECT_EQ(run.gm->shipSound->playCount(), shipSounds);
+    EXPECT_EQ(world.log().count(LogLevel::Warning), 0);
+}
+
 // Sunk, the ship no longer holds the plane in its zone; leaving the zone still switches the
 // ship and its escorts off, or the recycled group would move on its own and end a later run.
 TEST_F(ShipZoneTest, LeavingTheZoneAfterTheShipWasSunkSwitchesTheShipAndEscortsOff) {
@@ -435,11 +454,20 @@ TEST_F(ShipZoneTest, AGunHolderChildWithoutAPoolDoesNotStopTheEntry) {
     EXPECT_TRUE(pd().isSequenceRunning("BuzzerTrue"));
 }
 
-TEST_F(ShipZoneTest, TheBuzzerShowsThreeSecondsAfterEntryEvenWhenTheZoneIsLeftSooner) {
+// A zone left within the first 3 s leaves no warning behind: it would come up with no ship.
+TEST_F(ShipZoneTest, AZoneLeftBeforeTheWarningShowsLeavesNone) {
     enterAt(40, false);
     world.stepSeconds(1);
     flyTo({0, 5, 0});
-    world.stepSeconds(2 - 1.0 / 60 - 1.0 / 60);
+    world.stepSeconds(5);
+    EXPECT_FALSE(run.buzzer->activeSelf());
+    EXPECT_EQ(run.gm->buzzerSound->playCount(), 0);
+    EXPECT_FALSE(pd().isSequenceRunning("BuzzerTrue"));
+}
+
+TEST_F(ShipZoneTest, TheBuzzerShowsThreeSecondsAfterEntryThenBlinks) {
+    enterAt(40, false);
+    world.stepSeconds(3 - 1.0 / 60);
     EXPECT_FALSE(run.buzzer->activeSelf());
     world.step();
     EXPECT_TRUE(run.buzzer->activeSelf());
