@@ -61,22 +61,22 @@ void buildPausePanel(Scene& s, GameManager& gm) {
     goesToMainMenu(menu);
 }
 
-// The revive offer opens beside the run-over panel, so both read at once.
+// The revive offer comes first and alone; the run-over panel follows it, in the same place.
 void buildRunOverPanel(Scene& s, GameManager& gm) {
     gm.restartPanel = s.create("RunOverPanel");
     SceneObject& over = *gm.restartPanel;
-    panel(s, "Backdrop", {110, 160, 600, 420}, palette::panel, &over);
-    label(s, "Title", {110, 175, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
+    panel(s, "Backdrop", {340, 160, 600, 420}, palette::panel, &over);
+    label(s, "Title", {340, 175, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
           palette::gold);
-    label(s, "CoinsCaption", {150, 260, 260, 36}, "Coins", 24, &over, Text::Align::Left);
+    label(s, "CoinsCaption", {380, 260, 260, 36}, "Coins", 24, &over, Text::Align::Left);
     gm.gameOverCoinText =
-        label(s, "Coins", {410, 260, 260, 36}, "0", 24, &over, Text::Align::Right, palette::gold);
-    label(s, "BestCaption", {150, 305, 260, 36}, "Best", 24, &over, Text::Align::Left);
-    gm.BestScore = label(s, "Best", {410, 305, 260, 36}, "", 24, &over, Text::Align::Right);
-    label(s, "DistanceCaption", {150, 350, 260, 36}, "This run", 24, &over, Text::Align::Left);
-    gm.totalScore = label(s, "Distance", {410, 350, 260, 36}, "", 24, &over, Text::Align::Right);
-    Button& restart = button(s, "RestartButton", {140, 470, 260, 80}, "RESTART", &over, 32);
-    Button& menu = button(s, "MenuButton", {420, 470, 260, 80}, "MAIN MENU", &over, 28);
+        label(s, "Coins", {640, 260, 260, 36}, "0", 24, &over, Text::Align::Right, palette::gold);
+    label(s, "BestCaption", {380, 305, 260, 36}, "Best", 24, &over, Text::Align::Left);
+    gm.BestScore = label(s, "Best", {640, 305, 260, 36}, "", 24, &over, Text::Align::Right);
+    label(s, "DistanceCaption", {380, 350, 260, 36}, "This run", 24, &over, Text::Align::Left);
+    gm.totalScore = label(s, "Distance", {640, 350, 260, 36}, "", 24, &over, Text::Align::Right);
+    Button& restart = button(s, "RestartButton", {370, 470, 260, 80}, "RESTART", &over, 32);
+    Button& menu = button(s, "MenuButton", {650, 470, 260, 80}, "MAIN MENU", &over, 28);
     over.setActive(false);
 
     Ref<GameManager> g = gm;
@@ -87,10 +87,10 @@ void buildRunOverPanel(Scene& s, GameManager& gm) {
 void buildRevivePanel(Scene& s, GameManager& gm) {
     gm.revivePanel = s.create("RevivePanel");
     SceneObject& revive = *gm.revivePanel;
-    panel(s, "Backdrop", {750, 240, 420, 260}, palette::panel, &revive);
-    label(s, "Title", {750, 255, 420, 60}, "CONTINUE?", 44, &revive);
-    gm.reviveFillImage = panel(s, "ReviveFill", {790, 330, 340, 18}, palette::gold, &revive);
-    Button& video = button(s, "VideoButton", {790, 380, 340, 80}, "WATCH A VIDEO", &revive);
+    panel(s, "Backdrop", {430, 240, 420, 260}, palette::panel, &revive);
+    label(s, "Title", {430, 255, 420, 60}, "CONTINUE?", 44, &revive);
+    gm.reviveFillImage = panel(s, "ReviveFill", {470, 330, 340, 18}, palette::gold, &revive);
+    Button& video = button(s, "VideoButton", {470, 380, 340, 80}, "WATCH A VIDEO", &revive);
     revive.setActive(false);
 
     Ref<GameManager> g = gm;

@@ -17,9 +17,9 @@ void PlayerControls::TogglePause() {
     // Nothing to pause before the run: on the start screen or while choosing a plane.
     if (startPanel && startPanel->activeSelf()) return;
     if (manager->playerSelectionPanel && manager->playerSelectionPanel->activeSelf()) return;
-    // Nor after it: the run-over panel (and the revive offer beside it) already wait for the
-    // player, and a pause would stop the offer's countdown under its own panel.
-    if (manager->restartPanel && manager->restartPanel->activeSelf()) return;
+    // Nor after it: the revive offer and the run-over panel already wait for the player, and a
+    // pause would stop the offer's countdown under its own panel.
+    if (manager->isRunOver()) return;
     if (manager->pausePanel->activeSelf()) {
         manager->Resume();
     } else {

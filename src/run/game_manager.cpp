@@ -127,16 +127,18 @@ void GameManager::playGameOver() {
 
 void GameManager::RevivePanel() {
     gamePlay->stop();
-    restartPanel->setActive(true);
     Time::setTimeScale(1);
-    playGameOver();
-    // Once a run, the revive offer opens over the run-over panel and its countdown runs.
+    // Once a run, the revive offer comes first, alone: one panel at a time, and one run-over
+    // sound. When its countdown runs out, the run-over panel and its sound follow.
     if (!reviveOffered_) {
         reviveOffered_ = true;
         revivePanel->setActive(true);
         reviveFillImage->setFillAmount(1);
         revive = true;
+        return;
     }
+    restartPanel->setActive(true);
+    playGameOver();
 }
 
 void GameManager::update() {

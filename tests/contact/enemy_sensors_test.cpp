@@ -295,7 +295,7 @@ TEST(GaintShip, ReachingTheEndWrecksThePlaneAndEndsTheRunWhateverLivesRemain) {
         float best = stored::BestScore.get();
         int coins = stored::Coins.get();
         s.world.stepSeconds(1.0);
-        EXPECT_TRUE(gm.restartPanel->activeSelf()) << "the run is over a second later";
+        EXPECT_TRUE(gm.revivePanel->activeSelf()) << "the run is over a second later";
         s.world.stepSeconds(60.0);
         EXPECT_TRUE(GameManager::isDied) << "the plane stays down beneath the panel";
         EXPECT_TRUE(pc.stop) << "only the zone's exit frees the plane";
@@ -304,8 +304,8 @@ TEST(GaintShip, ReachingTheEndWrecksThePlaneAndEndsTheRunWhateverLivesRemain) {
         EXPECT_EQ(stored::KilometersRecord.get(), record);
         EXPECT_EQ(stored::BestScore.get(), best);
         EXPECT_EQ(stored::Coins.get(), coins);
-        EXPECT_EQ(gm.gameOverSound->playCount(), c.sound ? 2 : 0)
-            << "the panel and the end of the revive offer";
+        EXPECT_TRUE(gm.restartPanel->activeSelf()) << "once the revive offer has run out";
+        EXPECT_EQ(gm.gameOverSound->playCount(), c.sound ? 1 : 0);
         EXPECT_EQ(s.world.errors(), 0);
     }
 }

@@ -624,7 +624,6 @@ TEST_F(ContactTest, ThreeCrashesRespawnTheFourthEndsTheRun) {
     EXPECT_EQ(pd().lifes, 0);
     EXPECT_TRUE(run.gm->isCallPending("RevivePanel"));
     world.stepSeconds(1);
-    EXPECT_TRUE(run.gm->restartPanel->activeSelf());
     EXPECT_TRUE(run.gm->revivePanel->activeSelf());
 
     // Another fatal contact while the run is over takes a life, below zero, and its sound, but
@@ -664,7 +663,8 @@ TEST_F(ContactTest, AfterTheLastLifeAHitOnTheParkedPlaneStartsNoRespawn) {
     EXPECT_EQ(stored::KilometersRecord.get(), record);
     EXPECT_EQ(stored::BestScore.get(), best);
     EXPECT_EQ(stored::Coins.get(), coins);
-    EXPECT_EQ(run.gm->gameOverSound->playCount(), 2) << "the panel and the end of the revive offer";
+    EXPECT_TRUE(run.gm->restartPanel->activeSelf());
+    EXPECT_EQ(run.gm->gameOverSound->playCount(), 1) << "once, when the revive offer runs out";
 }
 
 TEST_F(ContactTest, TheRespawnBlinksAndHandsBackControlAtThreeAndAHalfSeconds) {

@@ -159,8 +159,9 @@ TEST_F(Screens, NoPanelCutsAcrossTheHud) {
     }
 }
 
-// The end of a run, reached by running out of fuel: what shows then must not pile up.
-TEST_F(Screens, ThePanelsUpAtTheEndOfARunKeepApart) {
+// The end of a run, reached by running out of fuel: one panel at a time, first the revive offer
+// (a pause there would bring a second one), then the run-over panel once the offer runs out.
+TEST_F(Screens, TheEndOfARunShowsOnePanelAtATime) {
     load(kGamePlayScene);
     Ref<SceneObject> start = named(world.scene(), "StartButton");
     ASSERT_TRUE(start->getComponent<Button>()->click());
@@ -168,27 +169,24 @@ TEST_F(Screens, ThePanelsUpAtTheEndOfARunKeepApart) {
     GameLogic::Instance->fuelSider->setValue(0.01f);
     world.stepSeconds(1.5);
     GameManager& gm = *GameManager::Instance;
-    ASSERT_TRUE(gm.restartPanel->activeSelf());
     ASSERT_TRUE(gm.revivePanel->activeSelf()) << "the revive offer is up";
 
-    // Pausing there (Esc or the HUD's button) would bring a third one.
+    auto panelsUp = [&] {
+        std::vector<std::string> up;
+        for (const char* name :
+             {"StartPanel", "PausePanel", "RunOverPanel", "RevivePanel", "PlaneSelectionPanel"}) {
+            SceneObject* panel = named(world.scene(), name);
+            EXPECT_TRUE(panel) << name;
+            if (panel && panel->activeInHierarchy()) up.push_back(name);
+        }
+        return up;
+    };
     Ref<SceneObject> pause = named(world.scene(), "PauseButton");
-    ASSERT_TRUE(pause->getComponent<Button>()->click());
+    pause->getComponent<Button>()->click();
     world.step();
-
-    std::vector<SceneObject*> up;
-    for (const char* name :
-         {"StartPanel", "PausePanel", "RunOverPanel", "RevivePanel", "PlaneSelectionPanel"}) {
-        SceneObject* panel = named(world.scene(), name);
-        ASSERT_TRUE(panel) << name;
-        if (panel->activeInHierarchy()) up.push_back(panel);
-    }
-    EXPECT_EQ(up.size(), 2u);
-    for (std::size_t i = 0; i < up.size(); ++i)
-        for (std::size_t j = i + 1; j < up.size(); ++j)
-            EXPECT_FALSE(crowds(area(*up[i]), area(*up[j]), 0))
-                << up[i]->name() << " " << show(area(*up[i])) << " overlaps " << up[j]->name()
-                << " " << show(area(*up[j]));
+    EXPECT_EQ(panelsUp(), std::vector<std::string>{"RevivePanel"});
+    world.stepSeconds(4.5);
+    EXPECT_EQ(panelsUp(), std::vector<std::string>{"RunOverPanel"});
     EXPECT_EQ(world.errors(), 0);
 }
 

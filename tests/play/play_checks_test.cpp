@@ -161,9 +161,12 @@ TEST(PlayChecks, TheRunOverPanelFreezesTheFiguresAndPlaysItsSoundOnce) {
         GameManager::isDied = true;
         PlaneController::Instance->startMoving = false;
         GameManager::Instance->RevivePanel(0);
-        run.step(3);  // the run is over and its panel up, with its sound
+        // The run is over: the revive offer first, then, when it runs out, the run-over panel
+        // with its sound.
+        run.step(3);
+        ASSERT_TRUE(GameManager::Instance->revivePanel->activeInHierarchy());
+        run.step(5 * 60);
         ASSERT_TRUE(GameManager::Instance->restartPanel->activeInHierarchy());
-        // The revive offer comes up over it: that is two modal panels.
         std::string before = run.kinds();
         int counted = run.checker.violationCount();
         c.stage(run);

@@ -125,9 +125,22 @@ TEST(GameManagerEnd, RunOverWithAndWithoutCoins) {
         EXPECT_EQ(run.gm->gameOverCoinText->text, std::to_string(coins));
         EXPECT_EQ(run.gm->coinCollectionParticles->isPlaying(), coins == 1);
         EXPECT_EQ(run.gm->endCoinsSound->playCount(), coins);
+        // The revive offer first, alone; the run-over panel and its sound when it runs out.
         world.stepSeconds(1.0);
+        EXPECT_TRUE(run.gm->revivePanel->activeSelf());
+        EXPECT_FALSE(run.gm->restartPanel->activeSelf());
+        EXPECT_EQ(run.gm->gameOverSound->playCount(), 0);
+        world.stepSeconds(4.0);
+        EXPECT_FALSE(run.gm->revivePanel->activeSelf());
         EXPECT_TRUE(run.gm->restartPanel->activeSelf());
         EXPECT_EQ(run.gm->gameOverSound->playCount(), 1);
+        // After a revive, the next end of the run goes straight to the run-over panel.
+        run.gm->ReviveButton();
+        run.gm->RevivePanel(1);
+        world.stepSeconds(1.0);
+        EXPECT_TRUE(run.gm->restartPanel->activeSelf());
+        EXPECT_FALSE(run.gm->revivePanel->activeSelf());
+        EXPECT_EQ(run.gm->gameOverSound->playCount(), 2);
     }
 }
 
@@ -231,7 +244,7 @@ TEST_F(RunTest, Fuel40BlinksFromTenSecondsLeftAndEndsTheRunAt40Seconds) {
     float km = run.logic->kilometerSlider->value();
     world.stepSeconds(1.0);
     EXPECT_FLOAT_EQ(run.logic->kilometerSlider->value(), km) << "distance stands still";
-    EXPECT_TRUE(run.gm->restartPanel->activeSelf());
+    EXPECT_TRUE(run.gm->revivePanel->activeSelf());
 }
 
 TEST_F(RunTest, TheDistanceIsStoredEveryFrameAndSlowedInTheShipZone) {
