@@ -229,6 +229,8 @@ void GameManager::PayCoins(int coins) {
     gamePlayCoins = addCoins(gamePlayCoins, coins);
     stored::Coins.set(addCoins(stored::Coins.get(), coins));
     CoinsCollectInGame->text = std::to_string(gamePlayCoins);
+    // The HUD's total shows the stored coins; it must not lag behind what a run pays.
+    TotalCoinsCollect->text = std::to_string(stored::Coins.get());
 }
 
 void GameManager::ShowRewardedVideo() {

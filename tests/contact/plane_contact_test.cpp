@@ -176,6 +176,7 @@ TEST_F(ContactTest, AShieldPickupPaysFiveCoinsAndLastsExactlyShieldTime) {
     EXPECT_EQ(run.gm->gamePlayCoins, 5);
     EXPECT_EQ(stored::Coins.get(), 105);
     EXPECT_EQ(run.gm->CoinsCollectInGame->text, "5");
+    EXPECT_EQ(run.gm->TotalCoinsCollect->text, "105") << "the HUD's total follows the store";
     EXPECT_EQ(shieldPickup.child(0).getComponent<ParticleEffect>()->playCount(), 1);
     EXPECT_EQ(run.gm->shieldSound->playCount(), 1);
     EXPECT_TRUE(shieldPickup.activeSelf()) << "taken away a tenth of a second later";

@@ -88,6 +88,7 @@ TEST_F(PlayerFireTest, ARealShotFromThePlaneDestroysTheEnemyAheadAndPaysACoin) {
     EXPECT_EQ(run.gm->gamePlayCoins, 1);
     EXPECT_EQ(stored::Coins.get(), 11);
     EXPECT_EQ(run.gm->CoinsCollectInGame->text, "1");
+    EXPECT_EQ(run.gm->TotalCoinsCollect->text, "11");
     EXPECT_EQ(run.gm->enemyDestroy->transform().position(),
               (enemy.transform().position() + Vec3{0, 5, 0}));
 }
