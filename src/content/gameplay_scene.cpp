@@ -8,6 +8,7 @@
 #include "contact/detect_moving_enemies.h"
 #include "contact/plane_detection.h"
 #include "contact/range_detection.h"
+#include "content/auto_close_panel.h"
 #include "content/menu_scenes.h"
 #include "content/persistent.h"
 #include "content/plane_catalog.h"
@@ -285,7 +286,10 @@ void buildGamePlayScene(Scene& s) {
 
     gm.revivePanel = s.create("RevivePanel");
     SceneObject& reviveObj = *gm.revivePanel;
-    panel(s, "Backdrop", {390, 230, 500, 260}, palette::panel, &reviveObj);
+    // Modal, over the run-over panel: nothing of that shows through it or takes a press on it.
+    Image& reviveBack = panel(s, "Backdrop", {390, 230, 500, 260}, palette::panel, &reviveObj);
+    reviveBack.color.a = 1;
+    reviveBack.blocksPresses = true;
     label(s, "Title", {390, 245, 500, 60}, "CONTINUE?", 44, &reviveObj);
     gm.reviveFillImage = panel(s, "ReviveFill", {440, 320, 400, 18}, palette::gold, &reviveObj);
     Button& video = button(s, "VideoButton", {470, 370, 340, 80}, "WATCH A VIDEO", &reviveObj);
@@ -345,6 +349,7 @@ void buildGamePlayScene(Scene& s) {
     upgrades.notEnughCash = s.create("NotEnoughCash");
     label(s, "Text", {440, 610, 400, 30}, "Not enough coins", 20, upgrades.notEnughCash.get(),
           Text::Align::Center, Color{1, 0.4f, 0.4f});
+    upgrades.notEnughCash->addComponent<AutoClosePanel>();
     upgrades.notEnughCash->setActive(false);
 
     // Bindings.

@@ -2,6 +2,9 @@
 // and the menu to a run, the pause menu's way back to the menu, and the plane selection.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "content/scenes.h"
@@ -11,6 +14,8 @@
 #include "platform/ui/button.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
 #include "run/plane_controller.h"
 #include "support/test_world.h"
 
@@ -89,6 +94,36 @@ TEST_F(SceneFlow, APlaneBoughtOnTheStartScreenIsTheOneThatFlies) {
     EXPECT_TRUE(flying.activeInHierarchy());
     EXPECT_GT(flying.transform().position().z, 10);
     EXPECT_EQ(world.errors(), 0);
+}
+
+TEST_F(SceneFlow, APressOnTheReviveOfferGoesNoFurtherThanTheOffer) {
+    launch(kGamePlayScene);
+    ASSERT_TRUE(press("StartButton"));
+    world.stepSeconds(5);
+    GameLogic::Instance->fuelSider->setValue(0.001f);
+    world.stepSeconds(1.5);  // out of fuel: the run-over panel, and the offer over it
+    ASSERT_TRUE(GameManager::Instance->revivePanel->activeInHierarchy());
+    Button* restart = Button::at(world.scene(), 500, 520);
+    ASSERT_TRUE(restart) << "the run-over panel's RESTART, below the offer";
+    EXPECT_EQ(restart->object().name(), "RestartButton");
+    EXPECT_EQ(Button::at(world.scene(), 500, 475), nullptr) << "the offer's lower edge, over it";
+    EXPECT_EQ(Button::at(world.scene(), 640, 410)->object().name(), "VideoButton");
+}
+
+TEST_F(SceneFlow, EveryNotEnoughCoinsNoteClosesByItself) {
+    // The upgrade's note on the start screen, and the plane panel's on a plane too dear.
+    const std::vector<std::vector<std::string>> presses = {
+        {"Speed"}, {"PlanesButton", "NextButton", "BuyButton"}};
+    for (const auto& steps : presses) {
+        SCOPED_TRACE(steps.front());
+        stored::Coins.set(0);
+        launch(kGamePlayScene);
+        for (const auto& name : steps) ASSERT_TRUE(press(name)) << name;
+        Ref<SceneObject> note = world.scene().find("NotEnoughCash");
+        ASSERT_TRUE(note) << "the note shows";
+        world.stepSeconds(2);
+        EXPECT_FALSE(note->activeSelf());
+    }
 }
 
 }  // namespace
