@@ -19,15 +19,15 @@ void forEachInDrawOrder(const Scene& scene, const std::function<void(SceneObject
     }
     auto layerOf = [&](const SceneObject& o) {
         for (const SceneObject* p = &o; p; p = p->parent())
-            for (auto& [holder, order] : layers)
-                if (holder == p) return order;
+            for (auto& [holder, layer] : layers)
+                if (holder == p) return layer;
         return 0;
     };
-    std::vector<std::pair<int, SceneObject*>> order;
-    scene.forEachObject([&](SceneObject& o) { order.emplace_back(layerOf(o), &o); });
-    std::stable_sort(order.begin(), order.end(),
+    std::vector<std::pair<int, SceneObject*>> inOrder;
+    scene.forEachObject([&](SceneObject& o) { inOrder.emplace_back(layerOf(o), &o); });
+    std::stable_sort(inOrder.begin(), inOrder.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [layer, o] : order) visit(*o);
+    for (auto& [layer, o] : inOrder) visit(*o);
 }
 
 }  // namespace contrail
