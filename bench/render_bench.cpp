@@ -12,6 +12,7 @@
 #include "alloc_counter.h"
 #include "app/autopilot.h"
 #include "content/gameplay_scene.h"
+#include "platform/sdk/simulated_sdk.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
 #include "platform/services/camera.h"
@@ -153,9 +154,17 @@ BENCHMARK(BM_DrawFlightFrame)
     ->ReportAggregatesOnly(true);
 
 // The game's own scene, 25 game seconds into a run flown by the autopilot: the track with its
-// scenery, enemies, pickups and effects, and the full HUD.
+// scenery, enemies, pickups and effects, and the full HUD; with argument 1 also the banner, in
+// its own drawing layer as in the window.
 void BM_DrawGamePlayFrame(benchmark::State& state) {
     test::TestWorld world(5);
+    if (state.range(0) == 1) {
+        sdk::SimulatedOptions o;
+        o.visible = true;
+        auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+        sdks.ads().initialize("key", 647, true);
+        sdks.ads().show(sdk::AdType::BannerBottom, "banner");
+    }
     world.loadScene(
         kGamePlayScene, [](Scene& s) { buildGamePlayScene(s); }, kGamePlayBuildIndex);
     world.engine().addSystem(std::make_unique<PointerClickSystem>(world.engine()));
@@ -178,6 +187,8 @@ void BM_DrawGamePlayFrame(benchmark::State& state) {
     reportFrame(state, *window);
 }
 BENCHMARK(BM_DrawGamePlayFrame)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

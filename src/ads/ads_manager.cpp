@@ -1,7 +1,8 @@
 // The ad manager: start-up and consent, placements, and the SDK's callbacks.
 #include "ads/ads_manager.h"
 
-#include <sstream>
+#include <charconv>
+#include <system_error>
 
 #include "ads/tavo_cross_promotion.h"
 #include "platform/engine/engine.h"
@@ -21,11 +22,13 @@ const char* trueFalse(bool b) {
     return b ? "True" : "False";
 }
 
-// A number as it is written by default: no trailing zeros ("1", "2.5").
+// A number in plain decimals, as few digits as tell it apart: "1", "2.5", "1234567.5", never
+// an exponent.
 std::string plainNumber(double v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
+    char text[400];  // the longest fixed form of a double, with room to spare
+    auto [end, error] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+    if (error != std::errc()) return std::to_string(v);
+    return std::string(text, end);
 }
 
 }  // namespace
@@ -151,6 +154,9 @@ void AdsManager::LoadConsentForm() {
     }
     consentForm = consentManager->buildForm(this);
     if (!consentForm) return;
+    // Each form is shown once: a new one, built after the last failed even once shown, is
+    // shown in its turn, or the first launch would have no way on.
+    flag = true;
     consentForm->load();
     callLater("ShouldShowForm", 1.0f, [this] { ShouldShowForm(); });
 }
@@ -311,6 +317,12 @@ void AdsManager::ShowThisPlacementAds(Placements p) {
         case Placements::_default:
             break;
     }
+}
+
+void AdsManager::CacheRewardedVideo() {
+    if (stored::showAds.get() != 1) return;
+    sdk::Ads* a = ads();
+    if (a && !a->isLoaded(sdk::AdType::RewardedVideo)) a->cache(sdk::AdType::RewardedVideo);
 }
 
 void AdsManager::interstitialPlacement(Placements p, const char* skipKey, const char* skipMessage) {

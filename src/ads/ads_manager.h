@@ -77,6 +77,9 @@ class AdsManager : public ComponentOf<AdsManager>,
 
     // Placements.
     void ShowThisPlacementAds(Placements placements);
+    // Asks for a rewarded video ahead of the press that is to show it (the revive offer has
+    // opened), so that the press finds one ready. Nothing while "showAds" is not 1.
+    void CacheRewardedVideo();
     void HideBanner();
     void HideBannerView();
     void HideMrecView();
@@ -141,7 +144,7 @@ class AdsManager : public ComponentOf<AdsManager>,
     RewadedDelagte rewardThisToUser;
     bool isAdsInitialized = false;
     [[maybe_unused]] Placements placements = Placements::_default;
-    bool flag = true;
+    bool flag = true;           // the form built last has not been shown yet
     bool directStart_ = false;  // made by a scene started directly, not by the consent scene
     int sceneLoadedHandler_ = -1;
     bool warnedNoSdk_ = false;

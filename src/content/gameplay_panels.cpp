@@ -48,7 +48,7 @@ StartPanel buildStartPanel(Scene& s) {
 void buildPausePanel(Scene& s, GameManager& gm) {
     gm.pausePanel = s.create("PausePanel");
     SceneObject& pause = *gm.pausePanel;
-    panel(s, "Backdrop", {390, 200, 500, 320}, palette::panel, &pause);
+    modalBackdrop(s, {390, 200, 500, 320}, pause);
     label(s, "Title", {390, 212, 500, 64}, "PAUSED", 48, &pause);
     Button& resume = button(s, "ResumeButton", {490, 295, 300, 60}, "RESUME  (Esc)", &pause);
     Button& restart = button(s, "RestartButton", {490, 365, 300, 60}, "RESTART", &pause);
@@ -65,7 +65,7 @@ void buildPausePanel(Scene& s, GameManager& gm) {
 void buildRunOverPanel(Scene& s, GameManager& gm) {
     gm.restartPanel = s.create("RunOverPanel");
     SceneObject& over = *gm.restartPanel;
-    panel(s, "Backdrop", {340, 160, 600, 420}, palette::panel, &over);
+    modalBackdrop(s, {340, 160, 600, 420}, over);
     label(s, "Title", {340, 175, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
           palette::gold);
     label(s, "CoinsCaption", {380, 260, 260, 36}, "Coins", 24, &over, Text::Align::Left);
@@ -87,7 +87,7 @@ void buildRunOverPanel(Scene& s, GameManager& gm) {
 void buildRevivePanel(Scene& s, GameManager& gm) {
     gm.revivePanel = s.create("RevivePanel");
     SceneObject& revive = *gm.revivePanel;
-    panel(s, "Backdrop", {430, 240, 420, 260}, palette::panel, &revive);
+    modalBackdrop(s, {430, 240, 420, 260}, revive);
     label(s, "Title", {430, 255, 420, 60}, "CONTINUE?", 44, &revive);
     gm.reviveFillImage = panel(s, "ReviveFill", {470, 330, 340, 18}, palette::gold, &revive);
     Button& video = button(s, "VideoButton", {470, 380, 340, 80}, "WATCH A VIDEO", &revive);

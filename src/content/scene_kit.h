@@ -117,6 +117,16 @@ inline Image& panel(Scene& s, const char* name, Rect r, Color color,
     return i;
 }
 
+// The backdrop of a modal panel: the game beneath is dimmed and takes no press anywhere on the
+// screen, and the panel itself is solid. Build it first, so the panel's own widgets draw over it.
+inline Image& modalBackdrop(Scene& s, Rect r, SceneObject& panelObject) {
+    Image& shade = panel(s, "Shade", {0, 0, 1280, 720}, Color{0, 0, 0, 0.45f}, &panelObject);
+    shade.blocksPresses = true;
+    Color solid = palette::panel;
+    solid.a = 1;
+    return panel(s, "Backdrop", r, solid, &panelObject);
+}
+
 inline Slider& bar(Scene& s, const char* name, Rect r, float max, Color fill,
                    SceneObject* parent = nullptr) {
     auto& b = s.create(name, parent).addComponent<Slider>();

@@ -1,6 +1,7 @@
 // The upgrade shop, as content. Canvas coordinates are the 1280x720 reference canvas.
 #include "content/upgrade_shop.h"
 
+#include "content/auto_close_panel.h"
 #include "content/plane_catalog.h"
 #include "content/scene_kit.h"
 
@@ -35,6 +36,7 @@ PlayerUpgradeManager& buildUpgradeShop(Scene& s, const std::vector<PlaneRig>& pl
     upgrades.notEnughCash = s.create("NotEnoughCash");
     label(s, "Text", {440, 610, 400, 30}, "Not enough coins", 20, upgrades.notEnughCash.get(),
           Text::Align::Center, Color{1, 0.4f, 0.4f});
+    upgrades.notEnughCash->addComponent<AutoClosePanel>();  // as the plane panel's note does
     upgrades.notEnughCash->setActive(false);
     return upgrades;
 }

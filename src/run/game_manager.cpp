@@ -40,17 +40,26 @@ void GameManager::start() {
     showAdUnlessRemoved(AdsManager::Placements::banner);
 }
 
-void GameManager::showAd(AdsManager::Placements placement) {
+void GameManager::withAdManager(const std::string& what,
+                                const std::function<void(AdsManager&)>& act) {
     try {
         if (!AdsManager::instance) {
-            Log::warning("No ad manager: placement " + std::to_string(static_cast<int>(placement)) +
-                         " not shown");
+            Log::warning("No ad manager: " + what);
             return;
         }
-        AdsManager::instance->ShowThisPlacementAds(placement);
+        act(*AdsManager::instance);
     } catch (const std::exception& e) {
         Log::error(std::string("Ad placement failed: ") + e.what());
     }
+}
+
+void GameManager::showAd(AdsManager::Placements placement) {
+    withAdManager("placement " + std::to_string(static_cast<int>(placement)) + " not shown",
+                  [placement](AdsManager& ads) { ads.ShowThisPlacementAds(placement); });
+}
+
+void GameManager::askForRewardedVideo() {
+    withAdManager("no rewarded video asked for", [](AdsManager& ads) { ads.CacheRewardedVideo(); });
 }
 
 void GameManager::showAdUnlessRemoved(AdsManager::Placements placement) {
@@ -135,6 +144,8 @@ void GameManager::RevivePanel() {
         revivePanel->setActive(true);
         reviveFillImage->setFillAmount(1);
         revive = true;
+        // The offer is short: the video loads while it runs, so one press plays it.
+        askForRewardedVideo();
         return;
     }
     restartPanel->setActive(true);

@@ -2,6 +2,8 @@
 // the end of a run, the revive after a rewarded video, and restart.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "ads/ads_manager.h"
@@ -100,6 +102,9 @@ class GameManager : public ComponentOf<GameManager> {
     // failure inside it is logged and the caller goes on.
     void showAd(AdsManager::Placements placement);
     void showAdUnlessRemoved(AdsManager::Placements placement);
+    // The same, for a rewarded video to be ready when the revive offer's button is pressed.
+    void askForRewardedVideo();
+    void withAdManager(const std::string& what, const std::function<void(AdsManager&)>& act);
     void playGameOver();
 
     bool reviveOffered_ = false;  // the revive offer opens once per run

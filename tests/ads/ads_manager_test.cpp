@@ -3,6 +3,8 @@
 // every call the manager makes is on record.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ads/ads_manager.h"
 #include "ads/gdpr.h"
 #include "platform/sdk/simulated_sdk.h"
@@ -171,6 +173,25 @@ TEST_F(ConsentSceneTest, FormFailuresKeepThePanelAndYesMayBePressedAgain) {
     EXPECT_EQ(scene(), "MainMenu");
 }
 
+TEST_F(ConsentSceneTest, AFormThatFailsOnceShownGivesWayToTheNextOneYesBuilds) {
+    openConsentScene();
+    sdks->options.formShowFails = true;
+    manager->LoadConsentForm();
+    world.stepSeconds(2);
+    EXPECT_EQ(sdks->consent().formsShown(), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Info,
+                                "ConsentFormListener - onConsentFormError, reason - "
+                                "the form could not be shown"),
+              1);
+    EXPECT_EQ(scene(), "GDPR");
+    sdks->options.formShowFails = false;
+    manager->LoadConsentForm();
+    world.stepSeconds(3);
+    EXPECT_EQ(sdks->consent().formsShown(), 2) << "the new form is shown";
+    EXPECT_EQ(world.log().count(LogLevel::Info, ">>>>>>> Consent Form Is Loaded <<<<<<<<<<"), 2);
+    EXPECT_EQ(scene(), "MainMenu");
+}
+
 // --- Placements ------------------------------------------------------------------------------
 
 struct PlacementTest : ::testing::Test {
@@ -186,10 +207,14 @@ struct PlacementTest : ::testing::Test {
         ASSERT_TRUE(ads().initialized());
     }
     sdk::SimulatedAds& ads() { return sdks->ads(); }
-    std::vector<std::string> placementCalls(P p) {
+    // The SDK calls that `act` makes.
+    std::vector<std::string> callsOf(const std::function<void()>& act) {
         std::size_t before = ads().calls().size();
-        manager->ShowThisPlacementAds(p);
+        act();
         return {ads().calls().begin() + static_cast<long>(before), ads().calls().end()};
+    }
+    std::vector<std::string> placementCalls(P p) {
+        return callsOf([&] { manager->ShowThisPlacementAds(p); });
     }
 };
 
@@ -269,6 +294,17 @@ TEST_F(PlacementTest, ARewardedVideoRefusedForItsPlacementIsLoadedAnewAndNotShow
     EXPECT_FALSE(ads().fullScreenShowing());
 }
 
+TEST_F(PlacementTest, AVideoAskedForAheadIsAskedForUntilOneIsReadyAndNotWhileShowAdsIsOff) {
+    auto ahead = [&] { return callsOf([&] { manager->CacheRewardedVideo(); }); };
+    stored::showAds.set(0);
+    EXPECT_TRUE(ahead().empty());
+    stored::showAds.set(1);
+    EXPECT_EQ(ahead(), std::vector<std::string>{"cache(128)"});
+    world.stepSeconds(1.1);
+    EXPECT_TRUE(ahead().empty()) << "one is ready";
+    EXPECT_FALSE(ads().fullScreenShowing());
+}
+
 TEST(AdsRevive, AWatchedVideoRevivesThePlaneOnItsOwn) {
     TestWorld world;
     auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
@@ -281,8 +317,10 @@ TEST(AdsRevive, AWatchedVideoRevivesThePlaneOnItsOwn) {
     world.stepSeconds(1.5);  // out of fuel: the run-over panel and the revive offer
     ASSERT_TRUE(run.gm->revivePanel->activeSelf());
 
-    run.gm->ShowRewardedVideo();  // nothing loaded yet: a load is asked for
-    EXPECT_EQ(sdks.ads().count("cache(128)"), 1);
+    EXPECT_EQ(sdks.ads().count("cache(128)"), 1) << "the offer asked for a video as it opened";
+    run.gm->ShowRewardedVideo();  // none loaded yet: the press asks again and shows nothing
+    EXPECT_EQ(sdks.ads().count("cache(128)"), 2);
+    EXPECT_FALSE(sdks.ads().fullScreenShowing());
     world.stepSeconds(1.1);
     run.gm->ShowRewardedVideo();
     EXPECT_TRUE(sdks.ads().fullScreenShowing());
@@ -295,6 +333,23 @@ TEST(AdsRevive, AWatchedVideoRevivesThePlaneOnItsOwn) {
     EXPECT_EQ(world.log().count(LogLevel::Info, "onRewardedVideoClosed. Finished - True"), 1);
 }
 
+TEST(AdsRevive, TheOfferAsksForAVideoAsItOpensSoThatOnePressPlaysIt) {
+    TestWorld world;
+    auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+    stored::once.set(1);
+    stored::showAds.set(1);
+    stored::RemoveAds.set(1);  // the video is the one ad that stays
+    test::RunFixture run(world);
+    world.step();
+    run.startRun();
+    run.logic->fuelSider->setValue(0.001f);
+    world.stepSeconds(2.3);  // the offer opened a second after the run ended
+    ASSERT_TRUE(run.gm->revivePanel->activeSelf());
+    run.gm->ShowRewardedVideo();
+    EXPECT_TRUE(sdks.ads().fullScreenShowing()) << "one press";
+    EXPECT_EQ(sdks.ads().count("cache(128)"), 1);
+}
+
 TEST(AdsRevive, AVideoFinishedOutsideARunIsHarmless) {
     TestWorld world;
     auto& m = world.add<AdsManager>("AdsManager");
@@ -302,6 +357,23 @@ TEST(AdsRevive, AVideoFinishedOutsideARunIsHarmless) {
     m.onRewardedVideoFinished(2.5, "coins");
     EXPECT_EQ(world.log().count(LogLevel::Warning, "nothing to revive"), 1);
     EXPECT_EQ(world.log().count(LogLevel::Info, "onRewardedVideoFinished. Reward: 2.5 coins"), 1);
+}
+
+TEST(AdsRevive, TheRewardIsLoggedInPlainDecimals) {
+    TestWorld world;
+    auto& m = world.add<AdsManager>("AdsManager");
+    world.step();
+    for (auto [amount, text] :
+         {std::pair{1.0, "1"}, std::pair{0.1, "0.1"}, std::pair{1234567.5, "1234567.5"},
+          std::pair{12345678901.0, "12345678901"}, std::pair{0.0000125, "0.0000125"},
+          std::pair{-3.0, "-3"}}) {
+        m.onRewardedVideoFinished(amount, "coins");
+        EXPECT_EQ(
+            world.log().count(LogLevel::Info,
+                              std::string("onRewardedVideoFinished. Reward: ") + text + " coins"),
+            1)
+            << text;
+    }
 }
 
 TEST(AdsStorePages, RateUsAndMoreGamesOpenThePlatformsPages) {
@@ -375,6 +447,28 @@ TEST(AdTestPanel, ItInitialisesAgainAndEachButtonAsksForItsPlacement) {
 
 namespace contrail {
 namespace {
+
+TEST(SimulatedAds, OnScreenTheCountdownOfAStartWaitsForTheAdItShows) {
+    test::TestWorld world;
+    sdk::SimulatedOptions o;
+    o.visible = true;
+    auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+    stored::once.set(1);
+    stored::showAds.set(1);
+    test::RunFixture run(world);
+    world.step();
+    sdks.ads().makeLoaded(sdk::AdType::Interstitial);
+    run.gm->GameStart();
+    ASSERT_TRUE(sdks.ads().fullScreenShowing());
+    world.stepSeconds(2.9);
+    EXPECT_EQ(run.gm->countDownText->text, "3") << "the countdown waits beneath the ad";
+    world.stepSeconds(0.2);
+    EXPECT_FALSE(sdks.ads().fullScreenShowing());
+    world.stepSeconds(3.5);
+    EXPECT_FALSE(run.plane().controller->startMoving);
+    world.stepSeconds(0.6);
+    EXPECT_TRUE(run.plane().controller->startMoving) << "four seconds after the ad";
+}
 
 TEST(SimulatedAds, OnScreenAFullScreenAdHoldsTheGameAndShowsWhatItIs) {
     test::TestWorld world;

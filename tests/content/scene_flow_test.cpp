@@ -2,6 +2,9 @@
 // and the menu to a run, the pause menu's way back to the menu, and the plane selection.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "content/scenes.h"
@@ -13,6 +16,8 @@
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 #include "progress/tavo_player_selection.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
 #include "run/plane_controller.h"
 #include "support/test_world.h"
 
@@ -129,6 +134,71 @@ TEST_F(SceneFlow, ThePlanesPanelOpensOnTheSelectedPlane) {
     ASSERT_TRUE(press("PlanesButton"));
     EXPECT_EQ(onShow(), 0) << "the plane picked last";
     EXPECT_EQ(world.errors(), 0);
+}
+
+// A modal panel takes every press on the screen but on its own buttons: nothing of the game
+// beneath it (the HUD's pause and fire buttons) reacts.
+TEST_F(SceneFlow, AModalPanelTakesEveryPressButOnItsOwnButtons) {
+    launch(kGamePlayScene);
+    ASSERT_TRUE(press("StartButton"));
+    world.stepSeconds(5);
+    auto hudButtons = [&] {
+        std::vector<Button*> out;
+        for (const char* name : {"PauseButton", "FireButton"})
+            if (Ref<SceneObject> o = world.scene().find(name))
+                if (auto b = o->getComponent<Button>()) out.push_back(b.get());
+        return out;
+    };
+    ASSERT_FALSE(hudButtons().empty());
+    auto centre = [](const Button& b) {
+        return std::pair{b.rect.x + b.rect.width / 2, b.rect.y + b.rect.height / 2};
+    };
+    for (Button* b : hudButtons()) {
+        auto [x, y] = centre(*b);
+        ASSERT_EQ(Button::at(world.scene(), x, y), b) << "in flight " << b->object().name();
+    }
+
+    GameManager::Instance->Pause();
+    world.step();
+    for (Button* b : hudButtons()) {
+        auto [x, y] = centre(*b);
+        EXPECT_EQ(Button::at(world.scene(), x, y), nullptr) << "paused " << b->object().name();
+    }
+    EXPECT_EQ(Button::at(world.scene(), 640, 325)->object().name(), "ResumeButton");
+    world.input().pointerDown(120, 676);  // held on the fire button, beneath the panel
+    world.step(3);
+    EXPECT_FALSE(GameLogic::Instance->isShooting) << "the fire button beneath the panel";
+    world.input().pointerUp();
+    world.step();
+    GameManager::Instance->Resume();
+    world.stepSeconds(4);  // past the ad the resume shows
+
+    GameLogic::Instance->fuelSider->setValue(0.001f);
+    world.stepSeconds(1.5);  // out of fuel: the revive offer, alone
+    ASSERT_TRUE(GameManager::Instance->revivePanel->activeInHierarchy());
+    EXPECT_FALSE(GameManager::Instance->restartPanel->activeInHierarchy());
+    for (Button* b : hudButtons()) {
+        auto [x, y] = centre(*b);
+        EXPECT_EQ(Button::at(world.scene(), x, y), nullptr) << "offer " << b->object().name();
+    }
+    EXPECT_EQ(Button::at(world.scene(), 450, 300), nullptr) << "the offer's empty part";
+    EXPECT_EQ(Button::at(world.scene(), 640, 410)->object().name(), "VideoButton");
+}
+
+TEST_F(SceneFlow, EveryNotEnoughCoinsNoteClosesByItself) {
+    // The upgrade's note on the start screen, and the plane panel's on a plane too dear.
+    const std::vector<std::vector<std::string>> presses = {
+        {"Speed"}, {"PlanesButton", "NextButton", "BuyButton"}};
+    for (const auto& steps : presses) {
+        SCOPED_TRACE(steps.front());
+        stored::Coins.set(0);
+        launch(kGamePlayScene);
+        for (const auto& name : steps) ASSERT_TRUE(press(name)) << name;
+        Ref<SceneObject> note = world.scene().find("NotEnoughCash");
+        ASSERT_TRUE(note) << "the note shows";
+        world.stepSeconds(2);
+        EXPECT_FALSE(note->activeSelf());
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Game time, timed calls and waiting sequences.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "support/test_world.h"
@@ -105,6 +106,55 @@ TEST_F(EngineTime, TimeScaleZeroFreezesCallsAndSequences) {
     world.stepSeconds(0.5);
     EXPECT_TRUE(called);
     EXPECT_TRUE(resumed);
+}
+
+// Suspended (covered by a full-screen ad), the game stands still whatever time scale it sets;
+// the systems go on, and so does a scene load asked for before.
+TEST_F(EngineTime, ASuspendedEngineRunsItsSystemsButNotTheGame) {
+    struct Frames : EngineSystem {
+        int begun = 0, ended = 0;
+        void frameBegin() override { ++begun; }
+        void frameEnd() override { ++ended; }
+    };
+    struct Updates : ComponentOf<Updates> {
+        int wakes = 0, starts = 0, updates = 0;
+        void wake() override { ++wakes; }
+        void start() override { ++starts; }
+        void update() override { ++updates; }
+    };
+    auto& frames = world.engine().addSystem(std::make_unique<Frames>());
+    auto& c = world.add<Updates>("c");
+    bool called = false;
+    c.callLater("call", 0.5f, [&] { called = true; });
+    world.step();
+    world.engine().setSuspended(true);
+    Time::setTimeScale(1);
+    world.step(60);
+    EXPECT_EQ(frames.begun, 61);
+    EXPECT_EQ(frames.ended, 61);
+    EXPECT_EQ(c.updates, 1);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(Time::frameCount(), 1);
+    EXPECT_DOUBLE_EQ(Time::time(), 1.0 / 60);
+    auto& added = world.add<Updates>("added");
+    world.step();
+    EXPECT_EQ(added.wakes, 1) << "what is added wakes";
+    EXPECT_EQ(added.starts, 0);
+
+    world.engine().registry().add("Next", 3,
+                                  [](Scene& s) { s.create("n").addComponent<Updates>(); });
+    world.engine().loadScene("Next");
+    world.step();
+    EXPECT_EQ(world.scene().name(), "Next");
+    auto n = world.scene().findObjectOfType<Updates>();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->updates, 0);
+    EXPECT_EQ(n->wakes, 1);
+    world.engine().setSuspended(false);
+    world.step();
+    EXPECT_EQ(n->starts, 1);
+    EXPECT_EQ(n->updates, 1);
+    EXPECT_EQ(Time::frameCount(), 2);
 }
 
 TEST_F(EngineTime, ASelfRestartingSequenceNeverPilesUpAndStopsOnOneStop) {

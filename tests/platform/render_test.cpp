@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/windowed_loop.h"
+#include "platform/sdk/simulated_sdk.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
 #include "platform/services/camera.h"
@@ -431,6 +432,92 @@ TEST_F(RenderTest, TheMainCameraIsTheTaggedOneElseTheFirstActive) {
     EXPECT_EQ(Camera::main().get(), &first);
     first.object().setActive(false);
     EXPECT_FALSE(Camera::main());
+}
+
+// What the stand-in SDKs put on screen covers what is beneath it, and a press on it goes no
+// further: the consent dialog over the consent panel's NO, a full-screen ad over the scene that a
+// restart loads beneath it.
+TEST_F(RenderTest, TheSdksDialogIsOpaqueAndAPressOnItGoesNoFurther) {
+    sdk::SimulatedOptions o;
+    o.visible = true;
+    auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+    auto& no = world.add<Button>("NoButton");
+    no.rect = {660, 420, 360, 80};
+    no.color = Color::red();
+    struct : sdk::ConsentFormListener {
+        void onConsentFormLoaded() override {}
+        void onConsentFormError(const sdk::ConsentError&) override {}
+        void onConsentFormOpened() override {}
+        void onConsentFormClosed(const sdk::Consent&) override {}
+    } listener;
+    auto form = sdks.consent().buildForm(&listener);
+    form->load();
+    world.step();
+    form->showAsDialog();
+    Pixels p = draw();
+    Ref<SceneObject> dialog = world.scene().find("SdkConsent");
+    ASSERT_TRUE(dialog);
+    Color back = dialog->getComponent<Image>()->color;
+    // An empty part of the dialog, right of its own NO and over the panel's (canvas 960..988 x
+    // 424..456, half that in pixels).
+    EXPECT_EQ(p.count([&](Rgb c) { return !near(c, back, 1); }, 480, 212, 494, 228), 0)
+        << "nothing shows through";
+    EXPECT_EQ(Button::at(world.scene(), 970, 440), nullptr);
+    EXPECT_EQ(Button::at(world.scene(), 1010, 440), &no) << "beside the dialog";
+    EXPECT_EQ(Button::at(world.scene(), 700, 490)->object().name(), "ConsentDecline");
+}
+
+// A start, and a restart with the scene it loads: each shows its ad from inside a frame.
+struct ShowAd : ComponentOf<ShowAd> {
+    sdk::SimulatedAds* ads = nullptr;
+    const char* load = nullptr;
+    void start() override {
+        ads->show(sdk::AdType::Interstitial);
+        if (load) SceneLoader::load(load);
+    }
+};
+
+TEST_F(RenderTest, AFullScreenAdShownDuringAFrameCoversTheGameAtOnce) {
+    sdk::SimulatedOptions o;
+    o.visible = true;
+    auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+    sdks.ads().initialize("key", 647, true);
+    sdks.ads().makeLoaded(sdk::AdType::Interstitial);
+    auto& panel = world.add<Image>("Panel");
+    panel.rect = {0, 0, 1280, 720};
+    panel.color = Color::red();
+    world.add<ShowAd>("Start").ads = &sdks.ads();
+    draw();
+    ASSERT_TRUE(sdks.ads().fullScreenShowing());
+    EXPECT_EQ(draw().count(reddish), 0);
+}
+
+TEST_F(RenderTest, AFullScreenAdStaysOverTheSceneLoadedBeneathIt) {
+    sdk::SimulatedOptions o;
+    o.visible = true;
+    auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+    sdks.ads().initialize("key", 647, true);
+    sdks.ads().makeLoaded(sdk::AdType::Interstitial);
+    world.engine().registry().add("Next", 2, [](Scene& s) {
+        auto& panel = s.create("Panel").addComponent<Image>();
+        panel.rect = {0, 0, 1280, 720};
+        panel.color = Color::red();
+        auto& start = s.create("StartButton").addComponent<Button>();
+        start.rect = {490, 450, 300, 80};
+        start.color = Color::red();
+    });
+    auto& restart = world.add<ShowAd>("Restart");
+    restart.ads = &sdks.ads();
+    restart.load = "Next";
+    Pixels p = draw();
+    ASSERT_EQ(world.scene().name(), "Next");
+    EXPECT_EQ(p.count(reddish), 0) << "the ad covers the new scene";
+    EXPECT_EQ(Button::at(world.scene(), 640, 490), nullptr);
+    world.stepSeconds(3.1);
+    EXPECT_FALSE(sdks.ads().fullScreenShowing());
+    p = draw();
+    EXPECT_EQ(p.count(reddish), kW * kH) << "and goes with its end";
+    EXPECT_TRUE(Button::at(world.scene(), 640, 490));
 }
 
 TEST(Loops, HeadlessStepsTheFramesAskedAndWritesTheScreenshotAtItsGameTime) {

@@ -1,4 +1,5 @@
-// UI widgets: slider and fill clamping, button clicks and which button a press lands on.
+// UI widgets: slider and fill clamping, button clicks, which button a press lands on, and the
+// drawing order of layers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_layer.h"
 #include "support/test_world.h"
 
 namespace contrail {
@@ -140,6 +142,53 @@ TEST(ButtonAt, FindsTheTopmostInteractableButtonUnderThePoint) {
     EXPECT_EQ(Button::at(world.scene(), 150, 150), &back);
     back.object().setActive(false);
     EXPECT_EQ(Button::at(world.scene(), 150, 150), nullptr);
+}
+
+TEST(ButtonAt, AnImageThatBlocksPressesHidesTheButtonsBeneathItButNotThoseOverIt) {
+    TestWorld world;
+    auto& beneath = world.add<Button>("beneath");
+    beneath.rect = {0, 0, 400, 400};
+    SceneObject& panel = world.create("panel");
+    auto& back = panel.addComponent<Image>();
+    back.rect = {100, 100, 200, 200};
+    back.blocksPresses = true;
+    auto& own = world.create("own", &panel).addComponent<Button>();
+    own.rect = {150, 150, 50, 50};
+    world.step();
+    EXPECT_EQ(Button::at(world.scene(), 120, 120), nullptr) << "an empty part of the panel";
+    EXPECT_EQ(Button::at(world.scene(), 160, 160), &own);
+    EXPECT_EQ(Button::at(world.scene(), 50, 50), &beneath) << "beside the panel";
+    back.blocksPresses = false;
+    EXPECT_EQ(Button::at(world.scene(), 120, 120), &beneath);
+    back.blocksPresses = true;
+    panel.setActive(false);
+    EXPECT_EQ(Button::at(world.scene(), 120, 120), &beneath) << "a hidden panel blocks nothing";
+}
+
+TEST(UiLayer, ObjectsDrawByLayerThenAsMadeAndTheNearestEnabledLayerDecides) {
+    TestWorld world;
+    SceneObject& top = world.create("top");
+    top.addComponent<UiLayer>().order = 5;
+    world.create("topChild", &top);
+    world.create("plain");
+    world.create("under").addComponent<UiLayer>().order = -1;
+    auto& off = world.create("off", &top).addComponent<UiLayer>();
+    off.order = 9;
+    off.setEnabled(false);  // its parent's layer, then
+    world.create("plainToo");
+    world.step();
+    std::vector<std::string> order;
+    forEachInDrawOrder(world.scene(), [&](SceneObject& o) { order.push_back(o.name()); });
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"under", "plain", "plainToo", "top", "topChild", "off"}));
+
+    // A press goes to the button drawn last: the layered one, made first.
+    auto& over = world.create("over", &top).addComponent<Button>();
+    over.rect = {0, 0, 100, 100};
+    auto& later = world.add<Button>("later");
+    later.rect = {0, 0, 100, 100};
+    world.step();
+    EXPECT_EQ(Button::at(world.scene(), 50, 50), &over);
 }
 
 }  // namespace

@@ -181,7 +181,10 @@ TEST(PlayChecks, AClickBeneathAModalPanelIsReported) {
     GameManager::Instance->Pause();
     run.step();
     Scene& scene = run.world.scene();
-    Button* beneath = Button::at(scene, 1220, 30);  // the HUD's pause button
+    // The HUD's pause button, as a click that went through the panel would find it.
+    Ref<SceneObject> pauseButton = scene.find("PauseButton");
+    ASSERT_TRUE(pauseButton);
+    Button* beneath = pauseButton->getComponent<Button>().get();
     ASSERT_NE(beneath, nullptr);
     run.checker.clicked(scene, 1220, 30, beneath, true);
     Button* resume = Button::at(scene, 640, 325);
@@ -202,6 +205,7 @@ TEST(PlayChecks, AFullScreenAdIsOnTopAndHoldsTheGameStill) {
 
     run.world.create("LateLabel").addComponent<Text>().text = "on top";
     run.check();
+    run.world.engine().setSuspended(false);  // as if the ad let the game run on beneath it
     Time::setTimeScale(1);
     run.step();
     EXPECT_EQ(run.kinds(), "ad/order, ad/time");

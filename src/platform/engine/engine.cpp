@@ -60,6 +60,20 @@ void Engine::setTimeScale(float scale) {
 
 void Engine::step() {
     inFrame_ = true;
+    if (suspended_) {
+        for (auto& s : systems_) s->frameBegin();
+        // What was made and unmade goes on: the cover itself, shown from inside a frame, wakes;
+        // a load asked for just before (a restart behind its ad) happens beneath it.
+        scene_->flushPending();
+        scene_->processDestroys();
+        if (const SceneEntry* e = pendingLoad_) {
+            pendingLoad_ = nullptr;
+            performLoad(*e);
+        }
+        for (auto& s : systems_) s->frameEnd();
+        inFrame_ = false;
+        return;
+    }
     // 1. time, input
     ++clock_.frameCount;
     clock_.frameTime = clock_.timeScale * kFrameSeconds;

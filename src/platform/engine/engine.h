@@ -14,6 +14,11 @@
 //      fires; systems finish the frame (frameEnd: the preference store commits);
 //   8. windowed mode draws the frame (outside the engine).
 //
+// While the game is suspended (something outside it covers it: a full-screen ad), a frame runs
+// only the systems' frameBegin and frameEnd, the wakes of components added, the destroys asked
+// for and a scene load asked for before: no game time passes and no start, update, timed call,
+// sequence or physics step runs, so nothing the game does meanwhile can set its clock going.
+//
 // Hooks, timed calls and sequence steps run under one guard (component.h): an exception ends
 // that hook, is logged naming object, component and hook, and the frame goes on.
 #pragma once
@@ -92,6 +97,9 @@ class Engine {
     bool inFrame() const { return inFrame_; }
 
     void setTimeScale(float scale);
+    // From the next frame on (see the frame above).
+    void setSuspended(bool suspended) { suspended_ = suspended; }
+    bool suspended() const { return suspended_; }
     void step();
     void stepFrames(int frames) {
         for (int i = 0; i < frames; ++i) step();
@@ -160,6 +168,7 @@ class Engine {
     std::vector<std::pair<int, SceneLoadedHandler>> sceneLoaded_;
     int nextHandlerId_ = 1;
     bool inFrame_ = false;
+    bool suspended_ = false;
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

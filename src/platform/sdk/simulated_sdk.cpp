@@ -6,11 +6,11 @@
 
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_object.h"
-#include "platform/engine/time.h"
 #include "platform/services/audio_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_layer.h"
 
 namespace contrail::sdk {
 
@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t kCallRecord = 4096;
 constexpr int kConsentFrames = 1;      // the consent service answers in the next frame
 constexpr int kAutoAnswerFrames = 60;  // headless, the dialog is answered a second later
+// Drawing layers of what is on screen: above every widget of the game.
+constexpr int kAdLayer = 1000;
+constexpr int kCoverLayer = 1001;
 
 std::string segmentText(const SegmentValue& v) {
     return std::visit(
@@ -170,19 +173,21 @@ void SimulatedAds::showFullScreen(int type) {
     bool video = type == AdType::RewardedVideo;
     owner_.showOverlay("SdkFullScreen", video ? "Rewarded video" : "Advertisement",
                        "The game goes on in a moment");
-    // On a phone the ad covers the game and the game stands still meanwhile: so here too.
-    float scale = Time::timeScale();
+    // On a phone the ad covers the game and the game stands still meanwhile: so here too. Not
+    // by the time scale, which the game itself sets (a start, a scene waking) while it is hidden.
+    Engine* engine = Engine::currentOrNull();
+    bool suspended = engine && engine->suspended();
     bool audioHeld = AudioListener::pause();
     if (owner_.options.visible) {
-        Time::setTimeScale(0);
+        if (engine) engine->setSuspended(true);
         AudioListener::setPause(true);
     }
     if (l) video ? l->onRewardedVideoShown() : l->onInterstitialShown();
-    owner_.later(owner_.options.adFrames, this, [this, video, scale, audioHeld] {
+    owner_.later(owner_.options.adFrames, this, [this, video, suspended, audioHeld] {
         fullScreen_ = 0;
         owner_.hideOverlay("SdkFullScreen");
         if (owner_.options.visible) {
-            Time::setTimeScale(scale);
+            if (Engine* e = Engine::currentOrNull()) e->setSuspended(suspended);
             AudioListener::setPause(audioHeld);
         }
         if (video) {
@@ -307,6 +312,12 @@ class SimulatedConsent::Form : public ConsentForm {
         ++consent_.formsShown_;
         listener_->onConsentFormOpened();
         ConsentFormListener* l = listener_;
+        if (owner_.options.formShowFails) {
+            owner_.later(kConsentFrames, l, [l] {
+                l->onConsentFormError({"the form could not be shown", 1});
+            });
+            return;
+        }
         owner_.askConsent(l, [l](Consent::Status s) { l->onConsentFormClosed(Consent{s}); });
     }
 
@@ -352,6 +363,9 @@ SimulatedSdks::SimulatedSdks(SimulatedOptions o) : options(o), ads_(*this), cons
 }
 
 SimulatedSdks::~SimulatedSdks() {
+    // An ad still on screen goes with the SDK, and so does its hold on the game.
+    if (ads_.fullScreen_ != 0 && options.visible)
+        if (Engine* engine = Engine::currentOrNull()) engine->setSuspended(false);
     install(nullptr, nullptr);
     overlays().clear();
 }
@@ -384,10 +398,14 @@ void SimulatedSdks::showOverlay(const char* name, const std::string& title,
     if (n == "SdkBanner") r = {480, 668, 320, 50};
     if (n == "SdkMrec") r = {960, 420, 300, 250};
     if (n == "SdkConsent") r = {290, 170, 700, 380};
+    // Over all of the game, the full-screen ad and the dialog over the banner and the MREC; like
+    // an SDK's own views, each hides what is beneath it and takes the presses on it.
+    bool covering = n == "SdkFullScreen" || n == "SdkConsent";
+    o.addComponent<UiLayer>().order = covering ? kCoverLayer : kAdLayer;
     auto& back = o.addComponent<Image>();
     back.rect = r;
-    back.color = n == "SdkFullScreen" ? Color{0.02f, 0.02f, 0.05f, 0.96f}
-                                      : Color{0.95f, 0.95f, 0.97f, 0.95f};
+    back.color = n == "SdkFullScreen" ? Color{0.02f, 0.02f, 0.05f} : Color{0.95f, 0.95f, 0.97f};
+    back.blocksPresses = true;
     Color ink = n == "SdkFullScreen" ? Color::white() : Color{0.1f, 0.1f, 0.15f};
     auto& t = scene.create("Title", &o).addComponent<Text>();
     t.rect = {r.x, r.y + (r.height > 100 ? r.height / 2 - 60 : 0), r.width,

@@ -27,6 +27,7 @@ struct SimulatedOptions {
     ShouldShow shouldShow = ShouldShow::True;
     bool formBuildFails = false;
     bool formLoadFails = false;
+    bool formShowFails = false;  // the form opens, then reports an error instead of asking
     // The dialog's answer when nobody is there to click (headless).
     Consent::Status answer = Consent::Status::Personalized;
 };

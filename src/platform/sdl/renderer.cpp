@@ -20,6 +20,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_layer.h"
 
 namespace contrail {
 
@@ -258,7 +259,8 @@ namespace {
 // drawn far to near in runs of opaque and translucent faces.
 void drawWorld(SDL_Renderer* target, const Scene& scene, const View& view,
                const RendererOptions& options, Renderer::Impl& impl, RenderStats& stats);
-// The UI, in the creation order of its objects, on the canvas mapped into the output.
+// The UI, in the drawing order of its objects (by layer, then as made), on the canvas mapped
+// into the output.
 void drawUi(SDL_Renderer* target, const Scene& scene, Renderer::Impl& impl, RenderStats& stats);
 
 }  // namespace
@@ -577,7 +579,7 @@ void drawUi(SDL_Renderer* target, const Scene& scene, Renderer::Impl& impl, Rend
     SDL_GetRendererOutputSize(target, &w, &h);
     CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
     impl.setScale(m.scale);
-    scene.forEachObject([&](SceneObject& o) {
+    forEachInDrawOrder(scene, [&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
         for (const auto& component : o.components()) {
             Component* c = component.get();

@@ -1,8 +1,11 @@
 // GameWindow: opening the window and its renderer, and the event pump.
 #include "platform/sdl/window.h"
 
+#include <algorithm>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/sdl/window_manager.h"
 
 namespace contrail {
 
@@ -21,7 +24,6 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(1, options.width), std::max(1, options.height), flags);
@@ -29,7 +31,6 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
         Log::error(std::string("The window cannot open: ") + SDL_GetError());
         return nullptr;
     }
-    w->fullscreen_ = options.fullscreen;
     // Drawing in software goes straight to the window's pixels; without this SDL would open a
     // GL context (a software one, headless) just to show them.
     if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -51,6 +52,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
         w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_);
     w->refreshWindowSize();
+    // Once the window is there, so that it goes fullscreen as F11 makes it.
+    if (options.fullscreen) w->setFullscreen(true);
     w->lastPresent_ = SDL_GetPerformanceCounter();
     return w;
 }
@@ -76,12 +79,36 @@ void GameWindow::outputSize(int& width, int& height) const {
 }
 
 void GameWindow::setFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (on == fullscreen_) return;
+    if (byHand_ || (on && !systemMakesFullscreen(window_))) {
+        if (!setFullscreenByHand(on)) return;
+    } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::warning(std::string("Fullscreen cannot be changed: ") + SDL_GetError());
         return;
     }
     fullscreen_ = on;
     refreshWindowSize();
+}
+
+bool GameWindow::setFullscreenByHand(bool on) {
+    if (on) {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) {
+            Log::warning(std::string("Fullscreen cannot be changed: ") + SDL_GetError());
+            return false;
+        }
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+    }
+    byHand_ = on;
+    return true;
 }
 
 void GameWindow::present() {

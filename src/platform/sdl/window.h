@@ -61,6 +61,8 @@ class GameWindow {
     void present();
     bool vsync() const { return vsync_; }
 
+    // Fullscreen-desktop. Where the system cannot do it (X11 without a window manager), the
+    // window itself goes borderless over the whole display, and comes back as it was.
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     // Drawable size in pixels (larger than the window size on high-DPI screens).
@@ -71,6 +73,7 @@ class GameWindow {
     void pointerDown(Engine& engine, float windowX, float windowY);
     void pointerUp(Engine& engine, float windowX, float windowY);
     void refreshWindowSize();
+    bool setFullscreenByHand(bool on);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -86,6 +89,8 @@ class GameWindow {
     SDL_FingerID finger_ = 0;
     bool fingerHeld_ = false;
     bool fullscreen_ = false;
+    bool byHand_ = false;  // fullscreen made by the window itself
+    SDL_Rect windowed_{};  // where the window was before that
     bool ownsVideo_ = false;
     bool ownsPads_ = false;
 };

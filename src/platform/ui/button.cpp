@@ -2,6 +2,8 @@
 #include "platform/ui/button.h"
 
 #include "platform/engine/scene.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_layer.h"
 
 namespace contrail {
 
@@ -23,10 +25,16 @@ bool Button::click() {
 
 Button* Button::at(const Scene& scene, float x, float y) {
     Button* hit = nullptr;
-    scene.forEachObject([&](SceneObject& o) {
+    forEachInDrawOrder(scene, [&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
-        for (Button* b : o.getComponents<Button>())
-            if (b->interactable && b->isActiveAndEnabled() && b->rect.contains(x, y)) hit = b;
+        for (const auto& c : o.components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* b = dynamic_cast<Button*>(c.get())) {
+                if (b->interactable && b->rect.contains(x, y)) hit = b;
+            } else if (auto* i = dynamic_cast<Image*>(c.get())) {
+                if (i->blocksPresses && i->rect.contains(x, y)) hit = nullptr;
+            }
+        }
     });
     return hit;
 }

@@ -26,8 +26,9 @@ class Button : public ComponentOf<Button> {
     // A handler may add or remove listeners; that takes effect from the next click.
     bool click();
 
-    // The button a press at canvas point (x, y) lands on: the last created one, active,
-    // enabled and interactable, whose rectangle holds the point. Null when none.
+    // The button a press at canvas point (x, y) lands on: the one drawn last (UiLayer) of those
+    // active, enabled and interactable whose rectangle holds the point, unless an active image
+    // that blocks presses is drawn over it there. Null when none.
     static Button* at(const Scene& scene, float x, float y);
 
   private:

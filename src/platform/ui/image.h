@@ -13,6 +13,8 @@ class Image : public ComponentOf<Image> {
     Rect rect;  // on the 1280x720 reference canvas, x right, y down
     Color color = Color::white();
     std::string picture;  // resource path without extension; empty: a plain rectangle
+    // A press on it goes no further: the buttons drawn beneath it do not get it (a modal panel).
+    bool blocksPresses = false;
 
     float fillAmount() const { return fillAmount_; }
     // Clamped to 0..1 (horizontal fill from the left). A value that is not a number is ignored.
