@@ -11,6 +11,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_layer.h"
 
 namespace contrail {
 
@@ -183,9 +184,15 @@ void PlayChecker::checkFlight(Engine& engine, const PlayState& s) {
     if (sceneDirty_) refreshScene(engine.scene());
     Vec3 p = s.planePosition;
     float limit = kNormalLimit;
-    for (auto& z : wideZones_)
-        if (z && z->object().activeInHierarchy() && boxOf(*z).containsXZ(p, kZoneMargin))
-            limit = kWideLimit;
+    // Widened where the plane, or a stand-in of it, overlaps a widened stretch (give or take a
+    // frame's flight: the limits follow the contacts of the last physics step).
+    for (auto& z : wideZones_) {
+        if (!z || !z->object().activeInHierarchy()) continue;
+        WorldBox zone = boxOf(*z);
+        bool touches = zone.containsXZ(p, kZoneMargin);
+        for (const WorldBox& b : s.planeBoxes) touches = touches || zone.overlapsXZ(b, kZoneMargin);
+        if (touches) limit = kWideLimit;
+    }
     if (p.x < s.minLimit - kSlack || p.x > s.maxLimit + kSlack || std::fabs(p.x) > limit + kSlack)
         fail("flight", "limits",
              "the plane is at x = " + num(p.x) + ", outside the lateral limits (+-" +
@@ -217,13 +224,14 @@ void PlayChecker::checkRunOver(const PlayState& s) {
     bool same = havePrev_ && prev_.loads == s.loads && prev_.run;
     if (!panelUp(s)) return;
     if (!same || !panelUp(prev_)) {
-        // The panel has just come up: its sound has played in this same frame.
+        // The run is over: the revive offer or the run-over panel has just come up.
         overBase_ = same ? prev_.gameOverPlays : 0;
         overSound_ = s.soundOn;
-        if (overSound_ && s.gameOverPlays == overBase_)
-            fail("run over", "no sound", "the run-over panel came up without its sound");
-        return;
     }
+    // The run-over panel plays its sound in the frame it comes up (after the offer, if any).
+    if (s.overUp && !(same && prev_.overUp) && overSound_ && s.gameOverPlays == overBase_)
+        fail("run over", "no sound", "the run-over panel came up without its sound");
+    if (!same || !panelUp(prev_)) return;
     if (s.distance != prev_.distance)
         fail("run over", "distance",
              "the distance changed under the run-over panel (" + num(prev_.distance, 3) + " to " +
@@ -243,7 +251,11 @@ void PlayChecker::checkRunOver(const PlayState& s) {
 }
 
 void PlayChecker::checkModals(const PlayState& s, const FrameInput& input) {
-    if (s.modals.size() > 1) {
+    // A full-screen ad may cover one panel (the rewarded video over the revive offer): it is
+    // drawn over everything and takes every press, which the ad checks see to.
+    std::size_t panels = 0;
+    for (const ModalPanel& m : s.modals) panels += m.object.get() != s.fullScreenAd.get();
+    if (panels > 1) {
         std::string names;
         for (const ModalPanel& m : s.modals) names += (names.empty() ? "" : " and the ") + m.name;
         fail("modal", "two", "more than one modal panel is up: the " + names);
@@ -260,7 +272,7 @@ void PlayChecker::checkAd(const Scene& scene, const PlayState& s) {
     const SceneObject& ad = *s.fullScreenAd;
     bool after = false;
     std::string above;
-    scene.forEachObject([&](SceneObject& o) {
+    forEachInDrawOrder(scene, [&](SceneObject& o) {
         if (&o == &ad) after = true;
         if (!after || !above.empty() || &o == &ad || o.isDescendantOf(ad)) return;
         if (!o.activeInHierarchy() || o.destroyRequested()) return;

@@ -60,6 +60,18 @@ void readPlane(PlayState& s) {
     s.maxLimit = pc->maxpositionLimit;
     s.startMoving = pc->startMoving;
     s.stopped = pc->stop;
+    // What of the plane touches the track: its own collider and, while they are up, the shield
+    // bubble and the booster effect, which widen the limits as the plane does.
+    std::vector<SceneObject*> open{&root};
+    while (!open.empty()) {
+        SceneObject& o = *open.back();
+        open.pop_back();
+        if (!o.activeInHierarchy()) continue;
+        for (SceneObject* child : o.children()) open.push_back(child);
+        if (!o.hasTag("Player") && !o.hasTag("ShieldParticle") && !o.hasTag("booster")) continue;
+        if (auto c = o.getComponent<BoxCollider>(); c && c->isActiveAndEnabled())
+            s.planeBoxes.push_back(boxOf(*c));
+    }
     SceneObject* body =
         pc->planeBody ? pc->planeBody.get() : (root.childCount() > 0 ? &root.child(0) : nullptr);
     if (body && body->activeInHierarchy()) {

@@ -22,6 +22,10 @@ struct WorldBox {
         return p.x >= min.x - margin && p.x <= max.x + margin && p.z >= min.z - margin &&
                p.z <= max.z + margin;
     }
+    bool overlapsXZ(const WorldBox& o, float margin = 0) const {
+        return min.x - margin <= o.max.x && o.min.x <= max.x + margin &&
+               min.z - margin <= o.max.z && o.min.z <= max.z + margin;
+    }
 };
 
 struct ShipState {
@@ -86,7 +90,8 @@ struct PlayState {
     bool bodyShown = false;  // its model is active, drawn and not blacked out
     float minLimit = 0, maxLimit = 0;
     bool startMoving = false;
-    bool stopped = false;  // forward motion suspended (end of the giant ship's zone)
+    bool stopped = false;              // forward motion suspended (end of the giant ship's zone)
+    std::vector<WorldBox> planeBoxes;  // its colliders that count as the plane on the track
 
     // Modal panels up, in drawing order.
     std::vector<ModalPanel> modals;

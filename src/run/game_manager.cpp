@@ -30,6 +30,8 @@ void GameManager::wake() {
     SceneObject& chosen = *players.at(player < 1 ? 0 : static_cast<std::size_t>(player));
     chosen.setActive(true);
     currentPlayer = chosen;
+    // Shown from the first frame on, also while an ad holds the scene back from its start.
+    TotalCoinsCollect->text = std::to_string(stored::Coins.get());
 }
 
 void GameManager::start() {

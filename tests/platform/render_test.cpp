@@ -457,13 +457,13 @@ TEST_F(RenderTest, TheSdksDialogIsOpaqueAndAPressOnItGoesNoFurther) {
     Pixels p = draw();
     Ref<SceneObject> dialog = world.scene().find("SdkConsent");
     ASSERT_TRUE(dialog);
-    Color back = dialog->getComponent<Image>()->color;
+    Color back = dialog->child(0).getComponent<Image>()->color;  // the dialog, over its shade
     // An empty part of the dialog, right of its own NO and over the panel's (canvas 960..988 x
     // 424..456, half that in pixels).
     EXPECT_EQ(p.count([&](Rgb c) { return !near(c, back, 1); }, 480, 212, 494, 228), 0)
         << "nothing shows through";
     EXPECT_EQ(Button::at(world.scene(), 970, 440), nullptr);
-    EXPECT_EQ(Button::at(world.scene(), 1010, 440), &no) << "beside the dialog";
+    EXPECT_EQ(Button::at(world.scene(), 1010, 440), nullptr) << "beside the dialog: it is modal";
     EXPECT_EQ(Button::at(world.scene(), 700, 490)->object().name(), "ConsentDecline");
 }
 

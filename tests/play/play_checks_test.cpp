@@ -14,6 +14,7 @@
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/audio_source.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_layer.h"
 #include "progress/stored_keys.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
@@ -203,7 +204,9 @@ TEST(PlayChecks, AFullScreenAdIsOnTopAndHoldsTheGameStill) {
     run.step(10);
     EXPECT_EQ(run.checker.violationCount(), 0) << run.kinds();
 
-    run.world.create("LateLabel").addComponent<Text>().text = "on top";
+    SceneObject& late = run.world.create("LateLabel");
+    late.addComponent<Text>().text = "on top";
+    late.addComponent<UiLayer>().order = 1 << 20;  // a layer over the ad's
     run.check();
     run.world.engine().setSuspended(false);  // as if the ad let the game run on beneath it
     Time::setTimeScale(1);

@@ -402,7 +402,17 @@ void SimulatedSdks::showOverlay(const char* name, const std::string& title,
     // an SDK's own views, each hides what is beneath it and takes the presses on it.
     bool covering = n == "SdkFullScreen" || n == "SdkConsent";
     o.addComponent<UiLayer>().order = covering ? kCoverLayer : kAdLayer;
-    auto& back = o.addComponent<Image>();
+    // A dialog is modal: the game around it is dimmed and takes no press either, so the dialog
+    // itself is the first child, over that shade.
+    SceneObject* panelObject = &o;
+    if (n == "SdkConsent") {
+        auto& shade = o.addComponent<Image>();
+        shade.rect = {0, 0, 1280, 720};
+        shade.color = Color{0, 0, 0, 0.45f};
+        shade.blocksPresses = true;
+        panelObject = &scene.create("Panel", &o);
+    }
+    auto& back = panelObject->addComponent<Image>();
     back.rect = r;
     back.color = n == "SdkFullScreen" ? Color{0.02f, 0.02f, 0.05f} : Color{0.95f, 0.95f, 0.97f};
     back.blocksPresses = true;
