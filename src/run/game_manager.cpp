@@ -44,6 +44,8 @@ void GameManager::start() {
 
 void GameManager::withAdManager(const std::string& what,
                                 const std::function<void(AdsManager&)>& act) {
+    // An ad that cannot be shown must not cut short the step that asked for it (a start, a
+    // restart, a resume): the failure is logged and the step goes on.
     try {
         if (!AdsManager::instance) {
             Log::warning("No ad manager: " + what);
