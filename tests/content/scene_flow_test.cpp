@@ -11,6 +11,7 @@
 #include "platform/engine/time.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/audio_source.h"
+#include "platform/services/input.h"
 #include "platform/services/preferences.h"
 #include "platform/ui/button.h"
 #include "progress/sounds_setting.h"
@@ -170,7 +171,16 @@ TEST_F(SceneFlow, AModalPanelTakesEveryPressButOnItsOwnButtons) {
     EXPECT_FALSE(GameLogic::Instance->isShooting) << "the fire button beneath the panel";
     world.input().pointerUp();
     world.step();
-    GameManager::Instance->Resume();
+    // Esc and a press on the fire button in one frame: the press was made on the panel, which
+    // the player saw; resuming under it does not make it a press on the fire button.
+    world.input().press(KeyCode::Escape);
+    world.input().pointerDown(120, 676);
+    world.step();
+    world.input().release(KeyCode::Escape);
+    ASSERT_FALSE(GameManager::Instance->pausePanel->activeSelf()) << "Esc resumed";
+    world.step(3);
+    EXPECT_FALSE(GameLogic::Instance->isShooting) << "a press made on the panel";
+    world.input().pointerUp();
     world.stepSeconds(4);  // past the ad the resume shows
 
     GameLogic::Instance->fuelSider->setValue(0.001f);

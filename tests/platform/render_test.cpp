@@ -483,12 +483,20 @@ TEST_F(RenderTest, AFullScreenAdShownDuringAFrameCoversTheGameAtOnce) {
     auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
     sdks.ads().initialize("key", 647, true);
     sdks.ads().makeLoaded(sdk::AdType::Interstitial);
-    auto& panel = world.add<Image>("Panel");
-    panel.rect = {0, 0, 1280, 720};
-    panel.color = Color::red();
+    auto& beneath = world.add<Button>("Beneath");
+    beneath.rect = {0, 0, 1280, 720};
+    beneath.color = Color::red();
+    world.step();
+    PointerClicks clicks;
+    clicks.down(world.scene(), 640, 360);  // held from before the ad
+    ASSERT_EQ(clicks.pressed(), &beneath);
     world.add<ShowAd>("Start").ads = &sdks.ads();
-    draw();
+    Pixels p = draw();
     ASSERT_TRUE(sdks.ads().fullScreenShowing());
+    EXPECT_EQ(p.count(reddish), 0) << "drawn in the frame it was shown in";
+    // The next frame begins with the ad up: a release there lands on the ad.
+    EXPECT_EQ(Button::at(world.scene(), 640, 360), nullptr);
+    EXPECT_EQ(clicks.up(world.scene(), 640, 360), nullptr);
     EXPECT_EQ(draw().count(reddish), 0);
 }
 

@@ -393,6 +393,9 @@ void SimulatedSdks::showOverlay(const char* name, const std::string& title,
     hideOverlay(name);
     Scene& scene = engine->scene();
     SceneObject& o = scene.create(name);
+    // Made inactive and switched on once whole, so that it is up at once, drawn and taking
+    // presses, rather than from the next frame's wakes: the next frame begins with the clicks.
+    o.setActive(false);
     std::string n = name;
     Rect r{0, 0, 1280, 720};
     if (n == "SdkBanner") r = {480, 668, 320, 50};
@@ -430,6 +433,7 @@ void SimulatedSdks::showOverlay(const char* name, const std::string& title,
         l.fontSize = 22;
         l.color = ink;
     }
+    o.setActive(true);
     scene.keepAcrossLoads(o);
     overlays().push_back({n, o});
 }
