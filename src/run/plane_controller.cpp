@@ -35,6 +35,12 @@ void PlaneController::afterUpdate() {
     Transform& t = transform();
     float dt = Time::frameTime();
     if (!stop) t.translate(Vec3::forward() * (movingSpeed * dt));
+    // Whatever pushed it sideways (a contact, limits that just narrowed), a flying plane stays
+    // within its limits, steered or not.
+    {
+        Vec3 p = t.position();
+        t.setPosition({mathf::clamp(p.x, minPositionLimit, maxpositionLimit), p.y, p.z});
+    }
     if (!touchControl) return;
     float a = Input::axis("Mouse X");
     // Sideways only: height and forward position stay as they are.

@@ -477,6 +477,21 @@ TEST_F(SteeringTest, APushInFlightLeavesThePlaneLevelAtItsHeightAlongTheTrack) {
     }
 }
 
+// Pushed past its limits (a contact, limits that just narrowed), a flying plane is back within
+// them at the next frame, steered or not.
+TEST_F(SteeringTest, AFlyingPlaneStaysWithinItsLimitsSteeredOrNot) {
+    for (bool steered : {true, false}) {
+        SCOPED_TRACE(steered);
+        run.plane().controller->touchControl = steered;
+        t().setPosition({20.5f, t().position().y, t().position().z});
+        world.step();
+        EXPECT_LE(t().position().x, run.plane().controller->maxpositionLimit);
+        t().setPosition({-20.5f, t().position().y, t().position().z});
+        world.step();
+        EXPECT_GE(t().position().x, run.plane().controller->minPositionLimit);
+    }
+}
+
 TEST_F(SteeringTest, TheBodyRollsWithTheDragAndLevelsOnRelease) {
     PlaneController& pc = *run.plane().controller;
     ASSERT_LT(4 * pc.rotationSpeed, pc.maxRotation);
