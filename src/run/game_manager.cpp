@@ -180,9 +180,11 @@ void GameManager::ReviveButton() {
     runOver_ = false;
     SceneObject& plane = *players.at(static_cast<std::size_t>(stored::Player.get()));
     Vec3 p = plane.transform().position();
-    plane.transform().setPosition({p.x, p.y, p.z - 10});
-    plane.setActive(true);
     auto controller = plane.getComponent<PlaneController>();
+    // Where the crash pushed it, but within the lateral limits: it flies from its first frame.
+    float x = mathf::clamp(p.x, controller->minPositionLimit, controller->maxpositionLimit);
+    plane.transform().setPosition({x, p.y, p.z - 10});
+    plane.setActive(true);
     controller->movingSpeed = controller->storeSpeed;
     plane.child(0).setActive(true);
     plane.child(1).setActive(false);

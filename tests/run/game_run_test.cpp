@@ -194,10 +194,14 @@ TEST_F(RunTest, ReviveTenUnitsBackWithFullFuelAndFlyingAgain) {
     run.plane().detection->hurdleCollider = run.plane().detection->enemyCollider = true;
     run.plane().root->getComponent<RigidBody>()->setKinematic(true);
     run.gm->hits = 150;
+    // Pushed a little past the limits by the crash: revived within them.
+    PlaneController& pc = *run.plane().controller;
+    t.setPosition({pc.minPositionLimit - 0.03f, t.position().y, t.position().z});
     float z = t.position().z;
     int fired = run.volleys();
     run.gm->ReviveButton();  // before the run-over panel came up
     EXPECT_FLOAT_EQ(t.position().z, z - 10);
+    EXPECT_FLOAT_EQ(t.position().x, pc.minPositionLimit);
     EXPECT_FLOAT_EQ(run.logic->fuelSider->value(), run.logic->fuelSider->maxValue());
     EXPECT_EQ(run.logic->fuelFill->color, Color::grey());
     EXPECT_EQ(run.volleys(), fired + 1);
