@@ -66,29 +66,6 @@ int depthOf(const pugi::xml_document& doc) {
     return deepest;
 }
 
-// The shape of a package identifier: two or more dot-separated parts, each a letter followed by
-// letters, digits or underscores. Only such an id builds a store link or an icon path.
-bool isPackageIdentifier(std::string_view id) {
-    if (id.empty() || id.size() > kMaxBundleIdLength) return false;
-    int parts = 0;
-    bool partStart = true;
-    for (char c : id) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-        const bool digit = u >= '0' && u <= '9';
-        if (partStart) {
-            if (!letter) return false;
-            partStart = false;
-            ++parts;
-        } else if (c == '.') {
-            partStart = true;
-        } else if (!letter && !digit && c != '_') {
-            return false;
-        }
-    }
-    return !partStart && parts >= 2;
-}
-
 // A value from the file as a message shows it: one line, cut short.
 std::string shownValue(std::string_view text) {
     std::string out = "'";
@@ -119,6 +96,27 @@ void failed(const std::string& file, const std::string& why) {
 }
 
 }  // namespace
+
+bool isPackageIdentifier(std::string_view id) {
+    if (id.empty() || id.size() > kMaxBundleIdLength) return false;
+    int parts = 0;
+    bool partStart = true;
+    for (char c : id) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        const bool digit = u >= '0' && u <= '9';
+        if (partStart) {
+            if (!letter) return false;
+            partStart = false;
+            ++parts;
+        } else if (c == '.') {
+            partStart = true;
+        } else if (!letter && !digit && c != '_') {
+            return false;
+        }
+    }
+    return !partStart && parts >= 2;
+}
 
 std::string_view developerName(Developers developer) {
     switch (developer) {
@@ -154,6 +152,69 @@ std::string appDetailsLink(std::string_view bundleId) {
         }
     }
     return link;
+}
+
+std::optional<std::vector<Games>> readPromoGames(std::string_view text, std::string_view developer,
+                                                 const std::string& file) {
+    if (text.size() > kMaxFileBytes) {
+        failed(file, std::string("is larger than ") + kMaxFileText);
+        return std::nullopt;
+    }
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    if (!parsed) {
+        failed(file, std::string("is not well-formed XML (") + parsed.description() +
+                         " at offset " + std::to_string(parsed.offset) + ")");
+        return std::nullopt;
+    }
+    if (depthOf(doc) > kMaxDepth) {
+        failed(file, "nests deeper than " + std::to_string(kMaxDepth) + " levels");
+        return std::nullopt;
+    }
+    const pugi::xml_node list = lastElementChild(doc);
+    if (!list) {
+        failed(file, "has no list element");
+        return std::nullopt;
+    }
+
+    // Read whole before anything is kept, so a broken file leaves no half list behind.
+    static constexpr std::array<const char*, 3> fields{"name", "bundleid", "appid"};
+    std::vector<Games> games;
+    std::size_t position = 0;
+    for (pugi::xml_node game : list.children()) {
+        if (game.type() != pugi::node_element) continue;
+        if (position == kMaxGames) {
+            Log::error("Cross-promotion: developer file '" + file + "' has more than " +
+                       std::to_string(kMaxGames) + " games; only the first " +
+                       std::to_string(kMaxGames) + " are read");
+            break;
+        }
+        std::array<std::string, 3> values;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            pugi::xml_node element = game.child(fields[f]);
+            if (!element) {
+                failed(file, "game " + std::to_string(position) + " <" + game.name() +
+                                 "> has no <" + fields[f] + "> element");
+                return std::nullopt;
+            }
+            appendText(element, values[f]);
+            values[f] = trimmed(std::move(values[f]));
+        }
+        if (!isPackageIdentifier(values[1])) {
+            Log::warning("Cross-promotion: developer file '" + file + "' game " +
+                         std::to_string(position) + ": bundle id " + shownValue(values[1]) +
+                         " is not a package identifier; the game is skipped");
+            ++position;
+            continue;
+        }
+        std::string icon = std::string(kIconsFolder) + std::string(developer) + "/" + values[1];
+        // Loaded now, once per run; the images draw it from the same cache.
+        if (!Assets::loadPicture(icon)) icon.clear();
+        games.emplace_back(std::move(values[0]), std::move(icon), std::move(values[1]),
+                           std::move(values[2]));
+        ++position;
+    }
+    return games;
 }
 
 void Tavo_CrossPromotion::start() {
@@ -201,63 +262,9 @@ bool Tavo_CrossPromotion::GetGames() {
         return false;
     }
     DeveloperFile = std::move(*text);
-
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(DeveloperFile.data(), DeveloperFile.size());
-    if (!parsed) {
-        failed(file, std::string("is not well-formed XML (") + parsed.description() +
-                         " at offset " + std::to_string(parsed.offset) + ")");
-        return false;
-    }
-    if (depthOf(doc) > kMaxDepth) {
-        failed(file, "nests deeper than " + std::to_string(kMaxDepth) + " levels");
-        return false;
-    }
-    const pugi::xml_node list = lastElementChild(doc);
-    if (!list) {
-        failed(file, "has no list element");
-        return false;
-    }
-
-    // Read whole before anything is kept, so a broken file leaves no half list behind.
-    static constexpr std::array<const char*, 3> fields{"name", "bundleid", "appid"};
-    std::vector<Games> games;
-    std::size_t position = 0;
-    for (pugi::xml_node game : list.children()) {
-        if (game.type() != pugi::node_element) continue;
-        if (position == kMaxGames) {
-            Log::error("Cross-promotion: developer file '" + file + "' has more than " +
-                       std::to_string(kMaxGames) + " games; only the first " +
-                       std::to_string(kMaxGames) + " are read");
-            break;
-        }
-        std::array<std::string, 3> values;
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            pugi::xml_node element = game.child(fields[f]);
-            if (!element) {
-                failed(file, "game " + std::to_string(position) + " <" + game.name() +
-                                 "> has no <" + fields[f] + "> element");
-                return false;
-            }
-            appendText(element, values[f]);
-            values[f] = trimmed(std::move(values[f]));
-        }
-        if (!isPackageIdentifier(values[1])) {
-            Log::warning("Cross-promotion: developer file '" + file + "' game " +
-                         std::to_string(position) + ": bundle id " + shownValue(values[1]) +
-                         " is not a package identifier; the game is skipped");
-            ++position;
-            continue;
-        }
-        std::string icon = std::string(kIconsFolder) + std::string(developer) + "/" + values[1];
-        // Loaded now, once per run; the images draw it from the same cache.
-        if (!Assets::loadPicture(icon)) icon.clear();
-        games.emplace_back(std::move(values[0]), std::move(icon), std::move(values[1]),
-                           std::move(values[2]));
-        ++position;
-    }
-    PromoGames = std::move(games);
+    std::optional<std::vector<Games>> games = readPromoGames(DeveloperFile, developer, file);
+    if (!games) return false;
+    PromoGames = std::move(*games);
     Initialized = true;
     Log::info("Cross-promotion: " + std::to_string(PromoGames.size()) + " games from '" + file +
               "'");
