@@ -2,6 +2,7 @@
 // shown one's store page. `Games` is one entry of the promoted list, read from a developer file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +52,19 @@ std::string appDetailsLink(std::string_view bundleId);
 
 inline constexpr std::string_view kDeveloperFilesFolder = "CrossPromotion/Developers/";
 inline constexpr std::string_view kIconsFolder = "CrossPromotion/Icons/";
+
+// The shape of a package identifier: two or more dot-separated parts, each a letter followed by
+// letters, digits or underscores, 150 characters at most. Only such an id builds a store link
+// or an icon path.
+bool isPackageIdentifier(std::string_view id);
+
+// The games of a developer file's text, in display order, each with the icon found under
+// `developer`'s folder (none when there is no picture). Nothing, with an error naming `file`,
+// when the text is larger than 1 MB, not well-formed XML, nested deeper than 32 levels, without
+// a list or with a game lacking one of its elements. Games past the hundredth are left out with
+// an error; a game whose bundle id is no package identifier is left out with a warning.
+std::optional<std::vector<Games>> readPromoGames(std::string_view text, std::string_view developer,
+                                                 const std::string& file);
 
 class Tavo_CrossPromotion : public ComponentOf<Tavo_CrossPromotion> {
   public:

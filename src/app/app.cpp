@@ -5,6 +5,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/play_session.h"
@@ -27,6 +31,57 @@
 
 namespace contrail {
 
+namespace {
+
+// Game time a run may be asked for: about four months, so that its frame count stays far
+// inside any integer and a typo such as 1e300 is refused rather than run for ever.
+constexpr double kMaxSeconds = 1e7;
+
+// The value as typed, cut short: the message stays one line whatever was typed.
+std::string typed(const std::string& text) {
+    return "'" + (text.size() > 24 ? text.substr(0, 21) + "..." : text) + "'";
+}
+
+// A number of seconds of game time, from 0 to kMaxSeconds; not a number, infinity or anything
+// past it is refused.
+CLI::Validator gameSeconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const char* begin = text.c_str();
+            char* end = nullptr;
+            errno = 0;
+            const double v = std::strtod(begin, &end);
+            if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(v) || v < 0 ||
+                v > kMaxSeconds)
+                return typed(text) + " is not a number of seconds from 0 to 10000000";
+            return {};
+        },
+        "0 to 10000000");
+}
+
+// A whole number from 0 to 2^64 - 1, as typed: no sign, no wrapping round, no saturating.
+CLI::Validator seedNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::uint64_t v = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
+                return typed(text) + " is not a whole number from 0 to 18446744073709551615";
+            return {};
+        },
+        "0 to 2^64-1");
+}
+
+CLI::Validator folderName() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            return text.empty() ? "an empty name is no folder" : std::string{};
+        },
+        "not empty");
+}
+
+}  // namespace
+
 std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& out) {
     CLI::App cli{"Contrail: fly, shoot, refuel, go further."};
     cli.set_version_flag("--version", std::string("contrail ") + CONTRAIL_VERSION,
@@ -42,21 +97,29 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
         ->excludes(autopilotFlag)
         ->excludes(sceneOpt);  // players play from launch
     autopilotFlag->excludes(sceneOpt);
-    cli.add_option("--seconds", out.seconds, "Stop after this many seconds of game time")
-        ->check(CLI::NonNegativeNumber);
+    auto* secondsOpt =
+        cli.add_option("--seconds", out.seconds, "Stop after this many seconds of game time")
+            ->check(gameSeconds());
     std::uint64_t seed = 0;
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: clock)");
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: clock)")
+                        ->check(seedNumber());
     cli.add_option("--data-dir", out.dataDir,
                    "Folder for saved progress (default: $CONTRAIL_DATA_DIR, else the per-user "
-                   "folder)");
+                   "folder)")
+        ->check(folderName());
     auto* shot = cli.add_option("--screenshot", out.screenshot,
                                 "Write the frame at --at seconds of game time to this PNG");
-    cli.add_option("--at", out.screenshotAt, "Game time of the screenshot, seconds")
-        ->check(CLI::NonNegativeNumber)
-        ->needs(shot);
+    auto* atOpt = cli.add_option("--at", out.screenshotAt, "Game time of the screenshot, seconds")
+                      ->check(gameSeconds())
+                      ->needs(shot);
     // CLI11 throws for --help and bad input: the usage and an exit code, before any engine.
     try {
         cli.parse(argc, argv);
+        // Past the end of the run the frame is never drawn: say so now, not after the run.
+        if (*atOpt && *secondsOpt && out.seconds > 0 && out.screenshotAt > out.seconds)
+            throw CLI::ValidationError("--at", atOpt->as<std::string>() +
+                                                   " is past the end of the run (--seconds " +
+                                                   secondsOpt->as<std::string>() + ")");
     } catch (const CLI::CallForHelp&) {
         std::cout << cli.help();
         return 0;

@@ -1,7 +1,10 @@
 // Upgrades: stored per plane, bought with coins, applied to the run.
 #include "progress/player_upgrade_manager.h"
 
+#include <algorithm>
+
 #include "contact/plane_detection.h"
+#include "platform/engine/log.h"
 #include "platform/engine/scene_object.h"
 #include "platform/services/preferences.h"
 #include "platform/ui/button.h"
@@ -15,6 +18,11 @@ namespace contrail {
 
 void PlayerUpgradeManager::wake() {
     Instance = *this;
+    levelZero_.clear();
+    for (const PlaneSpecs& plane : planes) {
+        levelZero_.emplace_back();
+        for (const fullSpecs& track : plane.specs) levelZero_.back().push_back(track.Value);
+    }
     if (deletAllPrefs) Preferences::deleteAll();
     GetCurrentPlane();
     SetValuesForPlanes();
@@ -22,7 +30,39 @@ void PlayerUpgradeManager::wake() {
 }
 
 void PlayerUpgradeManager::GetCurrentPlane() {
-    planeIndex = stored::Player.get();
+    planeIndex = stored::selectedPlane(planes.size());
+}
+
+int PlayerUpgradeManager::storedLevel(const PlaneSpecs& plane, const fullSpecs& track) {
+    const std::string key = stored::upgradeLevelKey(plane.PlaneName, track.upgradeName);
+    const int level = IntPref{key}.get();
+    const int kept = std::clamp(level, 0, kTopLevel);
+    if (kept != level) {
+        Log::warning("Stored \"" + key + "\" is " + std::to_string(level) + ", not a level 0 to " +
+                     std::to_string(kTopLevel) + "; read as " + std::to_string(kept));
+        IntPref{key}.set(kept);
+    }
+    return kept;
+}
+
+float PlayerUpgradeManager::storedValue(std::size_t planeAt, std::size_t trackIndex) const {
+    const PlaneSpecs& plane = planes.at(planeAt);
+    const fullSpecs& track = plane.specs.at(trackIndex);
+    const std::string key = stored::upgradeValueKey(plane.PlaneName, track.upgradeName);
+    const float value = FloatPref{key}.get();
+    if (!(value > 0)) return value;  // not stored yet
+    // From the level-0 value to the value after the last level, whichever way the steps go.
+    if (planeAt >= levelZero_.size() || trackIndex >= levelZero_[planeAt].size()) return value;
+    const float first = levelZero_[planeAt][trackIndex];
+    const float last =
+        first + static_cast<float>(kTopLevel) * static_cast<float>(track.increamentValue);
+    const float kept = std::clamp(value, std::min(first, last), std::max(first, last));
+    if (kept != value) {
+        Log::warning("Stored \"" + key + "\" is " + stored::shown(value) + ", beyond what the " +
+                     track.upgradeName + " track reaches; read as " + stored::shown(kept));
+        FloatPref{key}.set(kept);
+    }
+    return kept;
 }
 
 void PlayerUpgradeManager::SetValuesForPlanes() {
@@ -60,13 +100,15 @@ void PlayerUpgradeManager::setButtonInteractable(const Ref<Text>& label, bool on
 }
 
 void PlayerUpgradeManager::UpragedeLevelValues() {
-    PlaneSpecs& plane = planes.at(static_cast<std::size_t>(planeIndex));
-    for (fullSpecs& track : plane.specs) {
-        track.upgradedLevel =
-            Preferences::getInt(stored::upgradeLevelKey(plane.PlaneName, track.upgradeName));
-        std::string valueKey = stored::upgradeValueKey(plane.PlaneName, track.upgradeName);
-        if (Preferences::getFloat(valueKey) <= 0) Preferences::setFloat(valueKey, track.Value);
-        track.Value = Preferences::getFloat(valueKey);
+    const auto planeAt = static_cast<std::size_t>(planeIndex);
+    PlaneSpecs& plane = planes.at(planeAt);
+    for (std::size_t t = 0; t < plane.specs.size(); ++t) {
+        fullSpecs& track = plane.specs[t];
+        track.upgradedLevel = storedLevel(plane, track);
+        if (storedValue(planeAt, t) <= 0) {
+            FloatPref{stored::upgradeValueKey(plane.PlaneName, track.upgradeName)}.set(track.Value);
+        }
+        track.Value = storedValue(planeAt, t);
         int labelAtIndex = labelIndex(track.upgradeName);
         if (labelAtIndex < 0) continue;  // a track of another name has no label
         Ref<Text> label = labelAt(labelAtIndex);
@@ -82,11 +124,9 @@ void PlayerUpgradeManager::UpragedeLevelValues() {
 }
 
 void PlayerUpgradeManager::SetPlane() {
-    PlaneSpecs& plane = planes.at(static_cast<std::size_t>(planeIndex));
-    auto value = [&](std::size_t track) {
-        return Preferences::getFloat(
-            stored::upgradeValueKey(plane.PlaneName, plane.specs.at(track).upgradeName));
-    };
+    const auto planeAt = static_cast<std::size_t>(planeIndex);
+    PlaneSpecs& plane = planes.at(planeAt);
+    auto value = [&](std::size_t track) { return storedValue(planeAt, track); };
     PlaneController& controller = *PlaneController::Instance;
     controller.movingSpeed = value(0);
     controller.storeSpeed = value(0);

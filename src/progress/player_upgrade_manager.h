@@ -57,7 +57,18 @@ class PlayerUpgradeManager : public ComponentOf<PlayerUpgradeManager> {
     static int labelIndex(const std::string& upgradeName);
     static void setButtonInteractable(const Ref<Text>& label, bool on);
 
+    // The highest level of a track: three steps can be bought.
+    static constexpr int kTopLevel = 3;
+    // The stored level of a track, brought within 0..kTopLevel (and stored so, with a warning).
+    static int storedLevel(const PlaneSpecs& plane, const fullSpecs& track);
+    // The stored value of a track; 0 or less when not stored yet. A value beyond what the track
+    // reaches from its level-0 value in kTopLevel steps is brought within it (and stored so,
+    // with a warning): a speed of 3e38 would carry the plane, and the world, out of sight.
+    float storedValue(std::size_t planeAt, std::size_t trackIndex) const;
+
     int upgradeIndex = 0;  // the track of the last purchase attempt
+    // Each plane's track values as the scene set them (level 0), taken when the manager wakes.
+    std::vector<std::vector<float>> levelZero_;
 
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };

@@ -1,6 +1,11 @@
 // The stored preferences, through Preferences, and the keys built from names.
 #include "progress/stored_keys.h"
 
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "platform/engine/log.h"
 #include "platform/services/preferences.h"
 
 namespace contrail {
@@ -16,7 +21,14 @@ bool IntPref::exists() const {
 }
 
 float FloatPref::get(float def) const {
-    return Preferences::getFloat(key, def);
+    float v = Preferences::getFloat(key, def);
+    if (std::isfinite(v)) return v;
+    // Nothing the game does with an infinity or a NaN ends well (a plane flying to infinity
+    // takes the world with it), so such a value is as good as never written.
+    Log::warning("Stored \"" + std::string(key) + "\" is " +
+                 (std::isnan(v) ? "not a number" : "infinite") + "; read as never stored");
+    Preferences::deleteKey(key);
+    return def;
 }
 void FloatPref::set(float v) const {
     Preferences::setFloat(key, v);
@@ -57,6 +69,21 @@ std::string upgradeValueKey(std::string_view planeName, std::string_view upgrade
 }
 std::string upgradeDefaultKey(std::string_view planeName, std::string_view upgradeName) {
     return joined(planeName, upgradeName);
+}
+
+std::string shown(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+int selectedPlane(std::size_t planeCount) {
+    int index = Player.get();
+    if (index >= 0 && static_cast<std::size_t>(index) < planeCount) return index;
+    Log::warning("Stored \"Player\" is " + std::to_string(index) + ", not one of the " +
+                 std::to_string(planeCount) + " planes; plane 0 is chosen");
+    Player.set(0);
+    return 0;
 }
 
 std::span<const std::string_view> fixedKeys() {

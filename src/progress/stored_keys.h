@@ -2,6 +2,7 @@
 // build the keys made from plane and upgrade names. All of them go through Preferences.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ struct IntPref {
 };
 struct FloatPref {
     std::string_view key;
+    // A stored value that is not a finite number counts as absent: it is removed, with one
+    // warning, and `def` is read.
     float get(float def = 0) const;
     void set(float v) const;
     bool exists() const;
@@ -65,6 +68,14 @@ std::string upgradeLevelKey(std::string_view planeName, std::string_view upgrade
 std::string upgradeValueKey(std::string_view planeName, std::string_view upgradeName);
 // Plane + upgrade: the upgrade's value as the scene sets it.
 std::string upgradeDefaultKey(std::string_view planeName, std::string_view upgradeName);
+
+// The stored plane index "Player" when it names one of `planeCount` planes. Any other value (a
+// damaged store, a hand edit, a game with more planes) reads as plane 0, with one warning, and 0
+// is stored so that every later reader agrees.
+int selectedPlane(std::size_t planeCount);
+
+// A stored number as a warning shows it: a few digits, 3e+38 rather than thirty-nine.
+std::string shown(float value);
 
 // Every fixed key, for collision checks.
 std::span<const std::string_view> fixedKeys();

@@ -4,6 +4,7 @@
 #include "contact/plane_detection.h"
 #include "contact/set_enemies_with_kilometers.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/services/input.h"
@@ -19,7 +20,9 @@ namespace contrail {
 
 namespace {
 constexpr const char* kBlink = "BlinkFuelBar";
-}
+// How far the distance bar's end moves at each bonus.
+constexpr float kBarStep = 20;
+}  // namespace
 
 void GameLogic::start() {
     booster = false;
@@ -28,7 +31,14 @@ void GameLogic::start() {
     kilometerSlider->setValue(0);
     player = findWithTag("Player");
     float m = stored::MaxValue.get();
-    if (!(m > 0)) m = kilometerSlider->maxValue();
+    if (!(m > 0) || !(m + kBarStep > m)) {
+        // Not stored yet, or an end no bonus step could move past: the scene's end.
+        if (stored::MaxValue.exists() && m != 0)
+            Log::warning("Stored \"MaxValue\" is " + stored::shown(m) +
+                         ", not an end the distance bar can use; the bar ends at " +
+                         stored::shown(kilometerSlider->maxValue()));
+        m = kilometerSlider->maxValue();
+    }
     stored::MaxValue.set(m);
     kilometerSlider->setMaxValue(m);
     passedKM = stored::KilometersRecord.get();
@@ -70,8 +80,10 @@ void GameLogic::flightBookkeeping() {
     kilometerText->text = formatDistanceFlight(km) + kDistanceSuffix;
     stored::KilometersRecord.set(km);
     passedKM = stored::KilometersRecord.get();
-    if (km == kilometerSlider->maxValue()) {
-        float newMax = kilometerSlider->maxValue() + 20;
+    // The end moves one step past the distance, once: an end that a step cannot move (float
+    // precision) would otherwise pay the bonus again every frame.
+    if (km == kilometerSlider->maxValue() && kilometerSlider->maxValue() + kBarStep > km) {
+        float newMax = kilometerSlider->maxValue() + kBarStep;
         stored::MaxValue.set(newMax);
         kilometerSlider->setMaxValue(newMax);
         indicatorSlider->setMaxValue(newMax);

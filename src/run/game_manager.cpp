@@ -25,9 +25,9 @@ namespace contrail {
 void GameManager::wake() {
     Instance = *this;
     Time::setTimeScale(1);
-    int player = stored::Player.get();
-    // An index past the list throws here, before any plane is touched.
-    SceneObject& chosen = *players.at(player < 1 ? 0 : static_cast<std::size_t>(player));
+    // An index that names no plane reads as plane 0 (and is stored so), never an error.
+    const auto player = static_cast<std::size_t>(stored::selectedPlane(players.size()));
+    SceneObject& chosen = *players.at(player);
     chosen.setActive(true);
     currentPlayer = chosen;
     // Shown from the first frame on, also while an ad holds the scene back from its start.
@@ -218,13 +218,8 @@ void GameManager::Restart() {
 }
 
 void GameManager::SelectedCar() {
-    int player = stored::Player.get();
-    if (player >= 1)
-        (void)players.at(static_cast<std::size_t>(player));  // out of range: nothing changes
-    for (std::size_t i = 0; i < players.size(); ++i) {
-        bool shown = player < 1 ? i == 0 : static_cast<int>(i) == player;
-        players[i]->setActive(shown);
-    }
+    const auto player = static_cast<std::size_t>(stored::selectedPlane(players.size()));
+    for (std::size_t i = 0; i < players.size(); ++i) players[i]->setActive(i == player);
     PlayerUpgradeManager::Instance->GetCurrentPlane();
     PlayerUpgradeManager::Instance->SetPlane();
     PlayerUpgradeManager::Instance->UpragedeLevelValues();

@@ -278,6 +278,98 @@ TEST_F(CrossPromotionTest, ABrokenDeveloperFileHidesThePanelAndLeavesTheListForT
     }
 }
 
+std::string gameXml(const std::string& name, const std::string& bundle) {
+    return "<game><name>" + name + "</name><bundleid>" + bundle +
+           "</bundleid><appid>1</appid></game>";
+}
+
+// Files no publisher would ship (nested out of reach, too big, too many games) are refused or
+// cut with one error naming the file; nothing is read without bound and nothing recurses.
+TEST_F(CrossPromotionTest, AnOutsizedDeveloperFileIsRefusedOrCutWithAnErrorNamingIt) {
+    std::string nested;
+    for (int i = 0; i < 60000; ++i) nested += "<b>";
+    nested += "deep";
+    for (int i = 0; i < 60000; ++i) nested += "</b>";
+    std::string many;
+    for (int i = 0; i < 150; ++i)
+        many += gameXml("G" + std::to_string(i), "com.test.g" + std::to_string(i));
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* message;
+        std::size_t kept;  // games read; 0 with the panel hidden
+    };
+    const Case cases[] = {
+        {"nested",
+         "<games><game><name>" + nested +
+             "</name><bundleid>com.test.alpha</bundleid><appid>1</appid></game></games>",
+         "nests deeper than", 0},
+        {"too big",
+         "<games>" + gameXml("Alpha", "com.test.alpha") + "<!--" + std::string(1 << 20, 'x') +
+             "--></games>",
+         "larger than", 0},
+        {"too many", "<games>" + many + "</games>", "more than 100 games", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        developerFile("NimbusForge", c.xml);
+        world.emplace();
+        Tavo_CrossPromotion& p = panel();
+        p.EnabePromotion = true;
+        world->stepSeconds(2);
+        EXPECT_EQ(world->log().count(LogLevel::Error, c.message), 1);
+        EXPECT_EQ(world->log().count(LogLevel::Error, "CrossPromotion/Developers/NimbusForge"), 1);
+        EXPECT_EQ(world->errors(), 1);
+        EXPECT_EQ(Tavo_CrossPromotion::PromoGames.size(), c.kept);
+        EXPECT_EQ(Tavo_CrossPromotion::Initialized, c.kept > 0);
+        EXPECT_EQ(p.PromotionPanel->activeSelf(), c.kept > 0);
+        // A hundred missing icons are a hundred warnings at most, not one per game in the file.
+        EXPECT_LE(world->log().count(LogLevel::Warning), 100);
+    }
+}
+
+// A bundle id builds a store link and an icon path: only the shape of a package identifier
+// may do either. Other entries are skipped with a warning; the rest of the list stays.
+TEST_F(CrossPromotionTest, EntriesWhoseBundleIdIsNoPackageIdentifierAreSkipped) {
+    const std::vector<std::string> bad = {
+        "",
+        "alpha",
+        "com..alpha",
+        "1com.alpha",
+        "com.alpha.",
+        ".com.alpha",
+        "com.al pha",
+        "com.alpha&id=evil",
+        "com.alpha/../../../../etc/passwd",
+        "../../Developers/NimbusForge",
+        "com.alpha#top",
+        "com.\xc3\xa9t\xc3\xa9",
+        "com." + std::string(300, 'a'),
+    };
+    std::string xml = "<games>" + gameXml("Alpha", "com.test.alpha");
+    for (const std::string& id : bad) xml += gameXml("Bad", id);
+    xml +=
+        gameXml("Beta", "com.test.beta") + gameXml("Snake", "org.snake_case.Game_2") + "</games>";
+    developerFile("NimbusForge", xml);
+    Tavo_CrossPromotion& p = panel();
+    p.EnabePromotion = true;
+    world->step();
+    ASSERT_TRUE(Tavo_CrossPromotion::Initialized);
+    std::vector<std::string> kept;
+    for (const Games& g : Tavo_CrossPromotion::PromoGames) kept.push_back(g.BundleID);
+    EXPECT_EQ(kept, (std::vector<std::string>{"com.test.alpha", "com.test.beta",
+                                              "org.snake_case.Game_2"}));
+    EXPECT_EQ(world->log().count(LogLevel::Warning, "not a package identifier"),
+              static_cast<int>(bad.size()));
+    EXPECT_EQ(world->log().count(LogLevel::Warning, "CrossPromotion/Developers/NimbusForge"),
+              static_cast<int>(bad.size()));
+    // No picture was looked for under a skipped id.
+    EXPECT_EQ(world->log().count(LogLevel::Warning, "Picture"), 1);  // Snake has none
+    EXPECT_EQ(world->errors(), 0);
+    world->stepSeconds(12);
+    EXPECT_EQ(p.Name_banner->text, "Snake");
+}
+
 // The files the game ships: every account has a list, every game its picture.
 TEST(CrossPromotionAssets, EveryAccountHasReadableGamesWithIcons) {
     std::set<std::string> bundles;

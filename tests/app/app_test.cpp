@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -75,6 +78,70 @@ TEST(CommandLine, BadFlagsAndValuesExitTwoWithTheUsage) {
             EXPECT_NE((out + err).find("Usage:"), std::string::npos);
         }
     }
+}
+
+// Values that would run for ever, wrap around, name nothing or fail only at the end are refused
+// before anything starts, each with one short line that names the flag.
+TEST(CommandLine, OutOfReachValuesAreRefusedAtOnceInOneLine) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* flag;
+    };
+    const Case cases[] = {
+        {{"--seconds", "nan"}, "--seconds"},
+        {{"--seconds", "inf"}, "--seconds"},
+        {{"--seconds", "1e300"}, "--seconds"},
+        {{"--seconds", "-1"}, "--seconds"},
+        {{"--seconds", "10000001"}, "--seconds"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--seed", "99999999999999999999999"}, "--seed"},
+        {{"--seed", "1.5"}, "--seed"},
+        {{"--screenshot", "a.png", "--at", "nan"}, "--at"},
+        {{"--screenshot", "a.png", "--at", "1e300"}, "--at"},
+        {{"--screenshot", "a.png", "--seconds", "10", "--at", "50"}, "--at"},
+        {{"--data-dir", ""}, "--data-dir"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"contrail", "--headless", "--autopilot"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(std::string(c.args[0]) + " " + c.args[c.args.size() - 1]);
+        AppOptions o;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        auto code = parseCommandLine(static_cast<int>(argv.size()), argv.data(), o);
+        testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 2);
+        const std::string first = err.substr(0, err.find('\n'));
+        EXPECT_EQ(first.rfind("contrail: ", 0), 0u) << err;
+        EXPECT_NE(first.find(c.flag), std::string::npos) << first;
+        EXPECT_LT(first.size(), 120u) << first;
+        EXPECT_EQ(err.compare(first.size(), 2, "\n\n"), 0) << "the message is one line";
+        int digits = 0, longest = 0;
+        for (char ch : err) longest = std::max(longest, digits = std::isdigit(ch) ? digits + 1 : 0);
+        EXPECT_LE(longest, 23) << "no number longer than what was typed";
+    }
+    // The edges themselves are fine.
+    for (std::vector<const char*> args : {
+             std::vector<const char*>{"--seed", "18446744073709551615"},
+             std::vector<const char*>{"--seed", "0"},
+             std::vector<const char*>{"--seconds", "10000000"},
+             std::vector<const char*>{"--seconds", "0"},
+             std::vector<const char*>{"--screenshot", "a.png", "--seconds", "10", "--at", "10"},
+             std::vector<const char*>{"--screenshot", "a.png", "--at", "50"},
+             std::vector<const char*>{"--data-dir", "saves"},
+         }) {
+        std::vector<const char*> argv{"contrail", "--headless", "--autopilot"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        SCOPED_TRACE(std::string(args[0]) + " " + args[args.size() - 1]);
+        AppOptions o;
+        EXPECT_EQ(parseCommandLine(static_cast<int>(argv.size()), argv.data(), o), std::nullopt);
+    }
+    const char* argv[] = {"contrail", "--seed", "18446744073709551615"};
+    AppOptions o;
+    ASSERT_EQ(parseCommandLine(3, argv, o), std::nullopt);
+    EXPECT_EQ(o.seed, std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(CommandLine, VersionPrintsTheBuildsVersion) {

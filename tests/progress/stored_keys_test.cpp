@@ -1,7 +1,10 @@
 // The table of stored keys: every fixed key once, the absent values of a fresh store, typed
-// reads through the table, and the keys built from plane and upgrade names.
+// reads through the table, values the game cannot use, and the keys built from plane and upgrade
+// names.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -47,6 +50,34 @@ TEST(StoredKeys, TypedHandlesGoThroughTheStore) {
     Preferences::setFloat("Player", 2.0f);
     EXPECT_EQ(stored::Player.get(), 0);
     EXPECT_EQ(stored::Player.get(3), 3);
+}
+
+// Nothing the game does with an infinity or a NaN ends well: such a float is never stored.
+TEST(StoredKeys, AFloatThatIsNotFiniteReadsAsNeverStored) {
+    for (float bad :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        TestWorld world;
+        stored::BestScore.set(bad);
+        EXPECT_EQ(stored::BestScore.get(), 0.0f);
+        EXPECT_EQ(stored::BestScore.get(4.5f), 4.5f);
+        EXPECT_FALSE(stored::BestScore.exists());
+        EXPECT_EQ(world.log().count(LogLevel::Warning, "\"BestScore\""), 1);
+    }
+}
+
+TEST(StoredKeys, APlaneIndexThatNamesNoPlaneIsStoredAsPlaneZero) {
+    TestWorld world;
+    for (int bad : {-1, 3, INT_MAX}) {
+        stored::Player.set(bad);
+        EXPECT_EQ(stored::selectedPlane(3), 0);
+        EXPECT_EQ(stored::Player.get(), 0);
+    }
+    EXPECT_EQ(world.log().count(LogLevel::Warning, "\"Player\""), 3);
+    stored::Player.set(2);
+    EXPECT_EQ(stored::selectedPlane(3), 2);
+    EXPECT_EQ(world.log().count(LogLevel::Warning), 3);
 }
 
 TEST(StoredKeys, BuiltKeys) {

@@ -1,7 +1,10 @@
 // Plane upgrades, the output switches, the scene utilities and the plane content's keys.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <set>
+#include <variant>
 
 #include "content/plane_catalog.h"
 #include "platform/services/device.h"
@@ -119,6 +122,55 @@ TEST_F(UpgradeTest, LevelsPersistPerPlaneAcrossAReload) {
     world.step();
     EXPECT_EQ(PlayerUpgradeManager::Instance->planes[0].specs[3].upgradedLevel, 1);
     EXPECT_EQ(PlayerUpgradeManager::Instance->planes[1].specs[3].upgradedLevel, 0);
+}
+
+// Stored levels and values past anything a track can reach (a damaged store, a hand edit, an
+// older or newer game) are brought back within the track, once, with one warning each; a value
+// that is not a number counts as never stored.
+TEST(UpgradeStore, LevelsAndValuesOutsideTheTrackAreBroughtBack) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* key;
+        std::variant<int, float> stored;
+        std::variant<int, float> read;  // what the store and the track hold after the wake
+        int warnings;
+    };
+    // Sparrow's speed track: 30, steps of 5, three levels (up to 45).
+    const Case cases[] = {
+        {"SparrowSpeedUpgradedLevel", -1, 0, 1}, {"SparrowSpeedUpgradedLevel", INT_MIN, 0, 1},
+        {"SparrowSpeedUpgradedLevel", 7, 3, 1},  {"SparrowSpeedUpgradedLevel", 2, 2, 0},
+        {"SparrowSpeedValue", inf, 30.0f, 1},    {"SparrowSpeedValue", -inf, 30.0f, 1},
+        {"SparrowSpeedValue", 3e38f, 45.0f, 1},  {"SparrowSpeedValue", 46.0f, 45.0f, 1},
+        {"SparrowSpeedValue", 10.0f, 30.0f, 1},  {"SparrowSpeedValue", 40.0f, 40.0f, 0},
+        {"SparrowSpeedValue", -3.0f, 30.0f, 0},  // 0 or less: not stored yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.warnings));
+        TestWorld world;
+        if (auto* i = std::get_if<int>(&c.stored)) Preferences::setInt(c.key, *i);
+        if (auto* f = std::get_if<float>(&c.stored)) Preferences::setFloat(c.key, *f);
+        RunFixture run(world);
+        world.step();
+        const auto& speed = run.upgrades->planes[0].specs[0];
+        if (auto* i = std::get_if<int>(&c.read)) {
+            EXPECT_EQ(Preferences::getInt(c.key), *i);
+            EXPECT_EQ(speed.upgradedLevel, *i);
+        }
+        if (auto* f = std::get_if<float>(&c.read)) {
+            EXPECT_FLOAT_EQ(Preferences::getFloat(c.key), *f);
+            EXPECT_FLOAT_EQ(speed.Value, *f);
+            EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, *f);
+        }
+        // Later reads (a plane chosen, a run started) find the repaired value: no more warnings.
+        run.gm->SelectedCar();
+        run.startRun();
+        world.stepSeconds(1);
+        EXPECT_GT(run.plane().controller->movingSpeed, 0);
+        EXPECT_LT(run.plane().controller->movingSpeed, 46);
+        EXPECT_EQ(world.log().count(LogLevel::Warning, std::string("\"") + c.key + "\""),
+                  c.warnings);
+        EXPECT_EQ(world.errors(), 0);
+    }
 }
 
 TEST(SoundsSettingTest, SwitchesActOnTheScenesAudioAndCarryAcrossScenes) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 
 #include "progress/stored_keys.h"
 #include "run/run_numbers.h"
@@ -30,13 +31,27 @@ TEST(GameManagerPlanes, TheStoredIndexChoosesThePlaneShown) {
     }
 }
 
-TEST(GameManagerPlanes, AnIndexPastTheListAbortsBeforeAnyPlaneChanges) {
-    TestWorld world;
-    stored::Player.set(2);
-    RunFixture run(world);
-    EXPECT_FALSE(run.planes[0].root->activeSelf());
-    EXPECT_FALSE(run.planes[1].root->activeSelf());
-    EXPECT_GE(world.log().count(LogLevel::Error, "wake of GameManager"), 1);
+// A damaged or hand-edited index must not make every launch unplayable: it reads as plane 0,
+// once, and the repaired index is stored for every later reader.
+TEST(GameManagerPlanes, AStoredIndexThatNamesNoPlaneIsPlaneZeroWithOneWarning) {
+    for (int bad : {-1, 2, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(bad);
+        TestWorld world;
+        stored::Player.set(bad);
+        RunFixture run(world);
+        world.step();
+        EXPECT_TRUE(run.planes[0].root->activeSelf());
+        EXPECT_FALSE(run.planes[1].root->activeSelf());
+        EXPECT_EQ(stored::Player.get(), 0);
+        EXPECT_EQ(run.upgrades->planeIndex, 0);
+        run.startRun();
+        world.stepSeconds(2);
+        EXPECT_NEAR(stored::KilometersRecord.get(), 2.0f, 1e-3) << "the run flies";
+        run.gm->SelectedCar();
+        run.gm->ReviveButtontesting();
+        EXPECT_EQ(world.errors(), 0);
+        EXPECT_EQ(world.log().count(LogLevel::Warning, "\"Player\""), 1);
+    }
 }
 
 struct RunTest : ::testing::Test {
@@ -278,6 +293,27 @@ TEST(GameLogicDistance, ReachingTheBarsEndExtendsItAndPaysOnce) {
     world.stepSeconds(5.0);
     EXPECT_EQ(stored::Coins.get(), 500);
     EXPECT_NEAR(run.logic->kilometerSlider->value(), 25, 1e-3);
+}
+
+// A stored end the bar cannot use (not above 0, not a number, or so far out that a bonus step
+// cannot move it) gives way to the scene's end: bonuses then come one step at a time.
+TEST(GameLogicDistance, AStoredEndTheBarCannotUseIsTheScenesEnd) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {0.0f, -5.0f, inf, -inf, 3e38f, 6e8f}) {
+        SCOPED_TRACE(bad);
+        TestWorld world;
+        stored::MaxValue.set(bad);
+        RunFixture run(world, {.kilometerMax = 20});
+        world.step();
+        EXPECT_FLOAT_EQ(run.logic->kilometerSlider->maxValue(), 20);
+        EXPECT_FLOAT_EQ(stored::MaxValue.get(), 20);
+        run.startRun();
+        world.stepSeconds(30.0);
+        EXPECT_EQ(stored::Coins.get(), 500);
+        EXPECT_FLOAT_EQ(stored::MaxValue.get(), 40);
+        EXPECT_LE(world.log().count(LogLevel::Warning, "\"MaxValue\""), 1);
+        EXPECT_EQ(world.errors(), 0);
+    }
 }
 
 TEST(GameLogicDistance, CoinCountersStopAtTheLargestInteger) {

@@ -7,6 +7,23 @@
 #include "platform/engine/log.h"
 #include "platform/sdl/window_manager.h"
 
+// Sanitizer builds only: the libraries SDL loads for drawing (GL, EGL and their drivers) stay
+// loaded until the program ends. LeakSanitizer checks at exit, and a library unloaded by then
+// leaves frames it cannot name: what the driver's globals still held would count as our leak,
+// with nothing for scripts/lsan.supp to match.
+#if defined(__SANITIZE_ADDRESS__)
+#define CONTRAIL_KEEP_LIBRARIES_LOADED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CONTRAIL_KEEP_LIBRARIES_LOADED 1
+#endif
+#endif
+#ifdef CONTRAIL_KEEP_LIBRARIES_LOADED
+extern "C" int dlclose(void*) {
+    return 0;
+}
+#endif
+
 namespace contrail {
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
