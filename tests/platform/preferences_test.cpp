@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/services/preferences.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/test_world.h"
 
@@ -237,6 +238,76 @@ TEST(Preferences, FailingCommitIsRolledBackSaidOnceAndRetried) {
     EXPECT_EQ(readCommitted(folder.file(), "Falcon"), "Unlocked");
     EXPECT_EQ(log.count(LogLevel::Info, "committing again"), 1);
     EXPECT_EQ(log.count(LogLevel::Error), 1);
+}
+
+// A full disk: the commit that finds no room fails, is said once and shows in the store's state;
+// the log is emptied to make room, so the next frame's commit goes in and the state clears.
+// Nothing committed before is lost.
+TEST(Preferences, AFullDiskEmptiesTheLogAndCommitsAgain) {
+    TempFolder folder;
+    PreferenceStore::open(folder.file())->setInt("Coins", 0);  // a store from an earlier launch
+    test::SmallDisk disk(1 << 30);
+    auto store = PreferenceStore::open(folder.file());
+    disk.setCapacity(disk.used() + 16 * 4096);  // room for a dozen frames of log
+    LogCapture log;
+    int frame = 1;
+    for (; frame < 200 && store->pendingWrites() == 0; ++frame) {
+        store->setInt("Coins", frame);
+        store->commit();
+    }
+    ASSERT_NE(store->pendingWrites(), 0u) << "the disk never filled";
+    const int failed = frame - 1;
+    EXPECT_EQ(store->saveState().kind, SaveState::DiskFull);
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed - 1));
+    store->commit();  // the next frame
+    EXPECT_EQ(store->pendingWrites(), 0u) << "still failing after the log was emptied";
+    EXPECT_TRUE(store->saveState().saving());
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed));
+    EXPECT_EQ(log.count(LogLevel::Error, "could not commit"), 1);
+    EXPECT_EQ(log.count(LogLevel::Info, "committing again"), 1);
+}
+
+// A disk that others filled: every frame tries again and fails, said once; once room is freed
+// the writes of all those frames go in.
+TEST(Preferences, CommitsResumeWhenRoomIsFreed) {
+    TempFolder folder;
+    test::SmallDisk disk(1 << 30);
+    auto store = PreferenceStore::open(folder.file());
+    store->setString("Falcon", "Unlocked");
+    store->commit();
+    disk.fill();
+    LogCapture log;
+    for (int frame = 1; frame <= 30; ++frame) {
+        store->setInt("Coins", frame);
+        store->commit();
+        EXPECT_EQ(store->saveState().kind, SaveState::DiskFull) << frame;
+    }
+    EXPECT_GT(store->pendingWrites(), 0u);
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    disk.setCapacity(1 << 30);
+    store->commit();
+    EXPECT_TRUE(store->saveState().saving());
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "30");
+    EXPECT_EQ(readCommitted(folder.file(), "Falcon"), "Unlocked");
+}
+
+// Quitting on a full disk: the shutdown empties the log before its one commit, so the last
+// frames' writes are in the file when it returns.
+TEST(Preferences, ShutdownMakesRoomBeforeItsCommit) {
+    TempFolder folder;
+    PreferenceStore::open(folder.file())->setInt("Coins", 0);
+    test::SmallDisk disk(1 << 30);
+    auto store = PreferenceStore::open(folder.file());
+    for (int frame = 1; frame <= 20; ++frame) {
+        store->setInt("Coins", frame);
+        store->commit();
+    }
+    disk.fill();  // the log holds the only room there is
+    store->setInt("Coins", 21);
+    store->setFloat("BestScore", 4.5f);
+    store->shutdown();
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "21");
+    EXPECT_EQ(readCommitted(folder.file(), "BestScore"), "4.5");
 }
 
 TEST(Preferences, BackgroundCheckpointsLetTheLogStartOver) {

@@ -5,7 +5,9 @@
 #include "platform/services/preference_database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <limits>
@@ -24,8 +26,10 @@ constexpr const char* kSchema =
     "INSERT OR IGNORE INTO wal_marker (id, n) VALUES (1, 0);";
 
 // The log is checkpointed once it holds this many pages (about a megabyte): every few seconds
-// of a run that stores its distance each frame.
+// of a run that stores its distance each frame. After a commit found the disk full, at half the
+// length the log had then (when that is more than a few frames).
 constexpr int kCheckpointFrames = 256;
+constexpr int kFewestCheckpointFrames = 4;
 
 // The value's kind as stored; the same order as PreferenceValue.
 enum Kind { kInt = 0, kFloat = 1, kText = 2 };
@@ -269,29 +273,69 @@ bool PreferenceDatabase::put(std::string_view key, const PreferenceValue& value)
 bool PreferenceDatabase::endWrite() {
     int rc = commit_.run();
     if (rc != SQLITE_DONE) return failed(rc);
-    if (commitFailing_) Log::info("Preference store: committing again");
-    commitFailing_ = false;
+    if (failure_) Log::info("Preference store: committing again");
+    failure_ = 0;
     return true;
+}
+
+PreferenceDatabase::Failure PreferenceDatabase::kindOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return Failure::NoRoom;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return Failure::ReadOnly;
+        default:
+            return Failure::Other;
+    }
+}
+
+std::filesystem::path PreferenceDatabase::unwritablePart(const std::filesystem::path& file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::path part = file.string() + suffix;
+        if (::access(part.c_str(), F_OK) == 0 && ::access(part.c_str(), W_OK) != 0) return part;
+    }
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (::access(folder.c_str(), W_OK) != 0) return folder;
+    return {};
 }
 
 // Ends the transaction a write failed in; says so the first time.
 bool PreferenceDatabase::failed(int rc) {
-    if (!commitFailing_)
+    if (!failure_)
         Log::error("Preference store: could not commit to " + file_.string() + " (" +
                    sqlite3_errstr(rc) + "); trying again next frame");
-    commitFailing_ = true;
+    failure_ = rc;
     if (sqlite3_get_autocommit(db_) == 0) rollback_.run();
+    int primary = rc & 0xff;
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR) makeRoom();
     return false;
+}
+
+// The log may be what filled the disk, and a full disk never lets a commit reach the length that
+// asks for a checkpoint: copy it into the database and cut it to nothing now.
+void PreferenceDatabase::makeRoom() {
+    if (logFrames_ >= 2 * kFewestCheckpointFrames)
+        checkpointFrames_ = std::min(checkpointFrames_, logFrames_ / 2);
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        logFrames_ = 0;
+    else if (thread_.joinable())
+        requestCheckpoint();  // the checkpoint thread has the log; its pass starts it over
 }
 
 // Checkpoints
 
 int PreferenceDatabase::onWalCommit(void* self, sqlite3*, const char*, int frames) {
-    if (frames >= kCheckpointFrames) static_cast<PreferenceDatabase*>(self)->requestCheckpoint();
+    auto* db = static_cast<PreferenceDatabase*>(self);
+    db->logFrames_ = frames;
+    if (frames >= db->checkpointFrames_) db->requestCheckpoint();
     return SQLITE_OK;
 }
 
 void PreferenceDatabase::startBackground() {
+    checkpointFrames_ = kCheckpointFrames;
     // Checkpoints belong to the background thread only.
     sqlite3_wal_autocheckpoint(db_, 0);
     sqlite3_wal_hook(db_, &PreferenceDatabase::onWalCommit, this);

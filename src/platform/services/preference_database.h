@@ -48,6 +48,15 @@ class PreferenceDatabase {
     bool remove(std::string_view key);
     bool put(std::string_view key, const PreferenceValue& value);
     bool endWrite();
+    // The SQLite code the last write failed with, until one goes in again; 0 when none failed.
+    // A failure for want of room or of the disk itself empties the log to make room for the
+    // next frame's try, and from then on the log is checkpointed before it grows that long.
+    int failure() const { return failure_; }
+    enum class Failure { NoRoom, ReadOnly, Other };
+    static Failure kindOf(int rc);
+    // The first of the store's files (the database, its log, its shared memory) or, failing those,
+    // its folder that this program cannot write; empty when all can be.
+    static std::filesystem::path unwritablePart(const std::filesystem::path& file);
 
     // Logs what the checkpoint thread ran into since the last call (main thread).
     void reportBackgroundError() {
@@ -85,6 +94,7 @@ class PreferenceDatabase {
     int setUp(std::vector<Row>& rows);
     int load(std::vector<Row>& rows);
     bool failed(int rc);
+    void makeRoom();
 
     static int onWalCommit(void* self, sqlite3*, const char*, int frames);
     static int retrySoon(void*, int count);
@@ -100,8 +110,10 @@ class PreferenceDatabase {
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;  // the game's connection: main thread only
     Statement begin_, commit_, rollback_, upsert_, remove_, removeAll_;
-    bool commitFailing_ = false;  // log a failing commit once, not every frame
-    std::string faultText_;       // why open() failed, when SQLite itself did not say
+    int failure_ = 0;           // log a failing commit once, not every frame
+    int logFrames_ = 0;         // in the log after the last commit
+    int checkpointFrames_ = 0;  // a longer log asks for a checkpoint
+    std::string faultText_;     // why open() failed, when SQLite itself did not say
 
     // The checkpoint thread's connections: one checkpoints, the other holds the game's writes
     // off when a pass has to finish the log, and writes the marker that starts the log over.

@@ -123,17 +123,26 @@ void PreferenceStore::deleteAll() {
     clearAll_ = true;
 }
 
+bool PreferenceStore::write(PreferenceDatabase& d) {
+    if (!d.beginWrite() || (clearAll_ && !d.removeAll())) return false;
+    for (const std::string& key : deleted_)
+        if (!d.remove(key)) return false;
+    for (auto* item : dirty_)
+        if (!d.put(item->first, item->second.value)) return false;
+    return d.endWrite();
+}
+
 void PreferenceStore::commit() {
     if (db_) db_->reportBackgroundError();
     if (dirty_.empty() && deleted_.empty() && !clearAll_) return;
     if (db_) {
-        PreferenceDatabase& d = *db_;
-        if (!d.beginWrite() || (clearAll_ && !d.removeAll())) return;
-        for (const std::string& key : deleted_)
-            if (!d.remove(key)) return;
-        for (auto* item : dirty_)
-            if (!d.put(item->first, item->second.value)) return;
-        if (!d.endWrite()) return;
+        bool written = write(*db_);
+        if (int rc = db_->failure()) {
+            state_ = failureState(rc);
+        } else if (written) {
+            state_ = {};
+        }
+        if (!written) return;  // a busy database or a failure: the writes wait for the next frame
     }
     for (auto* item : dirty_) item->second.dirty = false;
     dirty_.clear();
@@ -141,13 +150,29 @@ void PreferenceStore::commit() {
     clearAll_ = false;
 }
 
+SaveState PreferenceStore::failureState(int rc) const {
+    switch (PreferenceDatabase::kindOf(rc)) {
+        case PreferenceDatabase::Failure::NoRoom:
+            return {SaveState::DiskFull, file_.parent_path()};
+        case PreferenceDatabase::Failure::ReadOnly:
+            return {SaveState::ReadOnly, PreferenceDatabase::unwritablePart(file_)};
+        case PreferenceDatabase::Failure::Other:
+            break;
+    }
+    return {SaveState::WriteFailed, file_};
+}
+
 void PreferenceStore::frameEnd() {
     commit();
 }
 
+// Once: the engine's shutdown, and again the store's close. The log is emptied into the database
+// before the one commit, so that a commit that failed for want of room has it now.
 void PreferenceStore::shutdown() {
-    if (!db_) return;
+    if (!db_ || shutDown_) return;
+    shutDown_ = true;
     db_->stopCheckpoints();
+    db_->checkpointAll();
     commit();
     db_->checkpointAll();
 }
@@ -200,6 +225,9 @@ void Preferences::deleteAll() {
 }
 void Preferences::save() {
     store().commit();
+}
+SaveState Preferences::saveState() {
+    return store().saveState();
 }
 
 }  // namespace contrail

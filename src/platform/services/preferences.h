@@ -18,6 +18,22 @@ namespace contrail {
 
 class PreferenceDatabase;
 
+// Whether the store's writes reach its file, for whoever tells the player.
+struct SaveState {
+    enum Kind {
+        Saving,           // commits go in (or the store lives in memory by design)
+        DiskFull,         // the last commit found no room; tried again every frame
+        WriteFailed,      // the last commit failed otherwise; tried again every frame
+        ReadOnly,         // `where` cannot be written: the store was read, and is never saved
+        AnotherInstance,  // another program uses the folder `where`: read, never saved
+        NotOpened,        // `where` could not be opened: nothing read, nothing saved
+    };
+    Kind kind = Saving;
+    std::filesystem::path where;
+
+    bool saving() const { return kind == Saving; }
+};
+
 class PreferenceStore : public EngineSystem {
   public:
     // The store's file name inside the data folder.
@@ -48,7 +64,9 @@ class PreferenceStore : public EngineSystem {
     // checkpoint holds it) the writes wait for the next frame rather than the frame for it.
     void commit();
     void frameEnd() override;  // commit
-    void shutdown() override;  // commit, final checkpoint
+    void shutdown() override;  // makes room, commits once, final checkpoint
+
+    const SaveState& saveState() const { return state_; }
 
     // The file behind the store; empty for one in memory.
     const std::filesystem::path& file() const { return file_; }
@@ -83,14 +101,18 @@ class PreferenceStore : public EngineSystem {
     const T* find(std::string_view key) const;
     Cache::value_type& slot(std::string_view key);
     void unmarkDirty(Cache::value_type& item);
+    bool write(PreferenceDatabase& d);
+    SaveState failureState(int rc) const;
     void close();
 
     Cache cache_;
     std::vector<Cache::value_type*> dirty_;  // entries written since the last commit
     std::vector<std::string> deleted_;       // keys deleted since the last commit
     bool clearAll_ = false;                  // deleteAll since the last commit
+    SaveState state_;
     std::filesystem::path file_;
     std::unique_ptr<PreferenceDatabase> db_;
+    bool shutDown_ = false;
     bool installed_;
 };
 
@@ -108,6 +130,8 @@ class Preferences {
     static void deleteKey(std::string_view key);
     static void deleteAll();
     static void save();
+    // The installed store's state (a store that is not there saves nothing).
+    static SaveState saveState();
 
   private:
     static PreferenceStore& store();

@@ -1,0 +1,50 @@
+// A small disk for SQLite: while the object lives, SQLite's default file system is a shim over
+// the real one that counts the bytes of the files it opens and refuses, with SQLITE_FULL as a
+// full disk does, any write that would grow them past the capacity. Truncating and deleting give
+// the room back. Connections opened before it was installed are not counted.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+struct sqlite3_vfs;
+struct sqlite3_file;
+
+namespace contrail::test {
+
+class SmallDisk {
+  public:
+    explicit SmallDisk(std::int64_t capacity);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Frees room (a larger capacity) or fills the disk (a smaller one).
+    void setCapacity(std::int64_t bytes);
+    // Fills the disk: no write may grow a file from now on.
+    void fill() { setCapacity(used()); }
+    std::int64_t used() const;
+    // Writes refused so far.
+    int refusals() const;
+
+  private:
+    struct File;
+    static int open(sqlite3_vfs*, const char*, sqlite3_file*, int, int*);
+    static int remove(sqlite3_vfs*, const char*, int);
+
+    // Called by the shim's files, under `mutex_`.
+    bool grow(const std::string& name, std::int64_t end);
+    void shrink(const std::string& name, std::int64_t size);
+
+    mutable std::mutex mutex_;  // the checkpoint thread writes too
+    std::int64_t capacity_;
+    std::int64_t used_ = 0;
+    int refusals_ = 0;
+    std::map<std::string, std::int64_t> sizes_;
+    sqlite3_vfs* real_;
+    sqlite3_vfs* shim_;
+};
+
+}  // namespace contrail::test
