@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/services/preferences.h"
+#include "support/ordinary_user.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/test_world.h"
@@ -432,6 +433,140 @@ TEST(Preferences, SurvivesSigkillAtRandomMoments) {
     }
     EXPECT_GT(committed, 20);
     for (const std::string& name : folder.names()) EXPECT_EQ(name.find("corrupt"), name.npos);
+}
+
+const char* nameOf(SaveState::Kind kind) {
+    switch (kind) {
+        case SaveState::Saving:
+            return "saving";
+        case SaveState::DiskFull:
+            return "disk full";
+        case SaveState::WriteFailed:
+            return "write failed";
+        case SaveState::ReadOnly:
+            return "read-only";
+        case SaveState::AnotherInstance:
+            return "another instance";
+        case SaveState::NotOpened:
+            return "not opened";
+    }
+    return "?";
+}
+
+void chmod(const fs::path& file, fs::perms perms) {
+    fs::permissions(file, perms);
+}
+constexpr fs::perms kReadOnly =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kReadWrite = kReadOnly | fs::perms::owner_write;
+
+// What a launch on `file` finds, and whether the coins it then stores reach the file.
+void launch(const fs::path& file, const std::string& name, int coins, test::Findings& f) {
+    LogCapture log;
+    auto store = PreferenceStore::open(file);
+    f[name + " coins"] = std::to_string(store->getInt("Coins"));
+    f[name + " state"] = nameOf(store->saveState().kind);
+    f[name + " names"] = store->saveState().where.string();
+    f[name + " errors"] = std::to_string(log.count(LogLevel::Error));
+    store->setInt("Coins", coins);
+    store->commit();
+    f[name + " stored"] = readCommitted(file, "Coins").value_or("none");
+}
+
+// A store that cannot be written is still read, so the player sees their progress, and it names
+// the file in the way. The log files a read-only spell leaves read-only do not keep the store
+// unwritable once its own file is writable again.
+TEST(Preferences, AReadOnlyStoreIsReadAndNamesTheFileThatCannotBeWritten) {
+    TempFolder folder;
+    test::giveToOrdinaryUser(folder.path());
+    const fs::path file = folder.file();
+    test::Findings found = test::asOrdinaryUser([&](test::Findings& f) {
+        PreferenceStore::open(file)->setInt("Coins", 250);
+        chmod(file, kReadOnly);
+        launch(file, "read-only", 300, f);
+        // Any reader of the read-only file (an earlier build of the game did) leaves its log
+        // and shared memory read-only.
+        f["read-only log files"] = readCommitted(file, "Coins").value_or("none");
+        for (const char* suffix : {"-wal", "-shm"})
+            if (::access((file.string() + suffix).c_str(), W_OK) == 0)
+                f["read-only log files"] += suffix;
+        chmod(file, kReadWrite);  // the player puts it right
+        launch(file, "fixed", 400, f);
+        launch(file, "next", 500, f);
+    });
+    EXPECT_EQ(found["exit"], "0");
+    EXPECT_EQ(found["read-only coins"], "250");
+    EXPECT_EQ(found["read-only state"], "read-only");
+    EXPECT_EQ(found["read-only names"], file.string());
+    EXPECT_EQ(found["read-only errors"], "0");
+    EXPECT_EQ(found["read-only stored"], "250");
+    EXPECT_EQ(found["read-only log files"], "250") << "the log files are writable";
+    EXPECT_EQ(found["fixed coins"], "250");
+    EXPECT_EQ(found["fixed state"], "saving");
+    EXPECT_EQ(found["fixed errors"], "0");
+    EXPECT_EQ(found["fixed stored"], "400");
+    EXPECT_EQ(found["next coins"], "400");
+    EXPECT_EQ(found["next stored"], "500");
+}
+
+// Whatever cannot be written, the store says which it is and shows what it holds, the frames
+// still in its log included; a log that may hold them is never removed or changed.
+TEST(Preferences, WhatCannotBeWrittenIsNamedAndLeftAsItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs another user's files: run as root";
+    auto rootOwns = [](const fs::path& f) { ASSERT_EQ(lchown(f.c_str(), 0, 0), 0) << f; };
+    struct Case {
+        const char* name;
+        bool killedLaunch;  // the last launch was killed after a commit, which is still in the log
+        std::string named;  // the file's suffix, or "/" for its folder
+        std::function<void(const fs::path& file)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"the folder, without a log", false, "/",
+         [](const fs::path& f) {
+             chmod(f.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+         }},
+        {"the log, another user's", true, "-wal",
+         [&](const fs::path& f) { rootOwns(f.string() + "-wal"); }},
+        {"the shared memory, another user's", true, "-shm",
+         [&](const fs::path& f) { rootOwns(f.string() + "-shm"); }},
+        {"the store, another user's", true, "", [&](const fs::path& f) { rootOwns(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path file = folder.file();
+        const fs::path wal = file.string() + "-wal";
+        PreferenceStore::open(file)->setInt("Coins", 100);
+        if (c.killedLaunch) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                Log::setEcho(false);
+                auto store = PreferenceStore::open(file);
+                store->setInt("Coins", 250);
+                store->commit();
+                _exit(store->pendingWrites() == 0 ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ASSERT_GT(fs::file_size(wal), 0u);
+        }
+        test::giveToOrdinaryUser(folder.path());
+        c.spoil(file);
+        const std::string log = fs::exists(wal) ? readBytes(wal) : "none";
+        test::Findings found =
+            test::asOrdinaryUser([&](test::Findings& f) { launch(file, "launch", 300, f); });
+        EXPECT_EQ(found["exit"], "0");
+        EXPECT_EQ(found["launch coins"], c.killedLaunch ? "250" : "100");
+        EXPECT_EQ(found["launch state"], "read-only");
+        EXPECT_EQ(found["launch names"],
+                  c.named == "/" ? folder.path().string() : file.string() + c.named);
+        EXPECT_EQ(found["launch errors"], "0");
+        EXPECT_TRUE((fs::exists(wal) ? readBytes(wal) : "none") == log) << "the log changed";
+        chmod(folder.path(), fs::perms::owner_all);
+        EXPECT_EQ(readCommitted(file, "Coins"), c.killedLaunch ? "250" : "100");
+    }
 }
 
 TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {

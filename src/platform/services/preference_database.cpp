@@ -5,9 +5,11 @@
 #include "platform/services/preference_database.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <limits>
@@ -68,6 +70,26 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
     return aside;
 }
 
+bool writable(const std::filesystem::path& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+// `file` as the path of a URI: everything but unreserved characters and slashes escaped.
+std::string uriPath(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : std::filesystem::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 int execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
@@ -113,15 +135,16 @@ int PreferenceDatabase::Statement::run() {
 // Opening
 
 std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesystem::path& file,
-                                                             std::vector<Row>& rows) {
+                                                             std::vector<Row>& rows, int& code,
+                                                             std::string& reason) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<PreferenceDatabase> db(new PreferenceDatabase);
         rows.clear();
-        std::string reason;
-        int rc = db->open(file, rows, reason);
-        if (rc == SQLITE_OK) return db;
+        reason.clear();
+        code = db->open(file, rows, reason);
+        if (code == SQLITE_OK) return db;
         db.reset();  // closed before the file is moved
-        if (attempt == 0 && isBadFile(rc) && std::filesystem::exists(file)) {
+        if (attempt == 0 && isBadFile(code) && std::filesystem::exists(file)) {
             std::filesystem::path aside = moveAside(file);
             if (!aside.empty()) {
                 Log::warning("The preference store " + file.string() +
@@ -130,11 +153,67 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
                 continue;
             }
         }
-        Log::error("Could not open the preference store " + file.string() + " (" + reason +
-                   "); preferences are kept in memory only and will not be saved");
         break;
     }
+    rows.clear();
     return nullptr;
+}
+
+bool PreferenceDatabase::read(const std::filesystem::path& file, std::vector<Row>& rows,
+                              std::string& reason) {
+    rows.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        reason = "there is no store yet";
+        return false;
+    }
+    // Without a log everything is in the file itself, which is then read as it lies: a reader
+    // of a logged database would otherwise make a log and shared memory beside it (or fail,
+    // in a folder it cannot write).
+    bool logged = std::filesystem::exists(file.string() + "-wal", ec);
+    std::string name = logged ? file.string() : "file:" + uriPath(file) + "?immutable=1";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 500);
+        rc = load(db, rows);
+    }
+    if (rc != SQLITE_OK) {
+        reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        rows.clear();
+    }
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}
+
+std::filesystem::path PreferenceDatabase::unwritablePart(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    bool allThere = true;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::path part = file.string() + suffix;
+        if (::access(part.c_str(), F_OK) != 0)
+            allThere = false;
+        else if (!writable(part))
+            return part;
+    }
+    if (!allThere && !writable(folder)) return folder;
+    return {};
+}
+
+void PreferenceDatabase::repairLogPermissions(const std::filesystem::path& file) {
+    struct stat store {};
+    if (::stat(file.c_str(), &store) != 0 || !writable(file)) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::path part = file.string() + suffix;
+        struct stat info {};
+        if (::stat(part.c_str(), &info) != 0 || writable(part) || info.st_uid != ::geteuid())
+            continue;
+        if (::chmod(part.c_str(), store.st_mode & 07777) == 0)
+            Log::info("Preference store: " + part.string() +
+                      " was left read-only; it has the store's permissions again");
+    }
 }
 
 PreferenceDatabase::~PreferenceDatabase() {
@@ -194,7 +273,7 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
         (rc = remove_.prepare(db_, "DELETE FROM prefs WHERE key = ?1")) ||
         (rc = removeAll_.prepare(db_, "DELETE FROM prefs")))
         return rc;
-    if (rc = load(rows); rc != SQLITE_OK) return rc;
+    if (rc = load(db_, rows); rc != SQLITE_OK) return rc;
     // From here on a busy database makes a commit wait for the next frame, not the frame wait
     // for the database.
     sqlite3_busy_timeout(db_, 0);
@@ -202,9 +281,9 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
     return SQLITE_OK;
 }
 
-int PreferenceDatabase::load(std::vector<Row>& rows) {
+int PreferenceDatabase::load(sqlite3* db, std::vector<Row>& rows) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -288,17 +367,6 @@ PreferenceDatabase::Failure PreferenceDatabase::kindOf(int rc) {
         default:
             return Failure::Other;
     }
-}
-
-std::filesystem::path PreferenceDatabase::unwritablePart(const std::filesystem::path& file) {
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        std::filesystem::path part = file.string() + suffix;
-        if (::access(part.c_str(), F_OK) == 0 && ::access(part.c_str(), W_OK) != 0) return part;
-    }
-    std::filesystem::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    if (::access(folder.c_str(), W_OK) != 0) return folder;
-    return {};
 }
 
 // Ends the transaction a write failed in; says so the first time.

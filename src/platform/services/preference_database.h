@@ -22,19 +22,38 @@ namespace contrail {
 // A stored value; the same alternatives, in the same order, as the store's cache holds.
 using PreferenceValue = std::variant<int, float, std::string>;
 
+// A stored value under its key.
+struct PreferenceRow {
+    std::string key;
+    PreferenceValue value;
+};
+
 class PreferenceDatabase {
   public:
-    struct Row {
-        std::string key;
-        PreferenceValue value;
-    };
+    using Row = PreferenceRow;
 
-    // Opens (or creates) `file` and reads every stored value into `rows`. Never throws for a
-    // bad file: a file that is corrupt or not a database is moved aside under a dated name with
-    // a warning and a fresh one is opened; when nothing can be opened it says so in the log and
-    // returns null.
+    // Opens (or creates) `file` for writing and reads every stored value into `rows`. Never
+    // throws for a bad file: a file that is corrupt or not a database is moved aside under a
+    // dated name with a warning and a fresh one is opened. When nothing can be opened it returns
+    // null, with the SQLite code in `code` and the reason in `reason`.
     static std::unique_ptr<PreferenceDatabase> open(const std::filesystem::path& file,
-                                                    std::vector<Row>& rows);
+                                                    std::vector<Row>& rows, int& code,
+                                                    std::string& reason);
+    // Reads every stored value of `file`, the commits still in its log included, and writes
+    // nothing: no log, no shared memory, no move of a damaged file. False, with the reason, when
+    // it cannot be read.
+    static bool read(const std::filesystem::path& file, std::vector<Row>& rows,
+                     std::string& reason);
+    // The first of the store's files (the database, its log, its shared memory) that this
+    // program cannot write, else its folder when a file that is not there cannot be made in it;
+    // empty when the store can be written.
+    static std::filesystem::path unwritablePart(const std::filesystem::path& file);
+    // A connection that could not write the store (its file was read-only) leaves the log and
+    // the shared memory it made with the same read-only mode, which would keep the store
+    // unwritable once its file is put right: when the store's file can be written, those of its
+    // files that are this user's get the store file's permissions again. Nothing is removed.
+    static void repairLogPermissions(const std::filesystem::path& file);
+
     ~PreferenceDatabase();
     PreferenceDatabase(const PreferenceDatabase&) = delete;
     PreferenceDatabase& operator=(const PreferenceDatabase&) = delete;
@@ -54,9 +73,6 @@ class PreferenceDatabase {
     int failure() const { return failure_; }
     enum class Failure { NoRoom, ReadOnly, Other };
     static Failure kindOf(int rc);
-    // The first of the store's files (the database, its log, its shared memory) or, failing those,
-    // its folder that this program cannot write; empty when all can be.
-    static std::filesystem::path unwritablePart(const std::filesystem::path& file);
 
     // Logs what the checkpoint thread ran into since the last call (main thread).
     void reportBackgroundError() {
@@ -92,7 +108,7 @@ class PreferenceDatabase {
     int open(const std::filesystem::path& file, std::vector<Row>& rows, std::string& reason);
     int fault(int rc, std::string text);
     int setUp(std::vector<Row>& rows);
-    int load(std::vector<Row>& rows);
+    static int load(sqlite3* db, std::vector<Row>& rows);
     bool failed(int rc);
     void makeRoom();
 

@@ -36,14 +36,50 @@ std::unique_ptr<PreferenceStore> PreferenceStore::inMemory() {
 
 std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::path& file) {
     auto store = inMemory();
+    store->file_ = file;
+    PreferenceDatabase::repairLogPermissions(file);
+    std::filesystem::path unwritable = PreferenceDatabase::unwritablePart(file);
+    if (!unwritable.empty()) {
+        store->readOnly({SaveState::ReadOnly, unwritable},
+                        unwritable.string() + " cannot be written");
+        return store;
+    }
     std::vector<PreferenceDatabase::Row> rows;
-    store->db_ = PreferenceDatabase::open(file, rows);
+    int code = 0;
+    std::string reason;
+    store->db_ = PreferenceDatabase::open(file, rows, code, reason);
     if (store->db_) {
-        for (auto& row : rows)
-            store->cache_.insert_or_assign(std::move(row.key), Entry{std::move(row.value), false});
-        store->file_ = file;
+        store->fill(rows);
+    } else if (PreferenceDatabase::kindOf(code) == PreferenceDatabase::Failure::ReadOnly) {
+        if (unwritable = PreferenceDatabase::unwritablePart(file); unwritable.empty())
+            unwritable = file;
+        store->readOnly({SaveState::ReadOnly, unwritable},
+                        unwritable.string() + " cannot be written");
+    } else {
+        Log::error("Could not open the preference store " + file.string() + " (" + reason +
+                   "); preferences are kept in memory only and will not be saved");
+        store->state_ = {SaveState::NotOpened, file};
     }
     return store;
+}
+
+void PreferenceStore::fill(std::vector<PreferenceDatabase::Row>& rows) {
+    for (auto& row : rows)
+        cache_.insert_or_assign(std::move(row.key), Entry{std::move(row.value), false});
+}
+
+void PreferenceStore::readOnly(SaveState state, const std::string& why) {
+    state_ = std::move(state);
+    std::vector<PreferenceDatabase::Row> rows;
+    std::string reason;
+    if (PreferenceDatabase::read(file_, rows, reason)) {
+        fill(rows);
+        Log::warning("Preference store: " + why + "; progress is read from " + file_.string() +
+                     " but will not be saved");
+    } else {
+        Log::warning("Preference store: " + why + "; nothing could be read from " + file_.string() +
+                     " (" + reason + ") and progress will not be saved");
+    }
 }
 
 int PreferenceStore::checkpointsDone() const {

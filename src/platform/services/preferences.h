@@ -17,6 +17,7 @@
 namespace contrail {
 
 class PreferenceDatabase;
+struct PreferenceRow;
 
 // Whether the store's writes reach its file, for whoever tells the player.
 struct SaveState {
@@ -101,6 +102,9 @@ class PreferenceStore : public EngineSystem {
     const T* find(std::string_view key) const;
     Cache::value_type& slot(std::string_view key);
     void unmarkDirty(Cache::value_type& item);
+    void fill(std::vector<PreferenceRow>& rows);
+    // A store that is read from its file and never written; `why` says so in the log.
+    void readOnly(SaveState state, const std::string& why);
     bool write(PreferenceDatabase& d);
     SaveState failureState(int rc) const;
     void close();
