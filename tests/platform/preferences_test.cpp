@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/services/preferences.h"
-#include "support/ordinary_user.h"
+#include "support/child_process.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/test_world.h"
@@ -567,6 +567,36 @@ TEST(Preferences, WhatCannotBeWrittenIsNamedAndLeftAsItWas) {
         chmod(folder.path(), fs::perms::owner_all);
         EXPECT_EQ(readCommitted(file, "Coins"), c.killedLaunch ? "250" : "100");
     }
+}
+
+// Two programs on one data folder: the second finds the first one's lock, shows the progress
+// the folder holds, says so, and keeps its own writes in memory, so that it never overwrites
+// what the first one commits. The lock goes with the program that held it.
+TEST(Preferences, ASecondProgramOnTheFolderReadsItButNeverWrites) {
+    TempFolder folder;
+    auto first = PreferenceStore::open(folder.file());
+    first->setInt("Coins", 100);
+    first->commit();
+    test::Findings found = test::inChildProcess([&](test::Findings& f) {
+        LogCapture log;
+        launch(folder.file(), "second", 5, f);
+        f["second warnings"] = std::to_string(log.count(LogLevel::Warning, "another copy"));
+    });
+    EXPECT_EQ(found["exit"], "0");
+    EXPECT_EQ(found["second coins"], "100");
+    EXPECT_EQ(found["second state"], "another instance");
+    EXPECT_EQ(found["second names"], folder.path().string());
+    EXPECT_EQ(found["second warnings"], "1");
+    EXPECT_EQ(found["second errors"], "0");
+    EXPECT_EQ(found["second stored"], "100");
+    first->setInt("Coins", 150);
+    first->commit();
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "150");
+    first.reset();
+    found =
+        test::inChildProcess([&](test::Findings& f) { launch(folder.file(), "later", 175, f); });
+    EXPECT_EQ(found["later state"], "saving");
+    EXPECT_EQ(found["later stored"], "175");
 }
 
 TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {

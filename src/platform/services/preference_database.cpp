@@ -389,7 +389,7 @@ void PreferenceDatabase::makeRoom() {
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc == SQLITE_OK)
         logFrames_ = 0;
-    else if (thread_.joinable())
+    else if ((rc & 0xff) == SQLITE_BUSY && thread_.joinable())
         requestCheckpoint();  // the checkpoint thread has the log; its pass starts it over
 }
 
@@ -460,6 +460,7 @@ void PreferenceDatabase::requestCheckpoint() {
 }
 
 void PreferenceDatabase::checkpointLoop() {
+    bool failing = false;  // say a failing pass once, not at every pass until one works
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return requested_ || stopping_; });
@@ -468,10 +469,11 @@ void PreferenceDatabase::checkpointLoop() {
         lock.unlock();
         std::string error = checkpointOnce();
         lock.lock();
-        if (!error.empty() && backgroundError_.empty()) {
+        if (!error.empty() && !failing && backgroundError_.empty()) {
             backgroundError_ = std::move(error);
             hasBackgroundError_ = true;
         }
+        failing = !error.empty();
     }
 }
 

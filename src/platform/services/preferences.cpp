@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/engine/log.h"
+#include "platform/services/data_folder.h"
 #include "platform/services/preference_database.h"
 
 namespace contrail {
@@ -37,6 +38,16 @@ std::unique_ptr<PreferenceStore> PreferenceStore::inMemory() {
 std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::path& file) {
     auto store = inMemory();
     store->file_ = file;
+    std::filesystem::path folder = file.parent_path();
+    store->lock_ = FolderLock::take(folder.empty() ? "." : folder);
+    if (store->lock_->state() == FolderLock::State::HeldByAnother) {
+        pid_t holder = store->lock_->holder();
+        store->readOnly({SaveState::AnotherInstance, folder},
+                        "another copy of the program" +
+                            (holder ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                            " is using " + folder.string());
+        return store;
+    }
     PreferenceDatabase::repairLogPermissions(file);
     std::filesystem::path unwritable = PreferenceDatabase::unwritablePart(file);
     if (!unwritable.empty()) {

@@ -16,6 +16,7 @@
 
 namespace contrail {
 
+class FolderLock;
 class PreferenceDatabase;
 struct PreferenceRow;
 
@@ -43,6 +44,9 @@ class PreferenceStore : public EngineSystem {
     // Opens (or creates) the store in `file`. Never throws for a bad file: a file that is
     // corrupt or not a database is moved aside under a dated name with a warning and a fresh
     // store is opened; when nothing can be opened the store lives in memory (with an error).
+    // It takes the lock of the file's folder first. When another program holds it, or a file
+    // of the store cannot be written, the store is read from the file, says so (saveState()
+    // and a warning) and is never written.
     static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file);
     // A store that never touches the disk.
     static std::unique_ptr<PreferenceStore> inMemory();
@@ -115,6 +119,7 @@ class PreferenceStore : public EngineSystem {
     bool clearAll_ = false;                  // deleteAll since the last commit
     SaveState state_;
     std::filesystem::path file_;
+    std::shared_ptr<FolderLock> lock_;  // held while the store may write its folder
     std::unique_ptr<PreferenceDatabase> db_;
     bool shutDown_ = false;
     bool installed_;

@@ -1,5 +1,6 @@
-// The ordinary user: nobody (65534) in place of root, in a forked child.
-#include "support/ordinary_user.h"
+// Forked children that report back on a pipe; the ordinary user is nobody (65534) in place of
+// root.
+#include "support/child_process.h"
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -29,9 +30,8 @@ void writeAll(int fd, const std::string& text) {
         left -= static_cast<size_t>(n);
     }
 }
-}  // namespace
 
-Findings asOrdinaryUser(const std::function<void(Findings&)>& body) {
+Findings run(const std::function<void(Findings&)>& body, bool ordinary) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("no pipe");
     pid_t child = fork();
@@ -39,7 +39,7 @@ Findings asOrdinaryUser(const std::function<void(Findings&)>& body) {
     if (child == 0) {
         close(fds[0]);
         Log::setEcho(false);
-        if (isRoot() &&
+        if (ordinary && isRoot() &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(90);
         Findings found;
@@ -73,6 +73,16 @@ Findings asOrdinaryUser(const std::function<void(Findings&)>& body) {
     found["exit"] = WIFEXITED(status) ? std::to_string(WEXITSTATUS(status))
                                       : "signal " + std::to_string(WTERMSIG(status));
     return found;
+}
+
+}  // namespace
+
+Findings inChildProcess(const std::function<void(Findings&)>& body) {
+    return run(body, false);
+}
+
+Findings asOrdinaryUser(const std::function<void(Findings&)>& body) {
+    return run(body, true);
 }
 
 void giveToOrdinaryUser(const std::filesystem::path& path) {
