@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/engine/log.h"
+#include "platform/services/files.h"
 
 namespace contrail {
 
@@ -121,6 +122,12 @@ void DataFolder::set(const std::filesystem::path& folder) {
         Log::error("Could not create the data folder " + absolute.string() + ": " + ec.message());
     folderInUse() = absolute;
     folderLock() = FolderLock::take(absolute);
+    // Only with the lock: another copy's temporaries may be writes under way.
+    if (folderLock()->state() != FolderLock::State::Held) return;
+    if (int removed = files::removeLeftoverTemporaries(absolute))
+        Log::info("Removed " + std::to_string(removed) + " temporary file" +
+                  (removed == 1 ? "" : "s") + " that writes cut short left in " +
+                  absolute.string());
 }
 
 const std::filesystem::path& DataFolder::path() {
