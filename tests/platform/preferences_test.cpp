@@ -243,29 +243,34 @@ TEST(Preferences, FailingCommitIsRolledBackSaidOnceAndRetried) {
 
 // A full disk: the commit that finds no room fails, is said once and shows in the store's state;
 // the log is emptied to make room, so the next frame's commit goes in and the state clears.
-// Nothing committed before is lost.
+// Nothing committed before is lost. On a first launch the whole store starts in the log, and
+// keys the game adds in its first frames grow the file while the disk fills.
 TEST(Preferences, AFullDiskEmptiesTheLogAndCommitsAgain) {
-    TempFolder folder;
-    PreferenceStore::open(folder.file())->setInt("Coins", 0);  // a store from an earlier launch
-    test::SmallDisk disk(1 << 30);
-    auto store = PreferenceStore::open(folder.file());
-    disk.setCapacity(disk.used() + 16 * 4096);  // room for a dozen frames of log
-    LogCapture log;
-    int frame = 1;
-    for (; frame < 200 && store->pendingWrites() == 0; ++frame) {
-        store->setInt("Coins", frame);
-        store->commit();
+    for (bool firstLaunch : {true, false}) {
+        SCOPED_TRACE(firstLaunch ? "first launch" : "a store from an earlier launch");
+        TempFolder folder;
+        if (!firstLaunch) PreferenceStore::open(folder.file())->setInt("Coins", 0);
+        test::SmallDisk disk(1 << 30);
+        auto store = PreferenceStore::open(folder.file());
+        disk.setCapacity(disk.used() + 16 * 4096);  // room for a dozen frames of log
+        LogCapture log;
+        int frame = 1;
+        for (; frame < 200 && store->pendingWrites() == 0; ++frame) {
+            store->setInt("Coins", frame);
+            if (frame <= 8) store->setString("key" + std::to_string(frame), std::string(400, 'k'));
+            store->commit();
+        }
+        ASSERT_NE(store->pendingWrites(), 0u) << "the disk never filled";
+        const int failed = frame - 1;
+        EXPECT_EQ(store->saveState().kind, SaveState::DiskFull);
+        EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed - 1));
+        store->commit();  // the next frame
+        EXPECT_EQ(store->pendingWrites(), 0u) << "still failing after the log was emptied";
+        EXPECT_TRUE(store->saveState().saving());
+        EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed));
+        EXPECT_EQ(log.count(LogLevel::Error, "could not commit"), 1);
+        EXPECT_EQ(log.count(LogLevel::Info, "committing again"), 1);
     }
-    ASSERT_NE(store->pendingWrites(), 0u) << "the disk never filled";
-    const int failed = frame - 1;
-    EXPECT_EQ(store->saveState().kind, SaveState::DiskFull);
-    EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed - 1));
-    store->commit();  // the next frame
-    EXPECT_EQ(store->pendingWrites(), 0u) << "still failing after the log was emptied";
-    EXPECT_TRUE(store->saveState().saving());
-    EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed));
-    EXPECT_EQ(log.count(LogLevel::Error, "could not commit"), 1);
-    EXPECT_EQ(log.count(LogLevel::Info, "committing again"), 1);
 }
 
 // A disk that others filled: every frame tries again and fails, said once; once room is freed
@@ -276,7 +281,9 @@ TEST(Preferences, CommitsResumeWhenRoomIsFreed) {
     auto store = PreferenceStore::open(folder.file());
     store->setString("Falcon", "Unlocked");
     store->commit();
-    disk.fill();
+    // Others take all the room there is, and what the log gives back too.
+    disk.setCapacity(disk.used() -
+                     static_cast<std::int64_t>(fs::file_size(folder.file().string() + "-wal")));
     LogCapture log;
     for (int frame = 1; frame <= 30; ++frame) {
         store->setInt("Coins", frame);
@@ -623,6 +630,20 @@ TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
              std::string bytes = readBytes(f);
              ASSERT_GT(bytes.size(), 3 * 4096u);
              for (size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+             writeBytes(f, bytes);
+         }},
+        // A check of the pages alone finds nothing wrong with this one.
+        {"store with a key twice",
+         [](const fs::path& f) {
+             {
+                 auto store = PreferenceStore::open(f);
+                 store->setString("Falcon", "Unlocked");
+                 store->setInt("Player", 1);
+             }
+             std::string bytes = readBytes(f);
+             size_t at = bytes.find("Player");
+             ASSERT_NE(at, std::string::npos);
+             bytes.replace(at, 6, "Falcon");
              writeBytes(f, bytes);
          }},
         {"another program's database",

@@ -42,8 +42,14 @@ struct SmallDisk::File {
         File* self = of(f);
         if (!self->name.empty() && !self->disk->grow(self->name, size)) return SQLITE_FULL;
         int rc = self->real()->pMethods->xTruncate(self->real(), size);
-        if (rc == SQLITE_OK && !self->name.empty()) self->disk->shrink(self->name, size);
+        // The real size may differ: SQLite rounds it up to its chunks.
+        if (rc == SQLITE_OK && !self->name.empty()) self->disk->shrink(self->name, realSize(f));
         return rc;
+    }
+    static sqlite3_int64 realSize(sqlite3_file* f) {
+        sqlite3_int64 size = 0;
+        of(f)->real()->pMethods->xFileSize(of(f)->real(), &size);
+        return size;
     }
     static int sync(sqlite3_file* f, int flags) {
         return of(f)->real()->pMethods->xSync(of(f)->real(), flags);
@@ -61,7 +67,19 @@ struct SmallDisk::File {
         return of(f)->real()->pMethods->xCheckReservedLock(of(f)->real(), out);
     }
     static int fileControl(sqlite3_file* f, int op, void* arg) {
-        return of(f)->real()->pMethods->xFileControl(of(f)->real(), op, arg);
+        File* self = of(f);
+        if (op != SQLITE_FCNTL_SIZE_HINT || self->name.empty())
+            return self->real()->pMethods->xFileControl(self->real(), op, arg);
+        // A hint makes SQLite allocate the room a file will grow into: room this disk may not
+        // have. Refused, the file goes back to its size.
+        sqlite3_int64 before = realSize(f);
+        int rc = self->real()->pMethods->xFileControl(self->real(), op, arg);
+        sqlite3_int64 after = realSize(f);
+        if (after > before && !self->disk->grow(self->name, after)) {
+            self->real()->pMethods->xTruncate(self->real(), before);
+            return SQLITE_FULL;
+        }
+        return rc;
     }
     static int sectorSize(sqlite3_file* f) {
         return of(f)->real()->pMethods->xSectorSize(of(f)->real());

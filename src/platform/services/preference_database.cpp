@@ -33,6 +33,11 @@ constexpr const char* kSchema =
 constexpr int kCheckpointFrames = 256;
 constexpr int kFewestCheckpointFrames = 4;
 
+// The file grows by this much at a time, and never shrinks below a whole number of them. Keys
+// added since the last checkpoint then usually fit in room the file already has: on a disk that
+// the log filled, the checkpoint that empties it needs no more.
+constexpr int kChunkBytes = 32 * 1024;
+
 // The value's kind as stored; the same order as PreferenceValue.
 enum Kind { kInt = 0, kFloat = 1, kText = 2 };
 
@@ -88,6 +93,11 @@ std::string uriPath(const std::filesystem::path& file) {
         }
     }
     return out;
+}
+
+void setChunks(sqlite3* db) {
+    int chunk = kChunkBytes;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
 }
 
 int execute(sqlite3* db, const char* sql) {
@@ -247,9 +257,11 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
     sqlite3_extended_result_codes(db_, 1);
     // A second copy of the game may hold the file for a moment at start-up.
     sqlite3_busy_timeout(db_, 500);
-    // Check before writing anything, so that a file moved aside stays as it was found.
+    // Check before writing anything, so that a file moved aside stays as it was found. The full
+    // check, as the store is small: a check of the pages alone misses keys out of order or twice
+    // over, which make a written value come back as another.
     std::string check;
-    int rc = queryText(db_, "PRAGMA quick_check", check);
+    int rc = queryText(db_, "PRAGMA integrity_check", check);
     if (rc != SQLITE_OK) return rc;
     if (check != "ok") return fault(SQLITE_CORRUPT, "integrity check: " + check);
     for (auto [table, columns] : {std::pair{"prefs", "key,kind,value"}, {"wal_marker", "id,n"}}) {
@@ -274,6 +286,10 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
         (rc = removeAll_.prepare(db_, "DELETE FROM prefs")))
         return rc;
     if (rc = load(db_, rows); rc != SQLITE_OK) return rc;
+    // The store as it stands goes into the file, with room to grow (a fresh one is all in the
+    // log until then). A failure only leaves that to the first checkpoint.
+    setChunks(db_);
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // From here on a busy database makes a commit wait for the next frame, not the frame wait
     // for the database.
     sqlite3_busy_timeout(db_, 0);
@@ -427,6 +443,7 @@ int PreferenceDatabase::openBackground(sqlite3*& connection) {
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) rc = execute(connection, "PRAGMA synchronous=NORMAL");
     if (rc == SQLITE_OK) {
+        setChunks(connection);
         sqlite3_wal_autocheckpoint(connection, 0);
         sqlite3_busy_handler(connection, &PreferenceDatabase::retrySoon, nullptr);
     }
