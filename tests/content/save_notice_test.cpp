@@ -39,7 +39,7 @@ TEST_F(SaveNoticeTest, ShowsWhileTheDiskIsFullOnEveryScreenAndGoesWhenCommitsGoI
     world.engine().loadSceneNow(kMainMenuScene);
     world.step();
     EXPECT_EQ(shown(), "(hidden)");
-    disk.fill();
+    disk.fillForGood();
     Preferences::setInt("Coins", 40);
     world.step(2);  // the commit at the end of one frame, the notice in the next
     EXPECT_EQ(shown(), "Progress cannot be saved: the disk is full");

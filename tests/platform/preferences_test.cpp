@@ -281,9 +281,7 @@ TEST(Preferences, CommitsResumeWhenRoomIsFreed) {
     auto store = PreferenceStore::open(folder.file());
     store->setString("Falcon", "Unlocked");
     store->commit();
-    // Others take all the room there is, and what the log gives back too.
-    disk.setCapacity(disk.used() -
-                     static_cast<std::int64_t>(fs::file_size(folder.file().string() + "-wal")));
+    disk.fillForGood();
     LogCapture log;
     for (int frame = 1; frame <= 30; ++frame) {
         store->setInt("Coins", frame);

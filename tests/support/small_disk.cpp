@@ -153,7 +153,7 @@ bool SmallDisk::grow(const std::string& name, std::int64_t end) {
     std::lock_guard lock(mutex_);
     std::int64_t& size = sizes_[name];
     if (end <= size) return true;
-    if (used_ + (end - size) > capacity_) {
+    if (full_ || used_ + (end - size) > capacity_) {
         ++refusals_;
         return false;
     }
@@ -194,6 +194,12 @@ SmallDisk::~SmallDisk() {
 void SmallDisk::setCapacity(std::int64_t bytes) {
     std::lock_guard lock(mutex_);
     capacity_ = bytes;
+    full_ = false;
+}
+
+void SmallDisk::fillForGood() {
+    std::lock_guard lock(mutex_);
+    full_ = true;
 }
 
 std::int64_t SmallDisk::used() const {

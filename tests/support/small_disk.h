@@ -23,8 +23,11 @@ class SmallDisk {
 
     // Frees room (a larger capacity) or fills the disk (a smaller one).
     void setCapacity(std::int64_t bytes);
-    // Fills the disk: no write may grow a file from now on.
+    // Fills the disk: from now on a file grows only into room another one gave back.
     void fill() { setCapacity(used()); }
+    // Fills the disk as other programs do: room a file gives back is taken at once, so no file
+    // grows until setCapacity() frees some.
+    void fillForGood();
     std::int64_t used() const;
     // Writes refused so far.
     int refusals() const;
@@ -41,6 +44,7 @@ class SmallDisk {
     mutable std::mutex mutex_;  // the checkpoint thread writes too
     std::int64_t capacity_;
     std::int64_t used_ = 0;
+    bool full_ = false;  // fillForGood()
     int refusals_ = 0;
     std::map<std::string, std::int64_t> sizes_;
     sqlite3_vfs* real_;
