@@ -28,8 +28,11 @@ fs::path setUp() {
     return pattern;
 }
 
-[[noreturn]] void fail(const char* what) {
+[[noreturn]] void fail(const char* what, const LogCapture* log = nullptr) {
     fprintf(stderr, "property broken: %s\n", what);
+    if (log)
+        for (const LogEntry& e : log->entries())
+            fprintf(stderr, "  [%s] %s\n", toString(e.level), e.text.c_str());
     abort();
 }
 
@@ -73,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     LogCapture log;
     auto store = PreferenceStore::open(file);
-    if (!store->saveState().saving()) fail("a store written a moment ago does not save");
+    if (!store->saveState().saving()) fail("a store written a moment ago does not save", &log);
     if (log.count(LogLevel::Warning) != 0 || log.count(LogLevel::Error) != 0)
-        fail("a store written a moment ago did not open cleanly");
+        fail("a store written a moment ago did not open cleanly", &log);
     if (store->getInt("Coins") != 1234 || store->getString("Falcon") != "Unlocked" ||
         store->getFloat("BestScore") != 2.5f)
         fail("what was written did not come back");

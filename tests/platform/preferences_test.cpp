@@ -257,7 +257,7 @@ TEST(Preferences, AFullDiskEmptiesTheLogAndCommitsAgain) {
         int frame = 1;
         for (; frame < 200 && store->pendingWrites() == 0; ++frame) {
             store->setInt("Coins", frame);
-            if (frame <= 8) store->setString("key" + std::to_string(frame), std::string(400, 'k'));
+            if (frame <= 8) store->setString("key" + std::to_string(frame), std::string(1500, 'k'));
             store->commit();
         }
         ASSERT_NE(store->pendingWrites(), 0u) << "the disk never filled";
@@ -268,6 +268,15 @@ TEST(Preferences, AFullDiskEmptiesTheLogAndCommitsAgain) {
         EXPECT_EQ(store->pendingWrites(), 0u) << "still failing after the log was emptied";
         EXPECT_TRUE(store->saveState().saving());
         EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed));
+        // From then on the log is kept short enough for the room there is, however fast the
+        // frames come.
+        const int refused = disk.refusals();
+        for (int more = 0; more < 300; ++more) {
+            store->setInt("Coins", failed + 1 + more);
+            store->commit();
+        }
+        EXPECT_EQ(disk.refusals(), refused);
+        EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed + 300));
         EXPECT_EQ(log.count(LogLevel::Error, "could not commit"), 1);
         EXPECT_EQ(log.count(LogLevel::Info, "committing again"), 1);
     }
@@ -676,6 +685,27 @@ TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
         EXPECT_EQ(store->getInt("Coins"), 42);
         EXPECT_EQ(log.count(LogLevel::Warning), 1);
     }
+}
+
+// A header that does not give the file's size (its size field is stale: old writers, or a
+// damaged header) makes the file's own length the size, room to grow included. That room holds
+// no table: the store is sound and keeps what is written to it.
+TEST(Preferences, AStoreWhoseHeaderDoesNotGiveItsSizeKeepsWhatIsWritten) {
+    TempFolder folder;
+    PreferenceStore::open(folder.file())->setInt("Coins", 10);
+    std::string bytes = readBytes(folder.file());
+    ASSERT_GT(bytes.size(), 96u);
+    bytes[95] = static_cast<char>(bytes[27] + 1);  // "valid for" no longer the change counter
+    writeBytes(folder.file(), bytes);
+    LogCapture log;
+    for (int coins : {20, 30}) {
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_EQ(store->getInt("Coins"), coins - 10);
+        store->setInt("Coins", coins);
+        store->setString("Falcon", std::string(3000, 'x'));  // a page more
+    }
+    EXPECT_EQ(log.count(LogLevel::Warning), 0) << log.entries().front().text;
+    EXPECT_EQ(PreferenceStore::open(folder.file())->getInt("Coins"), 30);
 }
 
 TEST(Preferences, UnopenableFileKeepsTheGameGoingInMemory) {

@@ -1,18 +1,23 @@
 // The preference store's SQLite file. It runs in WAL mode with synchronous=NORMAL, so a commit
 // only appends to the log and never syncs; the syncs happen in checkpoints, which a background
 // thread runs on connections of its own while it holds the game's commits off (they then wait in
-// memory for the next frame).
+// memory for the next frame). On a disk with little room the game's connection checkpoints
+// itself, so that the log never outgrows the room.
 #include "platform/services/preference_database.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include "platform/engine/log.h"
@@ -28,10 +33,12 @@ constexpr const char* kSchema =
     "INSERT OR IGNORE INTO wal_marker (id, n) VALUES (1, 0);";
 
 // The log is checkpointed once it holds this many pages (about a megabyte): every few seconds
-// of a run that stores its distance each frame. After a commit found the disk full, at half the
-// length the log had then (when that is more than a few frames).
+// of a run that stores its distance each frame. On a disk with room for less than twice that, at
+// half the room; after a commit found the disk full, at half the length the log had then (when
+// that is more than a few frames).
 constexpr int kCheckpointFrames = 256;
 constexpr int kFewestCheckpointFrames = 4;
+constexpr std::uint64_t kLogFrameBytes = 4096 + 24;  // a page and its header
 
 // The file grows by this much at a time, and never shrinks below a whole number of them. Keys
 // added since the last checkpoint then usually fit in room the file already has: on a disk that
@@ -104,22 +111,41 @@ int execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// The first column of the first row of `sql`, as text.
-int queryText(sqlite3* db, const char* sql, std::string& out) {
+// The first column of the first row of `sql`, as text; of every row, one a line, with `allRows`.
+int queryText(sqlite3* db, const char* sql, std::string& out, bool allRows = false) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
+    out.clear();
+    for (bool first = true; (rc = sqlite3_step(stmt)) == SQLITE_ROW; first = false) {
         const unsigned char* text = sqlite3_column_text(stmt, 0);
-        out = text ? reinterpret_cast<const char*>(text) : "";
-        rc = SQLITE_OK;
-    } else if (rc == SQLITE_DONE) {
-        out.clear();
-        rc = SQLITE_OK;
+        if (!first) out += '\n';
+        out += text ? reinterpret_cast<const char*>(text) : "";
+        if (!allRows) {
+            rc = SQLITE_DONE;
+            break;
+        }
     }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
     sqlite3_finalize(stmt);
     return rc;
+}
+
+// What an integrity check found, but pages no table uses: room lost, not values. A file whose
+// header does not give its size (a stale size field) has the size of the file, and the room
+// it was given to grow into then reads as pages never used. Empty when nothing else is wrong.
+std::string withoutUnusedPages(const std::string& check) {
+    std::string rest;
+    std::istringstream lines(check);
+    for (std::string line; std::getline(lines, line);) {
+        unsigned page = 0;
+        char tail = 0;
+        if (line == "ok" || line == "*** in database main ***" ||
+            std::sscanf(line.c_str(), "Page %u is never use%c", &page, &tail) == 2)
+            continue;
+        rest += (rest.empty() ? "" : "\n") + line;
+    }
+    return rest;
 }
 
 }  // namespace
@@ -261,9 +287,10 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
     // check, as the store is small: a check of the pages alone misses keys out of order or twice
     // over, which make a written value come back as another.
     std::string check;
-    int rc = queryText(db_, "PRAGMA integrity_check", check);
+    int rc = queryText(db_, "PRAGMA integrity_check", check, /*allRows=*/true);
     if (rc != SQLITE_OK) return rc;
-    if (check != "ok") return fault(SQLITE_CORRUPT, "integrity check: " + check);
+    if (check = withoutUnusedPages(check); !check.empty())
+        return fault(SQLITE_CORRUPT, "integrity check: " + check);
     for (auto [table, columns] : {std::pair{"prefs", "key,kind,value"}, {"wal_marker", "id,n"}}) {
         std::string found;
         std::string sql =
@@ -398,8 +425,11 @@ bool PreferenceDatabase::failed(int rc) {
 }
 
 // The log may be what filled the disk, and a full disk never lets a commit reach the length that
-// asks for a checkpoint: copy it into the database and cut it to nothing now.
+// asks for a checkpoint: copy it into the database and cut it to nothing now. From then on this
+// connection checkpoints the log itself as its commits reach half the length that failed: the
+// checkpoint thread, woken, could fall behind frames that come fast.
 void PreferenceDatabase::makeRoom() {
+    shortOfRoom_ = true;
     if (logFrames_ >= 2 * kFewestCheckpointFrames)
         checkpointFrames_ = std::min(checkpointFrames_, logFrames_ / 2);
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -411,16 +441,36 @@ void PreferenceDatabase::makeRoom() {
 
 // Checkpoints
 
-int PreferenceDatabase::onWalCommit(void* self, sqlite3*, const char*, int frames) {
+int PreferenceDatabase::onWalCommit(void* self, sqlite3* connection, const char*, int frames) {
     auto* db = static_cast<PreferenceDatabase*>(self);
     db->logFrames_ = frames;
-    if (frames >= db->checkpointFrames_) db->requestCheckpoint();
+    if (frames < db->checkpointFrames_) return SQLITE_OK;
+    // Copied whole, the log starts over at the next commit (busy: the thread has it already).
+    if (db->shortOfRoom_ &&
+        sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr) == SQLITE_OK)
+        return SQLITE_OK;
+    db->requestCheckpoint();
     return SQLITE_OK;
 }
 
 void PreferenceDatabase::startBackground() {
     checkpointFrames_ = kCheckpointFrames;
-    // Checkpoints belong to the background thread only.
+    // On a disk with room for fewer than twice that many pages of log, the log is kept to half
+    // the room from the start.
+    struct statvfs disk {};
+    std::filesystem::path folder = file_.parent_path();
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0) {
+        std::uint64_t room = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+        std::uint64_t frames = room / (kLogFrameBytes * 2);
+        if (frames < 2u * kCheckpointFrames) {
+            checkpointFrames_ =
+                std::max<int>(kFewestCheckpointFrames, static_cast<int>(frames / 2));
+            shortOfRoom_ = true;
+        }
+    }
+    // SQLite's own checkpoints are off: the background thread runs them, or, short of room,
+    // this connection right after its commit.
     sqlite3_wal_autocheckpoint(db_, 0);
     sqlite3_wal_hook(db_, &PreferenceDatabase::onWalCommit, this);
     int rc = openBackground(background_);

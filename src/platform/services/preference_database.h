@@ -1,6 +1,6 @@
-// The preference store's SQLite file: opening it (a damaged file is moved aside), a frame's
-// writes in one transaction, and the background thread that checkpoints the log. The game's
-// connection is used from the main thread only.
+// The preference store's SQLite file: opening it (a damaged file is moved aside, one that cannot
+// be written is read), a frame's writes in one transaction, and the background thread that
+// checkpoints the log. The game's connection is used from the main thread only.
 #pragma once
 
 #include <atomic>
@@ -129,6 +129,7 @@ class PreferenceDatabase {
     int failure_ = 0;           // log a failing commit once, not every frame
     int logFrames_ = 0;         // in the log after the last commit
     int checkpointFrames_ = 0;  // a longer log asks for a checkpoint
+    bool shortOfRoom_ = false;  // little room, or a commit found none: checkpoint here, at once
     std::string faultText_;     // why open() failed, when SQLite itself did not say
 
     // The checkpoint thread's connections: one checkpoints, the other holds the game's writes
