@@ -53,10 +53,8 @@ pid_t readPid(int fd) {
 
 void writePid(int fd) {
     std::string text = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0 &&
-        ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
-        return;
-    // The pid is only for the other copy's message; the lock holds without it.
+    ssize_t written = ::ftruncate(fd, 0) == 0 ? ::pwrite(fd, text.data(), text.size(), 0) : -1;
+    (void)written;  // the pid is only for the other copy's message; the lock holds without it
 }
 }  // namespace
 

@@ -201,8 +201,10 @@ SaveState PreferenceStore::failureState(int rc) const {
     switch (PreferenceDatabase::kindOf(rc)) {
         case PreferenceDatabase::Failure::NoRoom:
             return {SaveState::DiskFull, file_.parent_path()};
-        case PreferenceDatabase::Failure::ReadOnly:
-            return {SaveState::ReadOnly, PreferenceDatabase::unwritablePart(file_)};
+        case PreferenceDatabase::Failure::ReadOnly: {
+            std::filesystem::path part = PreferenceDatabase::unwritablePart(file_);
+            return {SaveState::ReadOnly, part.empty() ? file_ : part};
+        }
         case PreferenceDatabase::Failure::Other:
             break;
     }

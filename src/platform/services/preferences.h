@@ -73,7 +73,7 @@ class PreferenceStore : public EngineSystem {
 
     const SaveState& saveState() const { return state_; }
 
-    // The file behind the store; empty for one in memory.
+    // The file the store was opened on; empty for one made in memory.
     const std::filesystem::path& file() const { return file_; }
     // Writes not yet committed (tests and the benchmark).
     std::size_t pendingWrites() const {
@@ -139,7 +139,7 @@ class Preferences {
     static void deleteKey(std::string_view key);
     static void deleteAll();
     static void save();
-    // The installed store's state (a store that is not there saves nothing).
+    // The installed store's state.
     static SaveState saveState();
 
   private:
