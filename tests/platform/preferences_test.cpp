@@ -467,7 +467,7 @@ const char* nameOf(SaveState::Kind kind) {
     return "?";
 }
 
-void chmod(const fs::path& file, fs::perms perms) {
+void setMode(const fs::path& file, fs::perms perms) {
     fs::permissions(file, perms);
 }
 constexpr fs::perms kReadOnly =
@@ -496,7 +496,7 @@ TEST(Preferences, AReadOnlyStoreIsReadAndNamesTheFileThatCannotBeWritten) {
     const fs::path file = folder.file();
     test::Findings found = test::asOrdinaryUser([&](test::Findings& f) {
         PreferenceStore::open(file)->setInt("Coins", 250);
-        chmod(file, kReadOnly);
+        setMode(file, kReadOnly);
         launch(file, "read-only", 300, f);
         // Any reader of the read-only file (an earlier build of the game did) leaves its log
         // and shared memory read-only.
@@ -504,7 +504,7 @@ TEST(Preferences, AReadOnlyStoreIsReadAndNamesTheFileThatCannotBeWritten) {
         for (const char* suffix : {"-wal", "-shm"})
             if (::access((file.string() + suffix).c_str(), W_OK) == 0)
                 f["read-only log files"] += suffix;
-        chmod(file, kReadWrite);  // the player puts it right
+        setMode(file, kReadWrite);  // the player puts it right
         launch(file, "fixed", 400, f);
         launch(file, "next", 500, f);
     });
@@ -537,7 +537,7 @@ TEST(Preferences, WhatCannotBeWrittenIsNamedAndLeftAsItWas) {
     const std::vector<Case> cases = {
         {"the folder, without a log", false, "/",
          [](const fs::path& f) {
-             chmod(f.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+             setMode(f.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
          }},
         {"the log, another user's", true, "-wal",
          [&](const fs::path& f) { rootOwns(f.string() + "-wal"); }},
@@ -578,7 +578,7 @@ TEST(Preferences, WhatCannotBeWrittenIsNamedAndLeftAsItWas) {
                   c.named == "/" ? folder.path().string() : file.string() + c.named);
         EXPECT_EQ(found["launch errors"], "0");
         EXPECT_TRUE((fs::exists(wal) ? readBytes(wal) : "none") == log) << "the log changed";
-        chmod(folder.path(), fs::perms::owner_all);
+        setMode(folder.path(), fs::perms::owner_all);
         EXPECT_EQ(readCommitted(file, "Coins"), c.killedLaunch ? "250" : "100");
     }
 }
