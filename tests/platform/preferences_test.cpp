@@ -653,6 +653,15 @@ TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
              bytes.replace(at, 6, "Falcon");
              writeBytes(f, bytes);
          }},
+        // Found out only once the store's statements are prepared.
+        {"another program's table of the same columns",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE prefs (key TEXT, kind INTEGER, value)", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(db);
+         }},
         {"another program's database",
          [](const fs::path& f) {
              sqlite3* db = nullptr;

@@ -281,6 +281,7 @@ int PreferenceDatabase::fault(int rc, std::string text) {
 
 int PreferenceDatabase::setUp(std::vector<Row>& rows) {
     sqlite3_extended_result_codes(db_, 1);
+    setChunks(db_);
     // A second copy of the game may hold the file for a moment at start-up.
     sqlite3_busy_timeout(db_, 500);
     // Check before writing anything, so that a file moved aside stays as it was found. The full
@@ -299,23 +300,27 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
         if (!found.empty() && found != columns)
             return fault(SQLITE_ERROR, std::string("table ") + table + " is not ours");
     }
-    std::string mode;
-    if (rc = queryText(db_, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK) return rc;
-    if (rc = execute(db_, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
-    if (rc = execute(db_, kSchema); rc != SQLITE_OK) return rc;
-    if ((rc = begin_.prepare(db_, "BEGIN IMMEDIATE")) || (rc = commit_.prepare(db_, "COMMIT")) ||
-        (rc = rollback_.prepare(db_, "ROLLBACK")) ||
+    // The store's tables and statements are made, and its values read, in one transaction: a
+    // file found wanting on the way is rolled back to the bytes it had, and then moved aside.
+    if (rc = execute(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return rc;
+    if ((rc = execute(db_, kSchema)) || (rc = begin_.prepare(db_, "BEGIN IMMEDIATE")) ||
+        (rc = commit_.prepare(db_, "COMMIT")) || (rc = rollback_.prepare(db_, "ROLLBACK")) ||
         (rc = upsert_.prepare(db_,
                               "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
                               "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, "
                               "value = excluded.value")) ||
         (rc = remove_.prepare(db_, "DELETE FROM prefs WHERE key = ?1")) ||
-        (rc = removeAll_.prepare(db_, "DELETE FROM prefs")))
+        (rc = removeAll_.prepare(db_, "DELETE FROM prefs")) || (rc = load(db_, rows)) ||
+        (rc = execute(db_, "COMMIT"))) {
+        faultText_ = sqlite3_errmsg(db_);  // before the rollback, which would say "not an error"
+        execute(db_, "ROLLBACK");
         return rc;
-    if (rc = load(db_, rows); rc != SQLITE_OK) return rc;
-    // The store as it stands goes into the file, with room to grow (a fresh one is all in the
-    // log until then). A failure only leaves that to the first checkpoint.
-    setChunks(db_);
+    }
+    std::string mode;
+    if (rc = queryText(db_, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK) return rc;
+    if (rc = execute(db_, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
+    // The store as it stands goes into the file (a log left by a crash, say). A failure only
+    // leaves that to the first checkpoint.
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // From here on a busy database makes a commit wait for the next frame, not the frame wait
     // for the database.
