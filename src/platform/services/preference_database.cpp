@@ -33,9 +33,9 @@ constexpr const char* kSchema =
     "INSERT OR IGNORE INTO wal_marker (id, n) VALUES (1, 0);";
 
 // The log is checkpointed once it holds this many pages (about a megabyte): every few seconds
-// of a run that stores its distance each frame. On a disk with room for less than twice that, at
-// half the room; after a commit found the disk full, at half the length the log had then (when
-// that is more than a few frames).
+// of a run that stores its distance each frame. On a disk with little room, at a quarter of the
+// room; after a commit found the disk full, at half the length the log had then (when that is
+// more than a few frames).
 constexpr int kCheckpointFrames = 256;
 constexpr int kFewestCheckpointFrames = 4;
 constexpr std::uint64_t kLogFrameBytes = 4096 + 24;  // a page and its header
@@ -461,16 +461,15 @@ int PreferenceDatabase::onWalCommit(void* self, sqlite3* connection, const char*
 
 void PreferenceDatabase::startBackground() {
     checkpointFrames_ = kCheckpointFrames;
-    // On a disk with room for fewer than twice that many pages of log, the log is kept to half
-    // the room from the start.
+    // On a disk with less room than four such logs (about 4 MB), the log is kept to a quarter
+    // of the room from the start.
     struct statvfs disk {};
     std::filesystem::path folder = file_.parent_path();
     if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0) {
         std::uint64_t room = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
-        std::uint64_t frames = room / (kLogFrameBytes * 2);
-        if (frames < 2u * kCheckpointFrames) {
-            checkpointFrames_ =
-                std::max<int>(kFewestCheckpointFrames, static_cast<int>(frames / 2));
+        std::uint64_t quarter = room / kLogFrameBytes / 4;
+        if (quarter < static_cast<std::uint64_t>(kCheckpointFrames)) {
+            checkpointFrames_ = std::max(kFewestCheckpointFrames, static_cast<int>(quarter));
             shortOfRoom_ = true;
         }
     }
