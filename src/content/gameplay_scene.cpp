@@ -14,6 +14,7 @@
 #include "content/plane_selection.h"
 #include "content/player_controls.h"
 #include "content/projectiles.h"
+#include "content/save_notice.h"
 #include "content/scene_kit.h"
 #include "content/track.h"
 #include "content/upgrade_shop.h"
@@ -106,8 +107,9 @@ void buildGamePlayScene(Scene& s) {
     buildSounds(s, gm);
     PlayerUpgradeManager& upgrades = buildUpgradeShop(s, planes, *start.panel, start.shop);
     wireControls(s, gm, logic, hud, start);
-    // Last, so that it draws over everything else.
+    // Last, so that they draw over everything else.
     buildPlaneSelectionPanel(s, gm, upgrades, *start.panel, *start.planes);
+    buildSaveNotice(s);
 }
 
 }  // namespace contrail

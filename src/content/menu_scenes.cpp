@@ -6,6 +6,7 @@
 #include "content/cross_promotion_panel.h"
 #include "content/gameplay_scene.h"
 #include "content/persistent.h"
+#include "content/save_notice.h"
 #include "content/scene_kit.h"
 #include "platform/engine/engine.h"
 #include "platform/services/camera.h"
@@ -55,6 +56,7 @@ void buildSplashScene(Scene& s) {
     title(s, nullptr, 260);
     label(s, "Loading", {240, 400, 800, 40}, "Loading...", 28, nullptr);
     s.create("Loader").addComponent<loading>();
+    buildSaveNotice(s);
 }
 
 void buildConsentScene(Scene& s) {
@@ -94,6 +96,7 @@ void buildConsentScene(Scene& s) {
 
     manager.consentPanel = consent;
     manager.loadingPanel = loadingPanel;
+    buildSaveNotice(s);
 }
 
 void buildMainMenuScene(Scene& s) {
@@ -129,6 +132,7 @@ void buildMainMenuScene(Scene& s) {
         Device::quit();
     });
     buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});
+    buildSaveNotice(s);
 }
 
 }  // namespace contrail

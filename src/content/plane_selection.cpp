@@ -164,9 +164,10 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
         self->setActive(false);
         start->setActive(true);
     };
-    openButton.addHandler([self, start, manager, showSelected] {
+    openButton.addHandler([screen, self, start, manager, showSelected] {
         start->setActive(false);
         self->setActive(true);
+        screen->InitializeGame();  // the save file, each time the screen opens
         showSelected();
         if (SoundsSetting::musicOff) {
             manager->mainMenu->stop();

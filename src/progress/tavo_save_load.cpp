@@ -84,7 +84,7 @@ void Tavo_SaveLoad::LoadProgress() {
 
     // A file that cannot be read or parsed ends the load and stays exactly as it is.
     std::string error;
-    std::optional<std::string> text = files::readText(path, &error);
+    std::optional<std::string> text = files::readText(path, &error, kMaxFileBytes);
     if (!text) {
         Log::error("Could not read the save file " + path + ": " + error);
         return;

@@ -2,6 +2,7 @@
 // of its values so that an edited file is found and reset.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,13 @@ namespace contrail {
 
 class Tavo_SaveLoad {
   public:
+    // A save file is a few lines; a longer one is not read, and is left as it is.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
     // Loads and checks the save file into SaveData::Instance, or creates it. A file whose hash
     // does not match its values is reset to the defaults and rewritten. A file that cannot be
-    // read or parsed is logged as an error and left exactly as it is.
+    // read or parsed, or is longer than kMaxFileBytes, is logged as an error and left exactly as
+    // it is.
     static void LoadProgress();
     // Hashes SaveData::Instance, stores the hash in it and writes the file atomically.
     static void SaveProgress();

@@ -12,8 +12,10 @@
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/audio_source.h"
 #include "platform/services/input.h"
+#include "platform/services/files.h"
 #include "platform/services/preferences.h"
 #include "platform/ui/button.h"
+#include "progress/save_data.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 #include "progress/tavo_player_selection.h"
@@ -209,6 +211,30 @@ TEST_F(SceneFlow, EveryNotEnoughCoinsNoteClosesByItself) {
         world.stepSeconds(2);
         EXPECT_FALSE(note->activeSelf());
     }
+}
+
+// Opening the planes panel loads the save file, and makes it on a first launch; an edited one
+// is reset there, and each later opening loads it again.
+TEST_F(SceneFlow, OpeningThePlanesPanelLoadsTheSaveFile) {
+    const std::string path = (world.dataDir() / "SavedGame.json").string();
+    launch(kGamePlayScene);
+    EXPECT_FALSE(files::exists(path));
+    ASSERT_TRUE(press("PlanesButton"));
+    EXPECT_EQ(world.log().count(LogLevel::Info, "New Game Creation Successful --> " + path), 1);
+    ASSERT_TRUE(SaveData::Instance);
+    const std::optional<std::string> made = files::readText(path);
+    ASSERT_TRUE(made);
+    EXPECT_NE(made->find("\"hashOfSaveData\": \""), std::string::npos) << *made;
+
+    ASSERT_TRUE(press("BackButton"));
+    std::string edited = *made;
+    edited.replace(edited.find("\"Coins\": 0"), 10, "\"Coins\": 9");
+    ASSERT_TRUE(files::writeTextAtomic(path, edited));
+    ASSERT_TRUE(press("PlanesButton"));
+    EXPECT_EQ(world.log().count(LogLevel::Warning, "Resetting your progress"), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Info, "Game Load Successful --> " + path), 1);
+    EXPECT_EQ(files::readText(path), made);
+    EXPECT_EQ(world.errors(), 0);
 }
 
 }  // namespace

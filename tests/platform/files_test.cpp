@@ -1,12 +1,15 @@
 // File helpers and the data folder: whole reads, atomic writes that leave the old file whole
 // when they fail, and where the data folder comes from.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -130,6 +133,45 @@ TEST(DataFolder, CommandLineThenEnvironmentThenPerUserFolder) {
     else
         setenv("XDG_DATA_HOME", restoreHome.c_str(), 1);
     if (!restore.empty()) setenv("CONTRAIL_DATA_DIR", restore.c_str(), 1);
+}
+
+// An atomic write killed before its rename leaves its temporary behind. The program that opens
+// the data folder next removes those, and nothing else; a folder another program holds is left
+// alone, as its temporaries may be writes under way.
+TEST(DataFolder, OpeningItRemovesTheTemporariesOfWritesCutShort) {
+    const std::vector<std::string> leftovers = {".SavedGame.json.tmp-a1B2c3",
+                                                ".SavedGame.json.tmp-ZZZZZZ", ".x.tmp-000000"};
+    const std::vector<std::string> others = {"SavedGame.json",
+                                             "preferences.db",
+                                             ".hidden",
+                                             ".SavedGame.json.tmp-abcdefg",
+                                             ".SavedGame.json.tmp-ab.def",
+                                             "SavedGame.json.tmp-abcdef",
+                                             "notes.tmp-abcdef"};
+    for (bool heldElsewhere : {false, true}) {
+        SCOPED_TRACE(heldElsewhere ? "another program holds it" : "free");
+        test::TempDir dir{"contrail-data"};
+        for (const auto& name : leftovers) std::ofstream(dir / name) << "cut short";
+        for (const auto& name : others) std::ofstream(dir / name) << "kept";
+        fs::create_directory(dir / ".d.tmp-abcdef");  // not a file: not ours
+        int other = -1;
+        if (heldElsewhere) {
+            other = ::open((dir / FolderLock::kFileName).c_str(), O_RDWR | O_CREAT, 0644);
+            ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+        }
+        DataFolder::set(dir.path());
+        ASSERT_TRUE(DataFolder::lock());
+        EXPECT_EQ(DataFolder::lock()->state(),
+                  heldElsewhere ? FolderLock::State::HeldByAnother : FolderLock::State::Held);
+        std::vector<std::string> expected = others;
+        expected.push_back(".d.tmp-abcdef");
+        expected.push_back(FolderLock::kFileName);
+        if (heldElsewhere) expected.insert(expected.end(), leftovers.begin(), leftovers.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(dir.names(), expected);
+        DataFolder::clear();
+        if (other >= 0) ::close(other);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/services/preferences.h"
+#include "support/child_process.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/test_world.h"
 
@@ -239,6 +241,90 @@ TEST(Preferences, FailingCommitIsRolledBackSaidOnceAndRetried) {
     EXPECT_EQ(log.count(LogLevel::Error), 1);
 }
 
+// A full disk: the commit that finds no room fails, is said once and shows in the store's state;
+// the log is emptied to make room, so the next frame's commit goes in and the state clears.
+// Nothing committed before is lost. On a first launch the whole store starts in the log, and
+// keys the game adds in its first frames grow the file while the disk fills.
+TEST(Preferences, AFullDiskEmptiesTheLogAndCommitsAgain) {
+    for (bool firstLaunch : {true, false}) {
+        SCOPED_TRACE(firstLaunch ? "first launch" : "a store from an earlier launch");
+        TempFolder folder;
+        if (!firstLaunch) PreferenceStore::open(folder.file())->setInt("Coins", 0);
+        test::SmallDisk disk(1 << 30);
+        auto store = PreferenceStore::open(folder.file());
+        disk.setCapacity(disk.used() + 16 * 4096);  // room for a dozen frames of log
+        LogCapture log;
+        int frame = 1;
+        for (; frame < 200 && store->pendingWrites() == 0; ++frame) {
+            store->setInt("Coins", frame);
+            if (frame <= 8) store->setString("key" + std::to_string(frame), std::string(1500, 'k'));
+            store->commit();
+        }
+        ASSERT_NE(store->pendingWrites(), 0u) << "the disk never filled";
+        const int failed = frame - 1;
+        EXPECT_EQ(store->saveState().kind, SaveState::DiskFull);
+        EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed - 1));
+        store->commit();  // the next frame
+        EXPECT_EQ(store->pendingWrites(), 0u) << "still failing after the log was emptied";
+        EXPECT_TRUE(store->saveState().saving());
+        EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed));
+        // From then on the log is kept short enough for the room there is, however fast the
+        // frames come.
+        const int refused = disk.refusals();
+        for (int more = 0; more < 300; ++more) {
+            store->setInt("Coins", failed + 1 + more);
+            store->commit();
+        }
+        EXPECT_EQ(disk.refusals(), refused);
+        EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(failed + 300));
+        EXPECT_EQ(log.count(LogLevel::Error, "could not commit"), 1);
+        EXPECT_EQ(log.count(LogLevel::Info, "committing again"), 1);
+    }
+}
+
+// A disk that others filled: every frame tries again and fails, said once; once room is freed
+// the writes of all those frames go in.
+TEST(Preferences, CommitsResumeWhenRoomIsFreed) {
+    TempFolder folder;
+    test::SmallDisk disk(1 << 30);
+    auto store = PreferenceStore::open(folder.file());
+    store->setString("Falcon", "Unlocked");
+    store->commit();
+    disk.fillForGood();
+    LogCapture log;
+    for (int frame = 1; frame <= 30; ++frame) {
+        store->setInt("Coins", frame);
+        store->commit();
+        EXPECT_EQ(store->saveState().kind, SaveState::DiskFull) << frame;
+    }
+    EXPECT_GT(store->pendingWrites(), 0u);
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    disk.setCapacity(1 << 30);
+    store->commit();
+    EXPECT_TRUE(store->saveState().saving());
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "30");
+    EXPECT_EQ(readCommitted(folder.file(), "Falcon"), "Unlocked");
+}
+
+// Quitting on a full disk: the shutdown empties the log before its one commit, so the last
+// frames' writes are in the file when it returns.
+TEST(Preferences, ShutdownMakesRoomBeforeItsCommit) {
+    TempFolder folder;
+    PreferenceStore::open(folder.file())->setInt("Coins", 0);
+    test::SmallDisk disk(1 << 30);
+    auto store = PreferenceStore::open(folder.file());
+    for (int frame = 1; frame <= 20; ++frame) {
+        store->setInt("Coins", frame);
+        store->commit();
+    }
+    disk.fill();  // the log holds the only room there is
+    store->setInt("Coins", 21);
+    store->setFloat("BestScore", 4.5f);
+    store->shutdown();
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "21");
+    EXPECT_EQ(readCommitted(folder.file(), "BestScore"), "4.5");
+}
+
 TEST(Preferences, BackgroundCheckpointsLetTheLogStartOver) {
     TempFolder folder;
     auto store = PreferenceStore::open(folder.file());
@@ -363,6 +449,170 @@ TEST(Preferences, SurvivesSigkillAtRandomMoments) {
     for (const std::string& name : folder.names()) EXPECT_EQ(name.find("corrupt"), name.npos);
 }
 
+const char* nameOf(SaveState::Kind kind) {
+    switch (kind) {
+        case SaveState::Saving:
+            return "saving";
+        case SaveState::DiskFull:
+            return "disk full";
+        case SaveState::WriteFailed:
+            return "write failed";
+        case SaveState::ReadOnly:
+            return "read-only";
+        case SaveState::AnotherInstance:
+            return "another instance";
+        case SaveState::NotOpened:
+            return "not opened";
+    }
+    return "?";
+}
+
+void setMode(const fs::path& file, fs::perms perms) {
+    fs::permissions(file, perms);
+}
+constexpr fs::perms kReadOnly =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kReadWrite = kReadOnly | fs::perms::owner_write;
+
+// What a launch on `file` finds, and whether the coins it then stores reach the file.
+void launch(const fs::path& file, const std::string& name, int coins, test::Findings& f) {
+    LogCapture log;
+    auto store = PreferenceStore::open(file);
+    f[name + " coins"] = std::to_string(store->getInt("Coins"));
+    f[name + " state"] = nameOf(store->saveState().kind);
+    f[name + " names"] = store->saveState().where.string();
+    f[name + " errors"] = std::to_string(log.count(LogLevel::Error));
+    store->setInt("Coins", coins);
+    store->commit();
+    f[name + " stored"] = readCommitted(file, "Coins").value_or("none");
+}
+
+// A store that cannot be written is still read, so the player sees their progress, and it names
+// the file in the way. The log files a read-only spell leaves read-only do not keep the store
+// unwritable once its own file is writable again.
+TEST(Preferences, AReadOnlyStoreIsReadAndNamesTheFileThatCannotBeWritten) {
+    TempFolder folder;
+    test::giveToOrdinaryUser(folder.path());
+    const fs::path file = folder.file();
+    test::Findings found = test::asOrdinaryUser([&](test::Findings& f) {
+        PreferenceStore::open(file)->setInt("Coins", 250);
+        setMode(file, kReadOnly);
+        launch(file, "read-only", 300, f);
+        // Any reader of the read-only file (an earlier build of the game did) leaves its log
+        // and shared memory read-only.
+        f["read-only log files"] = readCommitted(file, "Coins").value_or("none");
+        for (const char* suffix : {"-wal", "-shm"})
+            if (::access((file.string() + suffix).c_str(), W_OK) == 0)
+                f["read-only log files"] += suffix;
+        setMode(file, kReadWrite);  // the player puts it right
+        launch(file, "fixed", 400, f);
+        launch(file, "next", 500, f);
+    });
+    EXPECT_EQ(found["exit"], "0");
+    EXPECT_EQ(found["read-only coins"], "250");
+    EXPECT_EQ(found["read-only state"], "read-only");
+    EXPECT_EQ(found["read-only names"], file.string());
+    EXPECT_EQ(found["read-only errors"], "0");
+    EXPECT_EQ(found["read-only stored"], "250");
+    EXPECT_EQ(found["read-only log files"], "250") << "the log files are writable";
+    EXPECT_EQ(found["fixed coins"], "250");
+    EXPECT_EQ(found["fixed state"], "saving");
+    EXPECT_EQ(found["fixed errors"], "0");
+    EXPECT_EQ(found["fixed stored"], "400");
+    EXPECT_EQ(found["next coins"], "400");
+    EXPECT_EQ(found["next stored"], "500");
+}
+
+// Whatever cannot be written, the store says which it is and shows what it holds, the frames
+// still in its log included; a log that may hold them is never removed or changed.
+TEST(Preferences, WhatCannotBeWrittenIsNamedAndLeftAsItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs another user's files: run as root";
+    auto rootOwns = [](const fs::path& f) { ASSERT_EQ(lchown(f.c_str(), 0, 0), 0) << f; };
+    struct Case {
+        const char* name;
+        bool killedLaunch;  // the last launch was killed after a commit, which is still in the log
+        std::string named;  // the file's suffix, or "/" for its folder
+        std::function<void(const fs::path& file)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"the folder, without a log", false, "/",
+         [](const fs::path& f) {
+             setMode(f.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+         }},
+        {"the log, another user's", true, "-wal",
+         [&](const fs::path& f) { rootOwns(f.string() + "-wal"); }},
+        {"the shared memory, another user's", true, "-shm",
+         [&](const fs::path& f) { rootOwns(f.string() + "-shm"); }},
+        {"the store, another user's", true, "", [&](const fs::path& f) { rootOwns(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path file = folder.file();
+        const fs::path wal = file.string() + "-wal";
+        PreferenceStore::open(file)->setInt("Coins", 100);
+        if (c.killedLaunch) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                Log::setEcho(false);
+                auto store = PreferenceStore::open(file);
+                store->setInt("Coins", 250);
+                store->commit();
+                _exit(store->pendingWrites() == 0 ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ASSERT_GT(fs::file_size(wal), 0u);
+        }
+        test::giveToOrdinaryUser(folder.path());
+        c.spoil(file);
+        const std::string log = fs::exists(wal) ? readBytes(wal) : "none";
+        test::Findings found =
+            test::asOrdinaryUser([&](test::Findings& f) { launch(file, "launch", 300, f); });
+        EXPECT_EQ(found["exit"], "0");
+        EXPECT_EQ(found["launch coins"], c.killedLaunch ? "250" : "100");
+        EXPECT_EQ(found["launch state"], "read-only");
+        EXPECT_EQ(found["launch names"],
+                  c.named == "/" ? folder.path().string() : file.string() + c.named);
+        EXPECT_EQ(found["launch errors"], "0");
+        EXPECT_TRUE((fs::exists(wal) ? readBytes(wal) : "none") == log) << "the log changed";
+        setMode(folder.path(), fs::perms::owner_all);
+        EXPECT_EQ(readCommitted(file, "Coins"), c.killedLaunch ? "250" : "100");
+    }
+}
+
+// Two programs on one data folder: the second finds the first one's lock, shows the progress
+// the folder holds, says so, and keeps its own writes in memory, so that it never overwrites
+// what the first one commits. The lock goes with the program that held it.
+TEST(Preferences, ASecondProgramOnTheFolderReadsItButNeverWrites) {
+    TempFolder folder;
+    auto first = PreferenceStore::open(folder.file());
+    first->setInt("Coins", 100);
+    first->commit();
+    test::Findings found = test::inChildProcess([&](test::Findings& f) {
+        LogCapture log;
+        launch(folder.file(), "second", 5, f);
+        f["second warnings"] = std::to_string(log.count(LogLevel::Warning, "another copy"));
+    });
+    EXPECT_EQ(found["exit"], "0");
+    EXPECT_EQ(found["second coins"], "100");
+    EXPECT_EQ(found["second state"], "another instance");
+    EXPECT_EQ(found["second names"], folder.path().string());
+    EXPECT_EQ(found["second warnings"], "1");
+    EXPECT_EQ(found["second errors"], "0");
+    EXPECT_EQ(found["second stored"], "100");
+    first->setInt("Coins", 150);
+    first->commit();
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "150");
+    first.reset();
+    found =
+        test::inChildProcess([&](test::Findings& f) { launch(folder.file(), "later", 175, f); });
+    EXPECT_EQ(found["later state"], "saving");
+    EXPECT_EQ(found["later stored"], "175");
+}
+
 TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
     struct Case {
         const char* name;
@@ -388,6 +638,29 @@ TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
              ASSERT_GT(bytes.size(), 3 * 4096u);
              for (size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
              writeBytes(f, bytes);
+         }},
+        // A check of the pages alone finds nothing wrong with this one.
+        {"store with a key twice",
+         [](const fs::path& f) {
+             {
+                 auto store = PreferenceStore::open(f);
+                 store->setString("Falcon", "Unlocked");
+                 store->setInt("Player", 1);
+             }
+             std::string bytes = readBytes(f);
+             size_t at = bytes.find("Player");
+             ASSERT_NE(at, std::string::npos);
+             bytes.replace(at, 6, "Falcon");
+             writeBytes(f, bytes);
+         }},
+        // Found out only once the store's statements are prepared.
+        {"another program's table of the same columns",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE prefs (key TEXT, kind INTEGER, value)", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(db);
          }},
         {"another program's database",
          [](const fs::path& f) {
@@ -421,6 +694,27 @@ TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
         EXPECT_EQ(store->getInt("Coins"), 42);
         EXPECT_EQ(log.count(LogLevel::Warning), 1);
     }
+}
+
+// A header that does not give the file's size (its size field is stale: old writers, or a
+// damaged header) makes the file's own length the size, room to grow included. That room holds
+// no table: the store is sound and keeps what is written to it.
+TEST(Preferences, AStoreWhoseHeaderDoesNotGiveItsSizeKeepsWhatIsWritten) {
+    TempFolder folder;
+    PreferenceStore::open(folder.file())->setInt("Coins", 10);
+    std::string bytes = readBytes(folder.file());
+    ASSERT_GT(bytes.size(), 96u);
+    bytes[95] = static_cast<char>(bytes[27] + 1);  // "valid for" no longer the change counter
+    writeBytes(folder.file(), bytes);
+    LogCapture log;
+    for (int coins : {20, 30}) {
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_EQ(store->getInt("Coins"), coins - 10);
+        store->setInt("Coins", coins);
+        store->setString("Falcon", std::string(3000, 'x'));  // a page more
+    }
+    EXPECT_EQ(log.count(LogLevel::Warning), 0) << log.entries().front().text;
+    EXPECT_EQ(PreferenceStore::open(folder.file())->getInt("Coins"), 30);
 }
 
 TEST(Preferences, UnopenableFileKeepsTheGameGoingInMemory) {

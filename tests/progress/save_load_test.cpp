@@ -134,6 +134,19 @@ TEST(SaveLoad, LoadingSaveFiles) {
          [] { return std::string("{\"Coins\": 100, oops"); },
          {Expect::Untouched, defaults}},
         {"empty file", [] { return std::string(); }, {Expect::Untouched, defaults}},
+        // A save file is a few lines; one over 64 KB is not read at all.
+        {"valid, padded to 64 KB",
+         [] {
+             std::string text = validFile(true, 7, 250).dump(4);
+             return text + std::string(64 * 1024 - text.size(), ' ');
+         },
+         {Expect::Loaded, earned}},
+        {"valid, a byte over 64 KB",
+         [] {
+             std::string text = validFile(true, 7, 250).dump(4);
+             return text + std::string(64 * 1024 + 1 - text.size(), ' ');
+         },
+         {Expect::Untouched, defaults}},
         {"not an object",
          [] { return std::string("[true, 1, 0]"); },
          {Expect::Untouched, defaults}},

@@ -1,12 +1,20 @@
-// The data folder: chosen once at start-up, created when missing.
+// The data folder: chosen once at start-up, created when missing, locked while in use.
 #include "platform/services/data_folder.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 #include "platform/engine/log.h"
+#include "platform/services/files.h"
 
 namespace contrail {
 
@@ -15,7 +23,77 @@ std::filesystem::path& folderInUse() {
     static std::filesystem::path folder;
     return folder;
 }
+
+std::shared_ptr<FolderLock>& folderLock() {
+    static std::shared_ptr<FolderLock> lock;
+    return lock;
+}
+
+// The locks this process holds, by folder.
+std::mutex& locksMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::filesystem::path, std::weak_ptr<FolderLock>>& heldLocks() {
+    static std::map<std::filesystem::path, std::weak_ptr<FolderLock>> locks;
+    return locks;
+}
+
+std::filesystem::path lockKey(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::weakly_canonical(folder, ec);
+    return ec ? std::filesystem::absolute(folder, ec) : key;
+}
+
+pid_t readPid(int fd) {
+    char text[32] = {};
+    ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    return n > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
+}
+
+void writePid(int fd) {
+    std::string text = std::to_string(::getpid()) + "\n";
+    ssize_t written = ::ftruncate(fd, 0) == 0 ? ::pwrite(fd, text.data(), text.size(), 0) : -1;
+    (void)written;  // the pid is only for the other copy's message; the lock holds without it
+}
 }  // namespace
+
+std::shared_ptr<FolderLock> FolderLock::take(const std::filesystem::path& folder) {
+    std::lock_guard guard(locksMutex());
+    const std::filesystem::path key = lockKey(folder);
+    auto& held = heldLocks();
+    if (auto it = held.find(key); it != held.end()) {
+        // A forked child finds its parent's entries; the lock is not its own.
+        if (auto lock = it->second.lock(); lock && lock->owner_ == ::getpid()) return lock;
+        held.erase(it);
+    }
+    std::shared_ptr<FolderLock> lock(new FolderLock);
+    lock->folder_ = folder;
+    lock->owner_ = ::getpid();
+    const std::filesystem::path file = folder / kFileName;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    bool canWrite = fd >= 0;
+    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a lock file left read-only
+    if (fd < 0) return lock;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        lock->state_ = errno == EWOULDBLOCK ? State::HeldByAnother : State::Unavailable;
+        if (lock->state_ == State::HeldByAnother) lock->holder_ = readPid(fd);
+        ::close(fd);
+        return lock;
+    }
+    lock->fd_ = fd;
+    lock->state_ = State::Held;
+    lock->holder_ = ::getpid();
+    if (canWrite) writePid(fd);
+    held[key] = lock;
+    return lock;
+}
+
+FolderLock::~FolderLock() {
+    // Closing the last descriptor lets the lock go. The lock file stays: removing it would let a
+    // third copy lock a new file while the second still waits on the old one.
+    if (fd_ >= 0) ::close(fd_);
+}
 
 std::filesystem::path DataFolder::resolve(const std::string& cliOverride) {
     if (!cliOverride.empty()) return cliOverride;
@@ -41,6 +119,13 @@ void DataFolder::set(const std::filesystem::path& folder) {
     if (ec)
         Log::error("Could not create the data folder " + absolute.string() + ": " + ec.message());
     folderInUse() = absolute;
+    folderLock() = FolderLock::take(absolute);
+    // Only with the lock: another copy's temporaries may be writes under way.
+    if (folderLock()->state() != FolderLock::State::Held) return;
+    if (int removed = files::removeLeftoverTemporaries(absolute))
+        Log::info("Removed " + std::to_string(removed) + " temporary file" +
+                  (removed == 1 ? "" : "s") + " that writes cut short left in " +
+                  absolute.string());
 }
 
 const std::filesystem::path& DataFolder::path() {
@@ -48,8 +133,13 @@ const std::filesystem::path& DataFolder::path() {
     return folderInUse();
 }
 
+const FolderLock* DataFolder::lock() {
+    return folderLock().get();
+}
+
 void DataFolder::clear() {
     folderInUse().clear();
+    folderLock().reset();
 }
 
 }  // namespace contrail

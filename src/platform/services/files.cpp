@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -14,6 +16,24 @@
 namespace contrail::files {
 
 namespace {
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryLetters = 6;  // the XXXXXX of mkostemp
+
+std::filesystem::path temporaryPattern(const std::filesystem::path& file) {
+    return file.parent_path() / ("." + file.filename().string() + std::string(kTemporaryMark) +
+                                 std::string(kTemporaryLetters, 'X'));
+}
+
+// ".<name>.tmp-" and six letters or digits: a name temporaryPattern() gives.
+bool isTemporaryName(std::string_view name) {
+    const std::size_t tail = kTemporaryMark.size() + kTemporaryLetters;
+    if (name.size() < 2 + tail || name[0] != '.') return false;
+    if (name.substr(name.size() - tail, kTemporaryMark.size()) != kTemporaryMark) return false;
+    for (char c : name.substr(name.size() - kTemporaryLetters))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 bool fail(std::string* error, std::string_view what) {
     if (error) *error = std::string(what) + ": " + std::strerror(errno);
     return false;
@@ -35,7 +55,8 @@ bool exists(const std::filesystem::path& file) {
     return std::filesystem::exists(file, ec);
 }
 
-std::optional<std::string> readText(const std::filesystem::path& file, std::string* error) {
+std::optional<std::string> readText(const std::filesystem::path& file, std::string* error,
+                                    std::size_t maxBytes) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(error, "cannot open");
@@ -44,7 +65,7 @@ std::optional<std::string> readText(const std::filesystem::path& file, std::stri
     std::string text;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        text.reserve(static_cast<size_t>(info.st_size));
+        text.reserve(std::min(static_cast<size_t>(info.st_size), maxBytes));
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -56,6 +77,12 @@ std::optional<std::string> readText(const std::filesystem::path& file, std::stri
             return std::nullopt;
         }
         if (n == 0) break;
+        // Counted as it comes rather than from fstat, which a file still growing outruns.
+        if (static_cast<size_t>(n) > maxBytes - text.size()) {
+            if (error) *error = "longer than " + std::to_string(maxBytes) + " bytes";
+            ::close(fd);
+            return std::nullopt;
+        }
         text.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -65,7 +92,7 @@ std::optional<std::string> readText(const std::filesystem::path& file, std::stri
 bool writeTextAtomic(const std::filesystem::path& file, std::string_view text, std::string* error) {
     // The temporary sits next to the file so that the rename stays on one file system.
     std::filesystem::path folder = file.parent_path();
-    std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    std::string pattern = temporaryPattern(file).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -104,6 +131,21 @@ bool writeTextAtomic(const std::filesystem::path& file, std::string_view text, s
 bool remove(const std::filesystem::path& file) {
     std::error_code ec;
     return std::filesystem::remove(file, ec);
+}
+
+int removeLeftoverTemporaries(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (!isTemporaryName(it->path().filename().string()) || !it->is_regular_file(typeError) ||
+            typeError)
+            continue;
+        std::error_code removeError;
+        if (std::filesystem::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace contrail::files

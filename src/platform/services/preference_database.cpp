@@ -1,14 +1,23 @@
 // The preference store's SQLite file. It runs in WAL mode with synchronous=NORMAL, so a commit
 // only appends to the log and never syncs; the syncs happen in checkpoints, which a background
 // thread runs on connections of its own while it holds the game's commits off (they then wait in
-// memory for the next frame).
+// memory for the next frame). On a disk with little room the game's connection checkpoints
+// itself, so that the log never outgrows the room.
 #include "platform/services/preference_database.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include "platform/engine/log.h"
@@ -24,8 +33,17 @@ constexpr const char* kSchema =
     "INSERT OR IGNORE INTO wal_marker (id, n) VALUES (1, 0);";
 
 // The log is checkpointed once it holds this many pages (about a megabyte): every few seconds
-// of a run that stores its distance each frame.
+// of a run that stores its distance each frame. On a disk with little room, at a quarter of the
+// room; after a commit found the disk full, at half the length the log had then (when that is
+// more than a few frames).
 constexpr int kCheckpointFrames = 256;
+constexpr int kFewestCheckpointFrames = 4;
+constexpr std::uint64_t kLogFrameBytes = 4096 + 24;  // a page and its header
+
+// The file grows by this much at a time, and never shrinks below a whole number of them. Keys
+// added since the last checkpoint then usually fit in room the file already has: on a disk that
+// the log filled, the checkpoint that empties it needs no more.
+constexpr int kChunkBytes = 32 * 1024;
 
 // The value's kind as stored; the same order as PreferenceValue.
 enum Kind { kInt = 0, kFloat = 1, kText = 2 };
@@ -64,26 +82,70 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
     return aside;
 }
 
+bool writable(const std::filesystem::path& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+// `file` as the path of a URI: everything but unreserved characters and slashes escaped.
+std::string uriPath(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : std::filesystem::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+void setChunks(sqlite3* db) {
+    int chunk = kChunkBytes;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
+}
+
 int execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// The first column of the first row of `sql`, as text.
-int queryText(sqlite3* db, const char* sql, std::string& out) {
+// The first column of the first row of `sql`, as text; of every row, one a line, with `allRows`.
+int queryText(sqlite3* db, const char* sql, std::string& out, bool allRows = false) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
+    out.clear();
+    for (bool first = true; (rc = sqlite3_step(stmt)) == SQLITE_ROW; first = false) {
         const unsigned char* text = sqlite3_column_text(stmt, 0);
-        out = text ? reinterpret_cast<const char*>(text) : "";
-        rc = SQLITE_OK;
-    } else if (rc == SQLITE_DONE) {
-        out.clear();
-        rc = SQLITE_OK;
+        if (!first) out += '\n';
+        out += text ? reinterpret_cast<const char*>(text) : "";
+        if (!allRows) {
+            rc = SQLITE_DONE;
+            break;
+        }
     }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
     sqlite3_finalize(stmt);
     return rc;
+}
+
+// What an integrity check found, but pages no table uses: room lost, not values. A file whose
+// header does not give its size (a stale size field) has the size of the file, and the room
+// it was given to grow into then reads as pages never used. Empty when nothing else is wrong.
+std::string withoutUnusedPages(const std::string& check) {
+    std::string rest;
+    std::istringstream lines(check);
+    for (std::string line; std::getline(lines, line);) {
+        unsigned page = 0;
+        char tail = 0;
+        if (line == "ok" || line == "*** in database main ***" ||
+            std::sscanf(line.c_str(), "Page %u is never use%c", &page, &tail) == 2)
+            continue;
+        rest += (rest.empty() ? "" : "\n") + line;
+    }
+    return rest;
 }
 
 }  // namespace
@@ -109,15 +171,16 @@ int PreferenceDatabase::Statement::run() {
 // Opening
 
 std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesystem::path& file,
-                                                             std::vector<Row>& rows) {
+                                                             std::vector<Row>& rows, int& code,
+                                                             std::string& reason) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<PreferenceDatabase> db(new PreferenceDatabase);
         rows.clear();
-        std::string reason;
-        int rc = db->open(file, rows, reason);
-        if (rc == SQLITE_OK) return db;
+        reason.clear();
+        code = db->open(file, rows, reason);
+        if (code == SQLITE_OK) return db;
         db.reset();  // closed before the file is moved
-        if (attempt == 0 && isBadFile(rc) && std::filesystem::exists(file)) {
+        if (attempt == 0 && isBadFile(code) && std::filesystem::exists(file)) {
             std::filesystem::path aside = moveAside(file);
             if (!aside.empty()) {
                 Log::warning("The preference store " + file.string() +
@@ -126,11 +189,67 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
                 continue;
             }
         }
-        Log::error("Could not open the preference store " + file.string() + " (" + reason +
-                   "); preferences are kept in memory only and will not be saved");
         break;
     }
+    rows.clear();
     return nullptr;
+}
+
+bool PreferenceDatabase::read(const std::filesystem::path& file, std::vector<Row>& rows,
+                              std::string& reason) {
+    rows.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        reason = "there is no store yet";
+        return false;
+    }
+    // Without a log everything is in the file itself, which is then read as it lies: a reader
+    // of a logged database would otherwise make a log and shared memory beside it (or fail,
+    // in a folder it cannot write).
+    bool logged = std::filesystem::exists(file.string() + "-wal", ec);
+    std::string name = logged ? file.string() : "file:" + uriPath(file) + "?immutable=1";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 500);
+        rc = load(db, rows);
+    }
+    if (rc != SQLITE_OK) {
+        reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        rows.clear();
+    }
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}
+
+std::filesystem::path PreferenceDatabase::unwritablePart(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    bool allThere = true;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::path part = file.string() + suffix;
+        if (::access(part.c_str(), F_OK) != 0)
+            allThere = false;
+        else if (!writable(part))
+            return part;
+    }
+    if (!allThere && !writable(folder)) return folder;
+    return {};
+}
+
+void PreferenceDatabase::repairLogPermissions(const std::filesystem::path& file) {
+    struct stat store {};
+    if (::stat(file.c_str(), &store) != 0 || !writable(file)) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::path part = file.string() + suffix;
+        struct stat info {};
+        if (::stat(part.c_str(), &info) != 0 || writable(part) || info.st_uid != ::geteuid())
+            continue;
+        if (::chmod(part.c_str(), store.st_mode & 07777) == 0)
+            Log::info("Preference store: " + part.string() +
+                      " was left read-only; it has the store's permissions again");
+    }
 }
 
 PreferenceDatabase::~PreferenceDatabase() {
@@ -162,13 +281,17 @@ int PreferenceDatabase::fault(int rc, std::string text) {
 
 int PreferenceDatabase::setUp(std::vector<Row>& rows) {
     sqlite3_extended_result_codes(db_, 1);
+    setChunks(db_);
     // A second copy of the game may hold the file for a moment at start-up.
     sqlite3_busy_timeout(db_, 500);
-    // Check before writing anything, so that a file moved aside stays as it was found.
+    // Check before writing anything, so that a file moved aside stays as it was found. The full
+    // check, as the store is small: a check of the pages alone misses keys out of order or twice
+    // over, which make a written value come back as another.
     std::string check;
-    int rc = queryText(db_, "PRAGMA quick_check", check);
+    int rc = queryText(db_, "PRAGMA integrity_check", check, /*allRows=*/true);
     if (rc != SQLITE_OK) return rc;
-    if (check != "ok") return fault(SQLITE_CORRUPT, "integrity check: " + check);
+    if (check = withoutUnusedPages(check); !check.empty())
+        return fault(SQLITE_CORRUPT, "integrity check: " + check);
     for (auto [table, columns] : {std::pair{"prefs", "key,kind,value"}, {"wal_marker", "id,n"}}) {
         std::string found;
         std::string sql =
@@ -177,20 +300,28 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
         if (!found.empty() && found != columns)
             return fault(SQLITE_ERROR, std::string("table ") + table + " is not ours");
     }
-    std::string mode;
-    if (rc = queryText(db_, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK) return rc;
-    if (rc = execute(db_, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
-    if (rc = execute(db_, kSchema); rc != SQLITE_OK) return rc;
-    if ((rc = begin_.prepare(db_, "BEGIN IMMEDIATE")) || (rc = commit_.prepare(db_, "COMMIT")) ||
-        (rc = rollback_.prepare(db_, "ROLLBACK")) ||
+    // The store's tables and statements are made, and its values read, in one transaction: a
+    // file found wanting on the way is rolled back to the bytes it had, and then moved aside.
+    if (rc = execute(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return rc;
+    if ((rc = execute(db_, kSchema)) || (rc = begin_.prepare(db_, "BEGIN IMMEDIATE")) ||
+        (rc = commit_.prepare(db_, "COMMIT")) || (rc = rollback_.prepare(db_, "ROLLBACK")) ||
         (rc = upsert_.prepare(db_,
                               "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
                               "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, "
                               "value = excluded.value")) ||
         (rc = remove_.prepare(db_, "DELETE FROM prefs WHERE key = ?1")) ||
-        (rc = removeAll_.prepare(db_, "DELETE FROM prefs")))
+        (rc = removeAll_.prepare(db_, "DELETE FROM prefs")) || (rc = load(db_, rows)) ||
+        (rc = execute(db_, "COMMIT"))) {
+        faultText_ = sqlite3_errmsg(db_);  // before the rollback, which would say "not an error"
+        execute(db_, "ROLLBACK");
         return rc;
-    if (rc = load(rows); rc != SQLITE_OK) return rc;
+    }
+    std::string mode;
+    if (rc = queryText(db_, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK) return rc;
+    if (rc = execute(db_, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
+    // The store as it stands goes into the file (a log left by a crash, say). A failure only
+    // leaves that to the first checkpoint.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // From here on a busy database makes a commit wait for the next frame, not the frame wait
     // for the database.
     sqlite3_busy_timeout(db_, 0);
@@ -198,9 +329,9 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
     return SQLITE_OK;
 }
 
-int PreferenceDatabase::load(std::vector<Row>& rows) {
+int PreferenceDatabase::load(sqlite3* db, std::vector<Row>& rows) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -269,30 +400,81 @@ bool PreferenceDatabase::put(std::string_view key, const PreferenceValue& value)
 bool PreferenceDatabase::endWrite() {
     int rc = commit_.run();
     if (rc != SQLITE_DONE) return failed(rc);
-    if (commitFailing_) Log::info("Preference store: committing again");
-    commitFailing_ = false;
+    if (failure_) Log::info("Preference store: committing again");
+    failure_ = 0;
     return true;
+}
+
+PreferenceDatabase::Failure PreferenceDatabase::kindOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return Failure::NoRoom;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return Failure::ReadOnly;
+        default:
+            return Failure::Other;
+    }
 }
 
 // Ends the transaction a write failed in; says so the first time.
 bool PreferenceDatabase::failed(int rc) {
-    if (!commitFailing_)
+    if (!failure_)
         Log::error("Preference store: could not commit to " + file_.string() + " (" +
                    sqlite3_errstr(rc) + "); trying again next frame");
-    commitFailing_ = true;
+    failure_ = rc;
     if (sqlite3_get_autocommit(db_) == 0) rollback_.run();
+    int primary = rc & 0xff;
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR) makeRoom();
     return false;
+}
+
+// The log may be what filled the disk, and a full disk never lets a commit reach the length that
+// asks for a checkpoint: copy it into the database and cut it to nothing now. From then on this
+// connection checkpoints the log itself as its commits reach half the length that failed: the
+// checkpoint thread, woken, could fall behind frames that come fast.
+void PreferenceDatabase::makeRoom() {
+    shortOfRoom_ = true;
+    if (logFrames_ >= 2 * kFewestCheckpointFrames)
+        checkpointFrames_ = std::min(checkpointFrames_, logFrames_ / 2);
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        logFrames_ = 0;
+    else if ((rc & 0xff) == SQLITE_BUSY && thread_.joinable())
+        requestCheckpoint();  // the checkpoint thread has the log; its pass starts it over
 }
 
 // Checkpoints
 
-int PreferenceDatabase::onWalCommit(void* self, sqlite3*, const char*, int frames) {
-    if (frames >= kCheckpointFrames) static_cast<PreferenceDatabase*>(self)->requestCheckpoint();
+int PreferenceDatabase::onWalCommit(void* self, sqlite3* connection, const char*, int frames) {
+    auto* db = static_cast<PreferenceDatabase*>(self);
+    db->logFrames_ = frames;
+    if (frames < db->checkpointFrames_) return SQLITE_OK;
+    // Copied whole, the log starts over at the next commit (busy: the thread has it already).
+    if (db->shortOfRoom_ &&
+        sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr) == SQLITE_OK)
+        return SQLITE_OK;
+    db->requestCheckpoint();
     return SQLITE_OK;
 }
 
 void PreferenceDatabase::startBackground() {
-    // Checkpoints belong to the background thread only.
+    checkpointFrames_ = kCheckpointFrames;
+    // On a disk with less room than four such logs (about 4 MB), the log is kept to a quarter
+    // of the room from the start.
+    struct statvfs disk {};
+    std::filesystem::path folder = file_.parent_path();
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0) {
+        std::uint64_t room = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+        std::uint64_t quarter = room / kLogFrameBytes / 4;
+        if (quarter < static_cast<std::uint64_t>(kCheckpointFrames)) {
+            checkpointFrames_ = std::max(kFewestCheckpointFrames, static_cast<int>(quarter));
+            shortOfRoom_ = true;
+        }
+    }
+    // SQLite's own checkpoints are off: the background thread runs them, or, short of room,
+    // this connection right after its commit.
     sqlite3_wal_autocheckpoint(db_, 0);
     sqlite3_wal_hook(db_, &PreferenceDatabase::onWalCommit, this);
     int rc = openBackground(background_);
@@ -315,6 +497,7 @@ int PreferenceDatabase::openBackground(sqlite3*& connection) {
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) rc = execute(connection, "PRAGMA synchronous=NORMAL");
     if (rc == SQLITE_OK) {
+        setChunks(connection);
         sqlite3_wal_autocheckpoint(connection, 0);
         sqlite3_busy_handler(connection, &PreferenceDatabase::retrySoon, nullptr);
     }
@@ -348,6 +531,7 @@ void PreferenceDatabase::requestCheckpoint() {
 }
 
 void PreferenceDatabase::checkpointLoop() {
+    bool failing = false;  // say a failing pass once, not at every pass until one works
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return requested_ || stopping_; });
@@ -356,10 +540,11 @@ void PreferenceDatabase::checkpointLoop() {
         lock.unlock();
         std::string error = checkpointOnce();
         lock.lock();
-        if (!error.empty() && backgroundError_.empty()) {
+        if (!error.empty() && !failing && backgroundError_.empty()) {
             backgroundError_ = std::move(error);
             hasBackgroundError_ = true;
         }
+        failing = !error.empty();
     }
 }
 

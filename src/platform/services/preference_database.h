@@ -1,6 +1,6 @@
-// The preference store's SQLite file: opening it (a damaged file is moved aside), a frame's
-// writes in one transaction, and the background thread that checkpoints the log. The game's
-// connection is used from the main thread only.
+// The preference store's SQLite file: opening it (a damaged file is moved aside, one that cannot
+// be written is read), a frame's writes in one transaction, and the background thread that
+// checkpoints the log. The game's connection is used from the main thread only.
 #pragma once
 
 #include <atomic>
@@ -22,19 +22,38 @@ namespace contrail {
 // A stored value; the same alternatives, in the same order, as the store's cache holds.
 using PreferenceValue = std::variant<int, float, std::string>;
 
+// A stored value under its key.
+struct PreferenceRow {
+    std::string key;
+    PreferenceValue value;
+};
+
 class PreferenceDatabase {
   public:
-    struct Row {
-        std::string key;
-        PreferenceValue value;
-    };
+    using Row = PreferenceRow;
 
-    // Opens (or creates) `file` and reads every stored value into `rows`. Never throws for a
-    // bad file: a file that is corrupt or not a database is moved aside under a dated name with
-    // a warning and a fresh one is opened; when nothing can be opened it says so in the log and
-    // returns null.
+    // Opens (or creates) `file` for writing and reads every stored value into `rows`. Never
+    // throws for a bad file: a file that is corrupt or not a database is moved aside under a
+    // dated name with a warning and a fresh one is opened. When nothing can be opened it returns
+    // null, with the SQLite code in `code` and the reason in `reason`.
     static std::unique_ptr<PreferenceDatabase> open(const std::filesystem::path& file,
-                                                    std::vector<Row>& rows);
+                                                    std::vector<Row>& rows, int& code,
+                                                    std::string& reason);
+    // Reads every stored value of `file`, the commits still in its log included, and writes
+    // nothing: no log, no shared memory, no move of a damaged file. False, with the reason, when
+    // it cannot be read.
+    static bool read(const std::filesystem::path& file, std::vector<Row>& rows,
+                     std::string& reason);
+    // The first of the store's files (the database, its log, its shared memory) that this
+    // program cannot write, else its folder when a file that is not there cannot be made in it;
+    // empty when the store can be written.
+    static std::filesystem::path unwritablePart(const std::filesystem::path& file);
+    // A connection that could not write the store (its file was read-only) leaves the log and
+    // the shared memory it made with the same read-only mode, which would keep the store
+    // unwritable once its file is put right: when the store's file can be written, those of its
+    // files that are this user's get the store file's permissions again. Nothing is removed.
+    static void repairLogPermissions(const std::filesystem::path& file);
+
     ~PreferenceDatabase();
     PreferenceDatabase(const PreferenceDatabase&) = delete;
     PreferenceDatabase& operator=(const PreferenceDatabase&) = delete;
@@ -48,6 +67,12 @@ class PreferenceDatabase {
     bool remove(std::string_view key);
     bool put(std::string_view key, const PreferenceValue& value);
     bool endWrite();
+    // The SQLite code the last write failed with, until one goes in again; 0 when none failed.
+    // A failure for want of room or of the disk itself empties the log to make room for the
+    // next frame's try, and from then on the log is checkpointed before it grows that long.
+    int failure() const { return failure_; }
+    enum class Failure { NoRoom, ReadOnly, Other };
+    static Failure kindOf(int rc);
 
     // Logs what the checkpoint thread ran into since the last call (main thread).
     void reportBackgroundError() {
@@ -83,8 +108,9 @@ class PreferenceDatabase {
     int open(const std::filesystem::path& file, std::vector<Row>& rows, std::string& reason);
     int fault(int rc, std::string text);
     int setUp(std::vector<Row>& rows);
-    int load(std::vector<Row>& rows);
+    static int load(sqlite3* db, std::vector<Row>& rows);
     bool failed(int rc);
+    void makeRoom();
 
     static int onWalCommit(void* self, sqlite3*, const char*, int frames);
     static int retrySoon(void*, int count);
@@ -100,8 +126,11 @@ class PreferenceDatabase {
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;  // the game's connection: main thread only
     Statement begin_, commit_, rollback_, upsert_, remove_, removeAll_;
-    bool commitFailing_ = false;  // log a failing commit once, not every frame
-    std::string faultText_;       // why open() failed, when SQLite itself did not say
+    int failure_ = 0;           // log a failing commit once, not every frame
+    int logFrames_ = 0;         // in the log after the last commit
+    int checkpointFrames_ = 0;  // a longer log asks for a checkpoint
+    bool shortOfRoom_ = false;  // little room, or a commit found none: checkpoint here, at once
+    std::string faultText_;     // why open() failed, when SQLite itself did not say
 
     // The checkpoint thread's connections: one checkpoints, the other holds the game's writes
     // off when a pass has to finish the log, and writes the marker that starts the log over.

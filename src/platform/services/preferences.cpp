@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/engine/log.h"
+#include "platform/services/data_folder.h"
 #include "platform/services/preference_database.h"
 
 namespace contrail {
@@ -36,14 +37,60 @@ std::unique_ptr<PreferenceStore> PreferenceStore::inMemory() {
 
 std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::path& file) {
     auto store = inMemory();
+    store->file_ = file;
+    std::filesystem::path folder = file.parent_path();
+    store->lock_ = FolderLock::take(folder.empty() ? "." : folder);
+    if (store->lock_->state() == FolderLock::State::HeldByAnother) {
+        pid_t holder = store->lock_->holder();
+        store->readOnly({SaveState::AnotherInstance, folder},
+                        "another copy of the program" +
+                            (holder ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                            " is using " + folder.string());
+        return store;
+    }
+    PreferenceDatabase::repairLogPermissions(file);
+    std::filesystem::path unwritable = PreferenceDatabase::unwritablePart(file);
+    if (!unwritable.empty()) {
+        store->readOnly({SaveState::ReadOnly, unwritable},
+                        unwritable.string() + " cannot be written");
+        return store;
+    }
     std::vector<PreferenceDatabase::Row> rows;
-    store->db_ = PreferenceDatabase::open(file, rows);
+    int code = 0;
+    std::string reason;
+    store->db_ = PreferenceDatabase::open(file, rows, code, reason);
     if (store->db_) {
-        for (auto& row : rows)
-            store->cache_.insert_or_assign(std::move(row.key), Entry{std::move(row.value), false});
-        store->file_ = file;
+        store->fill(rows);
+    } else if (PreferenceDatabase::kindOf(code) == PreferenceDatabase::Failure::ReadOnly) {
+        if (unwritable = PreferenceDatabase::unwritablePart(file); unwritable.empty())
+            unwritable = file;
+        store->readOnly({SaveState::ReadOnly, unwritable},
+                        unwritable.string() + " cannot be written");
+    } else {
+        Log::error("Could not open the preference store " + file.string() + " (" + reason +
+                   "); preferences are kept in memory only and will not be saved");
+        store->state_ = {SaveState::NotOpened, file};
     }
     return store;
+}
+
+void PreferenceStore::fill(std::vector<PreferenceDatabase::Row>& rows) {
+    for (auto& row : rows)
+        cache_.insert_or_assign(std::move(row.key), Entry{std::move(row.value), false});
+}
+
+void PreferenceStore::readOnly(SaveState state, const std::string& why) {
+    state_ = std::move(state);
+    std::vector<PreferenceDatabase::Row> rows;
+    std::string reason;
+    if (PreferenceDatabase::read(file_, rows, reason)) {
+        fill(rows);
+        Log::warning("Preference store: " + why + "; progress is read from " + file_.string() +
+                     " but will not be saved");
+    } else {
+        Log::warning("Preference store: " + why + "; nothing could be read from " + file_.string() +
+                     " (" + reason + ") and progress will not be saved");
+    }
 }
 
 int PreferenceStore::checkpointsDone() const {
@@ -123,17 +170,26 @@ void PreferenceStore::deleteAll() {
     clearAll_ = true;
 }
 
+bool PreferenceStore::write(PreferenceDatabase& d) {
+    if (!d.beginWrite() || (clearAll_ && !d.removeAll())) return false;
+    for (const std::string& key : deleted_)
+        if (!d.remove(key)) return false;
+    for (auto* item : dirty_)
+        if (!d.put(item->first, item->second.value)) return false;
+    return d.endWrite();
+}
+
 void PreferenceStore::commit() {
     if (db_) db_->reportBackgroundError();
     if (dirty_.empty() && deleted_.empty() && !clearAll_) return;
     if (db_) {
-        PreferenceDatabase& d = *db_;
-        if (!d.beginWrite() || (clearAll_ && !d.removeAll())) return;
-        for (const std::string& key : deleted_)
-            if (!d.remove(key)) return;
-        for (auto* item : dirty_)
-            if (!d.put(item->first, item->second.value)) return;
-        if (!d.endWrite()) return;
+        bool written = write(*db_);
+        if (int rc = db_->failure()) {
+            state_ = failureState(rc);
+        } else if (written) {
+            state_ = {};
+        }
+        if (!written) return;  // a busy database or a failure: the writes wait for the next frame
     }
     for (auto* item : dirty_) item->second.dirty = false;
     dirty_.clear();
@@ -141,13 +197,31 @@ void PreferenceStore::commit() {
     clearAll_ = false;
 }
 
+SaveState PreferenceStore::failureState(int rc) const {
+    switch (PreferenceDatabase::kindOf(rc)) {
+        case PreferenceDatabase::Failure::NoRoom:
+            return {SaveState::DiskFull, file_.parent_path()};
+        case PreferenceDatabase::Failure::ReadOnly: {
+            std::filesystem::path part = PreferenceDatabase::unwritablePart(file_);
+            return {SaveState::ReadOnly, part.empty() ? file_ : part};
+        }
+        case PreferenceDatabase::Failure::Other:
+            break;
+    }
+    return {SaveState::WriteFailed, file_};
+}
+
 void PreferenceStore::frameEnd() {
     commit();
 }
 
+// Once: the engine's shutdown, and again the store's close. The log is emptied into the database
+// before the one commit, so that a commit that failed for want of room has it now.
 void PreferenceStore::shutdown() {
-    if (!db_) return;
+    if (!db_ || shutDown_) return;
+    shutDown_ = true;
     db_->stopCheckpoints();
+    db_->checkpointAll();
     commit();
     db_->checkpointAll();
 }
@@ -200,6 +274,9 @@ void Preferences::deleteAll() {
 }
 void Preferences::save() {
     store().commit();
+}
+SaveState Preferences::saveState() {
+    return store().saveState();
 }
 
 }  // namespace contrail

@@ -16,7 +16,25 @@
 
 namespace contrail {
 
+class FolderLock;
 class PreferenceDatabase;
+struct PreferenceRow;
+
+// Whether the store's writes reach its file, for whoever tells the player.
+struct SaveState {
+    enum Kind {
+        Saving,           // commits go in (or the store lives in memory by design)
+        DiskFull,         // the last commit found no room; tried again every frame
+        WriteFailed,      // the last commit failed otherwise; tried again every frame
+        ReadOnly,         // `where` cannot be written: the store was read, and is never saved
+        AnotherInstance,  // another program uses the folder `where`: read, never saved
+        NotOpened,        // `where` could not be opened: nothing read, nothing saved
+    };
+    Kind kind = Saving;
+    std::filesystem::path where;
+
+    bool saving() const { return kind == Saving; }
+};
 
 class PreferenceStore : public EngineSystem {
   public:
@@ -26,6 +44,9 @@ class PreferenceStore : public EngineSystem {
     // Opens (or creates) the store in `file`. Never throws for a bad file: a file that is
     // corrupt or not a database is moved aside under a dated name with a warning and a fresh
     // store is opened; when nothing can be opened the store lives in memory (with an error).
+    // It takes the lock of the file's folder first. When another program holds it, or a file
+    // of the store cannot be written, the store is read from the file, says so (saveState()
+    // and a warning) and is never written.
     static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file);
     // A store that never touches the disk.
     static std::unique_ptr<PreferenceStore> inMemory();
@@ -48,9 +69,11 @@ class PreferenceStore : public EngineSystem {
     // checkpoint holds it) the writes wait for the next frame rather than the frame for it.
     void commit();
     void frameEnd() override;  // commit
-    void shutdown() override;  // commit, final checkpoint
+    void shutdown() override;  // makes room, commits once, final checkpoint
 
-    // The file behind the store; empty for one in memory.
+    const SaveState& saveState() const { return state_; }
+
+    // The file the store was opened on; empty for one made in memory.
     const std::filesystem::path& file() const { return file_; }
     // Writes not yet committed (tests and the benchmark).
     std::size_t pendingWrites() const {
@@ -83,14 +106,22 @@ class PreferenceStore : public EngineSystem {
     const T* find(std::string_view key) const;
     Cache::value_type& slot(std::string_view key);
     void unmarkDirty(Cache::value_type& item);
+    void fill(std::vector<PreferenceRow>& rows);
+    // A store that is read from its file and never written; `why` says so in the log.
+    void readOnly(SaveState state, const std::string& why);
+    bool write(PreferenceDatabase& d);
+    SaveState failureState(int rc) const;
     void close();
 
     Cache cache_;
     std::vector<Cache::value_type*> dirty_;  // entries written since the last commit
     std::vector<std::string> deleted_;       // keys deleted since the last commit
     bool clearAll_ = false;                  // deleteAll since the last commit
+    SaveState state_;
     std::filesystem::path file_;
+    std::shared_ptr<FolderLock> lock_;  // held while the store may write its folder
     std::unique_ptr<PreferenceDatabase> db_;
+    bool shutDown_ = false;
     bool installed_;
 };
 
@@ -108,6 +139,8 @@ class Preferences {
     static void deleteKey(std::string_view key);
     static void deleteAll();
     static void save();
+    // The installed store's state.
+    static SaveState saveState();
 
   private:
     static PreferenceStore& store();
