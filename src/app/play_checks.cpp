@@ -62,26 +62,6 @@ bool isWidget(const Component& c) {
            dynamic_cast<const Slider*>(&c) || dynamic_cast<const Button*>(&c);
 }
 
-WorldBox boxOf(const MeshRenderer& m) {
-    const Transform& t = m.transform();
-    Vec3 s = t.worldScale();
-    Vec3 centre =
-        t.position() + t.rotation() * Vec3{m.offset.x * s.x, m.offset.y * s.y, m.offset.z * s.z};
-    Vec3 half{std::fabs(m.size.x * s.x) / 2, std::fabs(m.size.y * s.y) / 2,
-              std::fabs(m.size.z * s.z) / 2};
-    return {centre - half, centre + half};
-}
-
-WorldBox boxOf(const BoxCollider& c) {
-    const Transform& t = c.transform();
-    Vec3 s = t.worldScale();
-    Vec3 centre =
-        t.position() + t.rotation() * Vec3{c.center.x * s.x, c.center.y * s.y, c.center.z * s.z};
-    Vec3 half{std::fabs(c.size.x * s.x) / 2, std::fabs(c.size.y * s.y) / 2,
-              std::fabs(c.size.z * s.z) / 2};
-    return {centre - half, centre + half};
-}
-
 // The panel drawn last among those up (the UI is drawn in creation order).
 const ModalPanel* topmost(const Scene& scene, const std::vector<ModalPanel>& modals) {
     const ModalPanel* top = nullptr;

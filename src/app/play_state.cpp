@@ -21,16 +21,6 @@ bool up(const Ref<SceneObject>& o) {
     return o && o->activeInHierarchy();
 }
 
-WorldBox boxOf(const BoxCollider& c) {
-    const Transform& t = c.transform();
-    Vec3 s = t.worldScale();
-    Vec3 centre =
-        t.position() + t.rotation() * Vec3{c.center.x * s.x, c.center.y * s.y, c.center.z * s.z};
-    Vec3 half{std::fabs(c.size.x * s.x) / 2, std::fabs(c.size.y * s.y) / 2,
-              std::fabs(c.size.z * s.z) / 2};
-    return {centre - half, centre + half};
-}
-
 void readShips(const std::vector<Ref<Component>>& ships, PlayState& s) {
     for (const Ref<Component>& ref : ships) {
         auto* ship = dynamic_cast<GaintShipController*>(ref.get());
@@ -131,6 +121,29 @@ std::string objectPath(const SceneObject& o) {
     std::string path = o.name();
     for (const SceneObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
     return path;
+}
+
+namespace {
+
+// A box of `size` at `offset` from the transform, scaled and turned with it; axis-aligned
+// bounds of its centre and half sizes (the track's boxes are not turned).
+WorldBox worldBox(const Transform& t, Vec3 offset, Vec3 size) {
+    Vec3 s = t.worldScale();
+    Vec3 centre =
+        t.position() + t.rotation() * Vec3{offset.x * s.x, offset.y * s.y, offset.z * s.z};
+    Vec3 half{std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2,
+              std::fabs(size.z * s.z) / 2};
+    return {centre - half, centre + half};
+}
+
+}  // namespace
+
+WorldBox boxOf(const BoxCollider& c) {
+    return worldBox(c.transform(), c.center, c.size);
+}
+
+WorldBox boxOf(const MeshRenderer& m) {
+    return worldBox(m.transform(), m.offset, m.size);
 }
 
 PlayState PlayReader::read(Engine& engine) {

@@ -28,6 +28,12 @@ struct WorldBox {
     }
 };
 
+class BoxCollider;
+class MeshRenderer;
+// World bounds of a collider's box, and of a renderer's box.
+WorldBox boxOf(const BoxCollider& c);
+WorldBox boxOf(const MeshRenderer& m);
+
 struct ShipState {
     Vec3 position;
     bool controllerOn = false;
