@@ -1,6 +1,8 @@
 // Reads the game's shared instances, its scene and the store into a plain record.
 #include "app/play_state.h"
 
+#include <sstream>
+
 #include "contact/gaint_ship_controller.h"
 #include "contact/plane_detection.h"
 #include "platform/engine/scene.h"
@@ -141,7 +143,11 @@ PlayState PlayReader::read(Engine& engine) {
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
     Ref<SceneObject> consent, ad;
     scene.forEachObject([&](SceneObject& o) {
-        if (o.parent() || !o.activeInHierarchy() || o.destroyRequested()) return;
+        if (!o.activeInHierarchy() || o.destroyRequested()) return;
+        if (o.hasTag("Enemy")) ++s.enemies;
+        // Shots are copies of these two templates (which sit under an inactive holder).
+        if (o.name() == "PlayerBullet" || o.name() == "EnemyBullet") ++s.projectiles;
+        if (o.parent()) return;
         if (o.name() == "SdkConsent") consent = o;
         if (o.name() == "SdkFullScreen") ad = o;
     });
@@ -151,6 +157,21 @@ PlayState PlayReader::read(Engine& engine) {
         s.fullScreenAd = ad;
     }
     return s;
+}
+
+std::uint64_t stateDigest(const PlayState& s) {
+    std::ostringstream o;
+    o << s.scene << '|' << s.frame << '|' << s.gameSeconds << '|' << s.timeScale << '|'
+      << s.kilometersRecord << '|' << s.bestScore << '|' << s.coins << '|' << s.distance << '|'
+      << s.fuel << '|' << s.runCoins << '|' << s.lives << '|' << s.hits << '|' << s.died
+      << s.respawning << s.overUp << s.reviveUp << s.pauseUp << s.warningUp << s.shooting << '|'
+      << s.planePosition.x << ',' << s.planePosition.y << ',' << s.planePosition.z << '|'
+      << s.ships.size() << '|' << s.enemies << '|' << s.projectiles;
+    for (const ModalPanel& m : s.modals) o << '|' << m.name;
+    std::string text = o.str();
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
 }
 
 }  // namespace contrail

@@ -8,8 +8,10 @@
 #include "content/persistent.h"
 #include "content/scene_kit.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
+#include "platform/services/replay_file.h"
 #include "progress/scene_utilities.h"
 #include "progress/sounds_setting.h"
 
@@ -128,6 +130,14 @@ void buildMainMenuScene(Scene& s) {
     button(s, "QuitButton", {540, 560, 200, 50}, "QUIT", &menu, 22).addHandler([] {
         Device::quit();
     });
+    // Once a best run is kept, it can be watched again.
+    if (Replays::bestRunKept()) {
+        button(s, "WatchBestButton", {490, 630, 300, 50}, "WATCH BEST RUN", &menu, 22)
+            .addHandler([] {
+                if (!Replays::watchBestRun())
+                    Log::info("No replay viewer here: the best run stays");
+            });
+    }
     buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});
 }
 
