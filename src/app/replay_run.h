@@ -10,11 +10,11 @@
 #include <string>
 
 #include "app/replay_recorder.h"
+#include "platform/services/audio_system.h"
 #include "platform/services/replay_file.h"
 
 namespace contrail {
 
-class AudioBackend;
 class TapeInput;
 
 // A recorded launch played again, as the recording's launch was set up: its seed, its first

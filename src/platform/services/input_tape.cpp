@@ -194,11 +194,13 @@ bool TapeReader::readRecord() {
         return true;
     };
     float x0 = state_.pointer.x;
+    std::size_t xAt = at_;
     if ((f & kX) && !position(state_.pointer.x, "x")) return false;
     if ((f & kY) && !position(state_.pointer.y, "y")) return false;
     if ((f & kDragIsDx) && (!(f & kDrag) || !(f & kX)))
         return fail("a drag said to follow a pointer that did not move");
     if (f & kDragIsDx) {
+        record_->dragAt = xAt;
         state_.dragPixels = state_.pointer.x - x0;
     } else if (f & kDrag) {
         record_->dragAt = at_;

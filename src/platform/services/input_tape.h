@@ -39,8 +39,10 @@ class InputTape {
 // Where one frame's record lies in the tape (tests edit tapes through this).
 struct TapeRecord {
     std::int64_t frame = 0;
-    std::size_t begin = 0, end = 0;     // bytes of the record, header included
-    std::optional<std::size_t> dragAt;  // the first byte of its own drag value, when it has one
+    std::size_t begin = 0, end = 0;  // bytes of the record, header included
+    // The first byte of the value its drag is read from (the pointer's move in x, when the
+    // drag is that), when it has a drag.
+    std::optional<std::size_t> dragAt;
 };
 
 // Reads a tape of `frames` frames back, one frame at a time.
