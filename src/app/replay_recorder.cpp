@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <system_error>
 
 #include "content/plane_catalog.h"
 #include "content/run_report.h"
@@ -157,12 +159,20 @@ void ReplayRecorder::frameBegin() {
 
 void ReplayRecorder::frameEnd() {
     probe_.frameEnd();
-    if (!folder_.empty()) trackRun(engine_.clock().frameCount);
+    if (folder_.empty()) return;
+    trackRun(engine_.clock().frameCount);
+    if (writing_.valid() && writing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        finishWriting();
 }
 
 void ReplayRecorder::shutdown() {
     if (run_ == Run::Flying || run_ == Run::Ending) keepRun(tape_.frames());
     run_ = Run::None;
+    finishWriting();
+}
+
+ReplayRecorder::~ReplayRecorder() {
+    if (writing_.valid()) writing_.wait();
 }
 
 void ReplayRecorder::trackRun(std::int64_t frame) {
@@ -214,16 +224,29 @@ void ReplayRecorder::keepRun(std::int64_t frame) {
     Replay r = replay(watchFrom_, "the run from frame " + std::to_string(current_.startFrame) +
                                       " to frame " + std::to_string(current_.endFrame));
     r.run = current_;
-    std::string why;
-    if (!writeReplayFile(folder_ / kLastRunReplay, r, &why))
-        Log::warning("The last run's replay is not kept: " + why);
-    if (current_.distance <= bestDistance_) return;
-    if (!writeReplayFile(folder_ / kBestRunReplay, r, &why)) {
-        Log::warning("The best run's replay is not kept: " + why);
-        return;
-    }
-    bestDistance_ = current_.distance;
-    if (!Replays::bestRunKept()) bestKeptPending_ = true;
+    bool best = current_.distance > bestDistance_;
+    if (best) bestDistance_ = current_.distance;
+    // Writing and syncing a file takes milliseconds: a writer does it beside the frames.
+    finishWriting();
+    writing_ = std::async(std::launch::async, [folder = folder_, best, bytes = encodeReplay(r)] {
+        Written out;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::string why;
+        if (!files::writeTextAtomic(folder / kLastRunReplay, bytes, &why))
+            out.errors.push_back("The last run's replay is not kept: " + why);
+        if (best && !files::writeTextAtomic(folder / kBestRunReplay, bytes, &why))
+            out.errors.push_back("The best run's replay is not kept: " + why);
+        out.best = best && out.errors.empty();
+        return out;
+    });
+}
+
+void ReplayRecorder::finishWriting() {
+    if (!writing_.valid()) return;
+    Written done = writing_.get();
+    for (const std::string& e : done.errors) Log::warning(e);
+    if (done.best && !Replays::bestRunKept()) bestKeptPending_ = true;
 }
 
 Replay ReplayRecorder::replay(std::int64_t watchFrom, std::string note) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ class LaunchProbe {
 class ReplayRecorder : public EngineSystem {
   public:
     explicit ReplayRecorder(Engine& engine, std::string program);
+    ~ReplayRecorder() override;
+    ReplayRecorder(const ReplayRecorder&) = delete;
+    ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
     // Keep runs in `folder` (the data folder's replays/): read the best run kept so far.
     void keepRunsIn(const std::filesystem::path& folder);
@@ -84,9 +88,16 @@ class ReplayRecorder : public EngineSystem {
     const LaunchProbe& probe() const { return probe_; }
     // The best distance kept (below 0 when none is).
     float bestDistance() const { return bestDistance_; }
+    // Waits until the run being kept is on disk, and tells of how it went (the log, and a best
+    // run now kept at the next frame's start).
+    void finishWriting();
 
   private:
     enum class Run { None, Flying, Ending, Over };
+    struct Written {
+        std::vector<std::string> errors;
+        bool best = false;  // the best run's file was written
+    };
     void trackRun(std::int64_t frame);
     void keepRun(std::int64_t frame);
 
@@ -106,6 +117,7 @@ class ReplayRecorder : public EngineSystem {
     std::int64_t keepAt_ = 0;
     ReplayRun current_;
     std::int64_t watchFrom_ = 0;
+    std::future<Written> writing_;
 };
 
 }  // namespace contrail

@@ -149,6 +149,7 @@ class Launch {
     }
     bool shows(const std::string& name) { return static_cast<bool>(engine_->scene().find(name)); }
     Engine& engine() { return *engine_; }
+    ReplayRecorder& recorder() { return *recorder_; }
     ScriptedInput* input = nullptr;
 
   private:
@@ -285,13 +286,16 @@ TEST_F(KeptRun, AnInputByteEditedFailsVerificationAtItsSecond) {
     std::size_t tapeAt = bytes.find(r->tape);
     ASSERT_EQ(tapeAt, bytes.rfind(r->tape));
     char& b = bytes[tapeAt + *pick->dragAt];
-    // Another value of the same length: a pixel or more of drag the other way or further.
-    b = static_cast<char>(b ^ ((b & 0x7f) == 0x40 ? 0x20 : 0x40));
-    fs::path edited = dir_->path() / "edited.replay";
-    ASSERT_TRUE(files::writeTextAtomic(edited, bytes));
+    // Another value of the same length and kind, a pixel or so of drag further or less far (a
+    // change of 0, or 32 in a short record, would be none).
+    char edited = static_cast<char>(b ^ 0x10);
+    if ((edited & 0x7f) == 0 || (edited & 0x7f) == 32) edited = static_cast<char>(b ^ 0x08);
+    b = edited;
+    fs::path file = dir_->path() / "edited.replay";
+    ASSERT_TRUE(files::writeTextAtomic(file, bytes));
 
     std::string out;
-    EXPECT_EQ(verify(edited, &out), 1) << out;
+    EXPECT_EQ(verify(file, &out), 1) << out;
     std::int64_t second = (pick->frame + 59) / 60;
     EXPECT_NE(out.find("at second " + std::to_string(second) + " "), std::string::npos)
         << "the drag of frame " << pick->frame << ": " << out;
@@ -362,14 +366,20 @@ TEST(KeptRuns, TheLastAndTheBestRunAreKeptAndTheMenuOffersTheBest) {
     {
         Launch launch(dir.path(), kGamePlayScene, 4);
         launch.seconds(1);
-        launch.run(12);
+        // The first run ends by going to the menu, which is built before the run is kept.
+        launch.run(12, /*toTheMenu=*/true);
+        launch.recorder().finishWriting();
         ASSERT_TRUE(fs::exists(folder / kBestRunReplay));
-        launch.run(3, /*toTheMenu=*/true);  // a shorter one: the last, not the best
+        launch.seconds(0.1);
         EXPECT_TRUE(Replays::bestRunKept());
-        ASSERT_TRUE(launch.shows("WatchBestButton")) << launch.engine().scene().name();
+        EXPECT_TRUE(launch.shows("WatchBestButton")) << "kept while the menu is up";
+        launch.click(640, 305);  // PLAY
+        launch.seconds(1);
+        launch.run(3, /*toTheMenu=*/true);  // a shorter one: the last, not the best
+        ASSERT_TRUE(launch.shows("WatchBestButton"));
         int asked = 0;
         Replays::setWatcher([&] { ++asked; });
-        launch.click(640, 655);  // WATCH BEST RUN
+        launch.click(210, 488);  // WATCH BEST RUN
         EXPECT_EQ(asked, 1);
     }
     std::vector<std::string> names;

@@ -83,11 +83,12 @@ TEST(InputTape, EveryFrameComesBackExactly) {
     });
     InputTape tape;
     for (const Frame& f : in) tape.add(f.state, f.events);
-    // Then a long while where nothing changes.
-    std::size_t bytes = tape.bytes().size();
+    // Then the pointer stops, and a long while where nothing changes.
     InputState still = in.back().state;
     still.clearEdges();
-    for (int i = 0; i < 5000; ++i) tape.add(still);
+    tape.add(still);
+    std::size_t bytes = tape.bytes().size();
+    for (int i = 0; i < 4999; ++i) tape.add(still);
     EXPECT_EQ(tape.bytes().size(), bytes) << "frames with nothing new cost nothing";
 
     std::vector<Frame> out = playBack(tape);
@@ -128,14 +129,14 @@ TEST(TapeReader, ADamagedTapeIsRefusedWithWhereAndWhat) {
         {"a record after the last frame", varint((10 << 7) | 1) + varint(2), 1,
          "after the last frame"},
         {"a number cut short", "\x81", 1, "ends inside a number"},
-        {"a record with nothing in it", varint(1 << 7), 2, "nothing in it"},
-        {"a drag said to follow a pointer that did not move", "\x0c", 1, "did not move"},
-        {"a key that does not exist", "\x10\x01" + varint(2047 << 3), 1, "does not exist"},
-        {"an unknown event", "\x40\x80", 1, "unknown event"},
-        {"a pointer out of range", "\x01" + varint(beyondTheEdge), 1, "out of range"},
-        {"more presses than bytes", "\x20\x7f\x01\x01", 1, "count of presses"},
-        {"a number of eleven bytes", "\x01" + std::string(10, '\xff') + "\x01", 1, "too"},
-        {"bytes after the last record", "\x10\x01\x04\x01", 1, "after the last frame"},
+        {"a record with nothing in it", varint((1 << 7) | 64), 2, "nothing in it"},
+        {"a drag told twice", "\x4c\x00", 1, "told twice"},
+        {"a key that does not exist", "\x50\x01" + varint(62 << 3), 1, "does not exist"},
+        {"an unknown event", "\x50\x01" + varint((63 << 3) | 4), 1, "unknown event"},
+        {"a pointer out of range", "\x41" + varint(beyondTheEdge), 1, "out of range"},
+        {"more presses than bytes", "\x60\x7f\x01\x01", 1, "count of presses"},
+        {"a number of eleven bytes", "\x41" + std::string(10, '\xff') + "\x01", 1, "too"},
+        {"bytes after the last record", "\x50\x01\x04\x01", 1, "after the last frame"},
     };
     for (const Case& c : cases) {
         std::string why = checkTape(c.bytes, c.frames);
@@ -143,7 +144,7 @@ TEST(TapeReader, ADamagedTapeIsRefusedWithWhereAndWhat) {
         EXPECT_EQ(why.find('\n'), std::string::npos) << c.name;
     }
     EXPECT_EQ(checkTape("", 100), "") << "a tape where nothing happened";
-    EXPECT_EQ(checkTape("\x10\x01\x04", 1), "") << "frame 1: the first key, held";
+    EXPECT_EQ(checkTape("\x50\x01\x04", 1), "") << "frame 1: the first key, held";
 }
 
 TEST(TapeInput, OnceOverNothingIsPressed) {

@@ -1,13 +1,19 @@
-// The tape's records. A record is one frame's changes:
+// The tape's records. A record is what one frame did that its TapeMotion did not foretell,
+// and starts with a varint: (frames skipped since the last record << 7) | a low part.
 //
-//   header  varint: (frames skipped since the last record << 7) | what follows (the flags)
-//   x, y    zigzag varints: how far the pointer moved, in grid steps
-//   drag    zigzag varint, unless the drag is exactly how far the pointer went in x
-//   keys    count, then per key or button: (index << 3) | held << 2 | went down << 1 | went up
+// A low part below 64 is a whole record: the change in the pointer's move in x, plus 32 (the
+// pace of a hand steering, one byte a frame). From 64 on, its low six bits say what follows:
+//
+//   x       zigzag varint: the change in the pointer's move in x, in grid steps
+//   y       zigzag varint: the pointer's move in y
+//   drag    zigzag varint: the change in the drag; or no value, when the drag is from now on the
+//           pointer's move in x
+//   keys    count, then per key or button: (index << 3) | held << 2 | went down << 1 | went up;
+//           index 63 is the frame's events (<< 3 as well)
 //   edges   count, then per press or release of the primary pointer: (zigzag x << 1) | down, y
-//   events  one byte
 //
-// A frame with nothing to tell has no record at all.
+// A frame that did what was foretold has no record at all: nothing happening, a stick held
+// over, a hand dragging at an even pace.
 #include "platform/services/input_tape.h"
 
 #include <cmath>
@@ -17,11 +23,13 @@ namespace contrail {
 
 namespace {
 
-constexpr std::uint64_t kX = 1, kY = 2, kDrag = 4, kDragIsDx = 8, kKeys = 16, kEdges = 32,
-                        kEvents = 64;
-constexpr int kFlagBits = 7;
-constexpr std::uint64_t kFlagMask = (1u << kFlagBits) - 1;
+constexpr std::uint64_t kX = 1, kY = 2, kDrag = 4, kDragIsDx = 8, kKeys = 16, kEdges = 32;
+constexpr int kLowBits = 7;
+constexpr std::uint64_t kLowMask = (1u << kLowBits) - 1;
+constexpr std::uint64_t kFull = 64;                  // a low part from here on is flags
+constexpr std::int64_t kShortBias = 32;              // a short record's change in x, plus this
 constexpr int kSlots = kKeyCount + kPointerButtons;  // keys, then the pointer's buttons
+constexpr std::uint64_t kEventSlot = 63;
 constexpr std::int64_t kMaxUnits =
     static_cast<std::int64_t>(InputState::kMaxPixels * InputState::kGrid);
 
@@ -72,6 +80,14 @@ void setSlot(InputState& s, int i, Slot v) {
     s.buttonUp[u] = v.up;
 }
 
+// Whether any key or button changed at all (most frames none did).
+bool keysMoved(const InputState& now, const InputState& before) {
+    static const InputState none;
+    return now.held != before.held || now.buttonHeld != before.buttonHeld ||
+           now.wentDown != none.wentDown || now.wentUp != none.wentUp ||
+           now.buttonDown != none.buttonDown || now.buttonUp != none.buttonUp;
+}
+
 bool changed(const InputState& now, const InputState& before, int i) {
     Slot a = slotOf(now, i), b = slotOf(before, i);
     return a.held != b.held || a.down || a.up;
@@ -83,44 +99,54 @@ bool changed(const InputState& now, const InputState& before, int i) {
 
 void InputTape::add(const InputState& s, std::uint8_t events) {
     ++frames_;
-    std::int64_t x = units(s.pointer.x), y = units(s.pointer.y);
-    std::int64_t dx = x - units(prev_.pointer.x), dy = y - units(prev_.pointer.y);
+    std::int64_t dx = units(s.pointer.x) - units(prev_.pointer.x);
+    std::int64_t dy = units(s.pointer.y) - units(prev_.pointer.y);
     std::int64_t drag = units(s.dragPixels);
-    int keys = 0;
-    for (int i = 0; i < kSlots; ++i) keys += changed(s, prev_, i) ? 1 : 0;
+    int keys = events != 0 ? 1 : 0;
+    if (keysMoved(s, prev_))
+        for (int i = 0; i < kSlots; ++i) keys += changed(s, prev_, i) ? 1 : 0;
 
     std::uint64_t flags = 0;
-    if (dx != 0) flags |= kX;
+    if (dx != motion_.dx) flags |= kX;
     if (dy != 0) flags |= kY;
-    if (drag != 0) flags |= kDrag | (drag == dx ? kDragIsDx : 0);
+    if (drag != (motion_.follows ? dx : motion_.drag)) flags |= drag == dx ? kDragIsDx : kDrag;
     if (keys > 0) flags |= kKeys;
     if (!s.pointerEdges.empty()) flags |= kEdges;
-    if (events != 0) flags |= kEvents;
-    if (flags == 0) return;
 
-    std::uint64_t skipped = static_cast<std::uint64_t>(frames_ - lastRecord_ - 1);
-    putVarint(bytes_, (skipped << kFlagBits) | flags);
-    if (flags & kX) putVarint(bytes_, zigzag(dx));
-    if (flags & kY) putVarint(bytes_, zigzag(dy));
-    if ((flags & kDrag) && !(flags & kDragIsDx)) putVarint(bytes_, zigzag(drag));
-    if (flags & kKeys) {
-        putVarint(bytes_, static_cast<std::uint64_t>(keys));
-        for (int i = 0; i < kSlots; ++i) {
-            if (!changed(s, prev_, i)) continue;
-            Slot v = slotOf(s, i);
-            putVarint(bytes_, (static_cast<std::uint64_t>(i) << 3) | (v.held ? 4u : 0u) |
-                                  (v.down ? 2u : 0u) | (v.up ? 1u : 0u));
+    if (flags != 0) {
+        std::uint64_t skipped = static_cast<std::uint64_t>(frames_ - lastRecord_ - 1);
+        std::int64_t ddx = dx - motion_.dx;
+        if (flags == kX && ddx >= -kShortBias && ddx < kShortBias) {
+            putVarint(bytes_, (skipped << kLowBits) | static_cast<std::uint64_t>(ddx + kShortBias));
+        } else {
+            putVarint(bytes_, (skipped << kLowBits) | kFull | flags);
+            if (flags & kX) putVarint(bytes_, zigzag(ddx));
+            if (flags & kY) putVarint(bytes_, zigzag(dy));
+            if (flags & kDrag) putVarint(bytes_, zigzag(drag - motion_.drag));
+            if (flags & kKeys) {
+                putVarint(bytes_, static_cast<std::uint64_t>(keys));
+                for (int i = 0; i < kSlots; ++i) {
+                    if (!changed(s, prev_, i)) continue;
+                    Slot v = slotOf(s, i);
+                    putVarint(bytes_, (static_cast<std::uint64_t>(i) << 3) | (v.held ? 4u : 0u) |
+                                          (v.down ? 2u : 0u) | (v.up ? 1u : 0u));
+                }
+                if (events != 0) putVarint(bytes_, (kEventSlot << 3) | events);
+            }
+            if (flags & kEdges) {
+                putVarint(bytes_, s.pointerEdges.size());
+                for (const PointerEdge& e : s.pointerEdges) {
+                    putVarint(bytes_, (zigzag(units(e.at.x)) << 1) | (e.down ? 1u : 0u));
+                    putVarint(bytes_, zigzag(units(e.at.y)));
+                }
+            }
         }
+        lastRecord_ = frames_;
     }
-    if (flags & kEdges) {
-        putVarint(bytes_, s.pointerEdges.size());
-        for (const PointerEdge& e : s.pointerEdges) {
-            putVarint(bytes_, (zigzag(units(e.at.x)) << 1) | (e.down ? 1u : 0u));
-            putVarint(bytes_, zigzag(units(e.at.y)));
-        }
-    }
-    if (flags & kEvents) bytes_.push_back(static_cast<char>(events));
-    lastRecord_ = frames_;
+    motion_.dx = dx;
+    motion_.drag = drag;
+    if (flags & kDragIsDx) motion_.follows = true;
+    if (flags & kDrag) motion_.follows = false;
     // Only what the next frame is told apart from: held states and the pointer.
     prev_.held = s.held;
     prev_.buttonHeld = s.buttonHeld;
@@ -170,9 +196,15 @@ bool TapeReader::readHeader() {
     std::size_t begin = at_;
     std::uint64_t h = 0;
     if (!varint(h)) return false;
-    std::uint64_t skipped = h >> kFlagBits;
-    nextFlags_ = h & kFlagMask;
-    if (nextFlags_ == 0) return fail("a record with nothing in it");
+    std::uint64_t skipped = h >> kLowBits, low = h & kLowMask;
+    shortDx_.reset();
+    if (low >= kFull) {
+        nextFlags_ = low - kFull;
+        if (nextFlags_ == 0) return fail("a record with nothing in it");
+    } else {
+        nextFlags_ = kX;
+        shortDx_ = static_cast<std::int64_t>(low) - kShortBias;
+    }
     if (skipped >= static_cast<std::uint64_t>(frames_ - frame_))
         return fail("a record after the last frame");
     nextRecord_ = frame_ + 1 + static_cast<std::int64_t>(skipped);
@@ -180,43 +212,60 @@ bool TapeReader::readHeader() {
     return true;
 }
 
-bool TapeReader::readRecord() {
-    const std::uint64_t f = nextFlags_;
-    auto position = [&](float& coordinate, const char* name) {
-        std::int64_t d = 0;
-        if (!signedVarint(d)) return false;
-        if (d > 2 * kMaxUnits || d < -2 * kMaxUnits)
-            return fail(std::string("the pointer's ") + name + " moves too far");
-        std::int64_t now = units(coordinate) + d;
-        if (now > kMaxUnits || now < -kMaxUnits)
-            return fail(std::string("the pointer's ") + name + " is out of range");
-        coordinate = pixels(now);
+bool TapeReader::readFrame(std::uint64_t f) {
+    auto value = [&](std::int64_t& v, std::int64_t limit, const char* what) {
+        if (!signedVarint(v)) return false;
+        if (v > limit || v < -limit) return fail(std::string(what) + " out of range");
         return true;
     };
-    float x0 = state_.pointer.x;
+    std::int64_t dx = motion_.dx, dy = 0, v = 0;
     std::size_t xAt = at_;
-    if ((f & kX) && !position(state_.pointer.x, "x")) return false;
-    if ((f & kY) && !position(state_.pointer.y, "y")) return false;
-    if ((f & kDragIsDx) && (!(f & kDrag) || !(f & kX)))
-        return fail("a drag said to follow a pointer that did not move");
-    if (f & kDragIsDx) {
-        record_->dragAt = xAt;
-        state_.dragPixels = state_.pointer.x - x0;
-    } else if (f & kDrag) {
-        record_->dragAt = at_;
-        std::int64_t d = 0;
-        if (!signedVarint(d)) return false;
-        if (d == 0 || d > kMaxUnits || d < -kMaxUnits) return fail("a drag out of range");
-        state_.dragPixels = pixels(d);
+    if ((f & kX) && shortDx_) {
+        dx += *shortDx_;
+        xAt = pending_.begin;
+    } else if (f & kX) {
+        if (!value(v, 4 * kMaxUnits, "a change of the pointer's move")) return false;
+        dx += v;
     }
+    if ((f & kY) && !value(dy, 2 * kMaxUnits, "a move of the pointer")) return false;
+    if ((f & kDrag) && (f & kDragIsDx)) return fail("a drag told twice");
+    if (f & kDrag) {
+        if (record_) record_->dragAt = at_;
+        if (!value(v, 2 * kMaxUnits, "a change of the drag")) return false;
+        motion_.drag += v;
+        motion_.follows = false;
+    }
+    if (f & kDragIsDx) motion_.follows = true;
+    if (motion_.follows) {
+        motion_.drag = dx;
+        if (record_ && (f & kX)) record_->dragAt = xAt;
+    }
+    std::int64_t x = units(state_.pointer.x) + dx, y = units(state_.pointer.y) + dy;
+    if (dx > 2 * kMaxUnits || dx < -2 * kMaxUnits || x > kMaxUnits || x < -kMaxUnits ||
+        y > kMaxUnits || y < -kMaxUnits)
+        return fail("the pointer out of range");
+    if (motion_.drag > kMaxUnits || motion_.drag < -kMaxUnits) return fail("a drag out of range");
+    motion_.dx = dx;
+    state_.pointer.x = pixels(x);
+    state_.pointer.y = pixels(y);
+    state_.dragPixels = pixels(motion_.drag);
+
     if (f & kKeys) {
         std::uint64_t n = 0;
         if (!varint(n)) return false;
-        if (n == 0 || n > static_cast<std::uint64_t>(kSlots)) return fail("a bad count of keys");
+        if (n == 0 || n > static_cast<std::uint64_t>(kSlots) + 1)
+            return fail("a bad count of keys");
         for (std::uint64_t k = 0; k < n; ++k) {
             std::uint64_t e = 0;
             if (!varint(e)) return false;
             std::uint64_t i = e >> 3;
+            if (i == kEventSlot) {
+                auto events = static_cast<std::uint8_t>(e & 7);
+                if (events == 0 || (events & ~tape_event::kKnown) || events_)
+                    return fail("an unknown event");
+                events_ = events;
+                continue;
+            }
             if (i >= static_cast<std::uint64_t>(kSlots)) return fail("a key that does not exist");
             setSlot(state_, static_cast<int>(i), {(e & 4) != 0, (e & 2) != 0, (e & 1) != 0});
         }
@@ -228,21 +277,15 @@ bool TapeReader::readRecord() {
         if (n == 0 || n > (bytes_.size() - at_) / 2) return fail("a bad count of presses");
         for (std::uint64_t k = 0; k < n; ++k) {
             std::uint64_t a = 0;
-            std::int64_t y = 0;
-            if (!varint(a) || !signedVarint(y)) return false;
-            std::int64_t x = unzigzag(a >> 1);
-            if (x > kMaxUnits || x < -kMaxUnits || y > kMaxUnits || y < -kMaxUnits)
+            std::int64_t py = 0;
+            if (!varint(a) || !signedVarint(py)) return false;
+            std::int64_t px = unzigzag(a >> 1);
+            if (px > kMaxUnits || px < -kMaxUnits || py > kMaxUnits || py < -kMaxUnits)
                 return fail("a press out of range");
-            state_.pointerEdges.push_back({(a & 1) != 0, Vec3{pixels(x), pixels(y), 0}});
+            state_.pointerEdges.push_back({(a & 1) != 0, Vec3{pixels(px), pixels(py), 0}});
         }
     }
-    if (f & kEvents) {
-        if (at_ >= bytes_.size()) return fail("the tape ends inside a record");
-        auto e = static_cast<std::uint8_t>(bytes_[at_++]);
-        if (e == 0 || (e & ~tape_event::kKnown)) return fail("an unknown event");
-        events_ = e;
-    }
-    record_->end = at_;
+    if (record_) record_->end = at_;
     return true;
 }
 
@@ -254,7 +297,9 @@ bool TapeReader::next(InputState& out, std::uint8_t& events) {
     record_.reset();
     if (nextRecord_ == frame_) {
         record_ = pending_;
-        if (!readRecord() || !readHeader()) return false;
+        if (!readFrame(nextFlags_) || !readHeader()) return false;
+    } else if (!readFrame(0)) {
+        return false;
     }
     out = state_;
     events = events_;

@@ -22,6 +22,15 @@ inline constexpr std::uint8_t kBestRunKept = 2;  // a best run's replay now exis
 inline constexpr std::uint8_t kKnown = kBackground | kBestRunKept;
 }  // namespace tape_event
 
+// What a frame is expected to do from the frame before it: the pointer goes on moving in x as
+// it did (a hand steering moves smoothly), stays where it is in y, and the drag goes on as it
+// was, or goes on following the pointer's move in x (a mouse or finger held down).
+struct TapeMotion {
+    std::int64_t dx = 0;    // the last frame's move in x, in grid steps
+    std::int64_t drag = 0;  // the last frame's drag, in grid steps
+    bool follows = false;   // the drag is the move in x
+};
+
 class InputTape {
   public:
     // Appends the next frame (frame 1 first): its input and its events.
@@ -32,6 +41,7 @@ class InputTape {
   private:
     std::string bytes_;
     InputState prev_;
+    TapeMotion motion_;
     std::int64_t frames_ = 0;
     std::int64_t lastRecord_ = 0;  // the frame of the last record written, 0 for none
 };
@@ -63,7 +73,7 @@ class TapeReader {
   private:
     bool fail(const std::string& what);
     bool readHeader();
-    bool readRecord();
+    bool readFrame(std::uint64_t flags);
     bool varint(std::uint64_t& v);
     bool signedVarint(std::int64_t& v);
 
@@ -73,7 +83,9 @@ class TapeReader {
     std::int64_t frame_ = 0;
     std::int64_t nextRecord_ = 0;  // the frame of the next record; 0 when there is none
     std::uint64_t nextFlags_ = 0;
+    std::optional<std::int64_t> shortDx_;  // the next record's change in x, when short
     InputState state_;
+    TapeMotion motion_;
     std::uint8_t events_ = 0;
     std::optional<TapeRecord> record_;  // the last frame's
     TapeRecord pending_;                // the next record's, its header read
