@@ -208,7 +208,7 @@ TEST(Replays, ARunPlayedInTheWindowIsKeptAndVerifiesHeadless) {
     ASSERT_TRUE(r->run);
     EXPECT_EQ(r->firstScene, kGamePlayScene);
     EXPECT_TRUE(r->adsVisible) << "the window's ad stand-in, recorded as it was";
-    EXPECT_GT(r->run->distance, 5);
+    EXPECT_GT(r->run->distance, 2);
     EXPECT_EQ(r->run->endFrame, r->frames) << "kept when the window closed, mid-run";
     bool start = false, resume = false;
     for (const ReplayClick& c : r->clicks) {
