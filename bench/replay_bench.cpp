@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "app/app.h"
 #include "app/autopilot.h"
@@ -32,24 +33,28 @@ using Clock = std::chrono::steady_clock;
 // The recorder, timed: every call it takes part in a frame with.
 class TimedRecorder : public EngineSystem {
   public:
-    TimedRecorder(Engine& engine) : recorder(engine, programName()) {}
+    explicit TimedRecorder(Engine& engine) : recorder(engine, programName()) {}
     void frameBegin() override {
-        timed([&] { recorder.frameBegin(); });
+        frame_ = timed([&] { recorder.frameBegin(); });
     }
     void frameEnd() override {
-        timed([&] { recorder.frameEnd(); });
+        double s = frame_ + timed([&] { recorder.frameEnd(); });
+        seconds += s;
+        frames.push_back(s);
     }
     void shutdown() override { recorder.shutdown(); }
     ReplayRecorder recorder;
     double seconds = 0;
+    std::vector<double> frames;  // the recorder's time in each frame
 
   private:
     template <class F>
-    void timed(F f) {
+    double timed(F f) {
         auto t0 = Clock::now();
         f();
-        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
     }
+    double frame_ = 0;
 };
 
 // A launch of the real game, headless, played from the splash screen by the autopilot (or a
@@ -100,35 +105,34 @@ class Played {
 
 constexpr long kTenMinutes = 10 * 60 * 60;
 
+// A person's launch records and keeps its runs; the play harness only records (Arg 1).
+// Reported: the mean (the benchmark's time), the median frame, and the mean of the frames under
+// 50 us: a frame longer than that was the thread waiting for a core on a busy machine, or the
+// end of a run being encoded for its file.
 void BM_RecordingPerFrame(benchmark::State& state) {
     Log::setEcho(false);
     test::TempDir dir{"contrail-bench"};
-    Played game(dir.path(), true);
+    Played game(dir.path(), true, "autopilot", 3, /*keep=*/state.range(0) == 0);
     game.frames(60 * 60);  // into the run
-    long frames = 0;
-    for (auto _ : state) {
-        double before = game.timed()->seconds;
-        game.frames(600);
-        frames += 600;
-        state.SetIterationTime((game.timed()->seconds - before) / 600);
-    }
-    state.counters["frames"] = static_cast<double>(frames);
-}
-BENCHMARK(BM_RecordingPerFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
-
-// The same without keeping runs (as the play harness records): sampling and digests alone.
-void BM_RecordingPerFrameNoKeeping(benchmark::State& state) {
-    Log::setEcho(false);
-    test::TempDir dir{"contrail-bench"};
-    Played game(dir.path(), true, "autopilot", 3, false);
-    game.frames(60 * 60);
+    game.timed()->frames.clear();
     for (auto _ : state) {
         double before = game.timed()->seconds;
         game.frames(600);
         state.SetIterationTime((game.timed()->seconds - before) / 600);
     }
+    std::vector<double> f = game.timed()->frames;
+    std::sort(f.begin(), f.end());
+    double sum = 0;
+    std::size_t n = 0;
+    for (double s : f)
+        if (s < 50e-6) sum += s, ++n;
+    state.counters["median us"] = f.empty() ? 0 : f[f.size() / 2] * 1e6;
+    state.counters["mean under 50 us"] = n ? sum / static_cast<double>(n) * 1e6 : 0;
+    state.counters["frames over 50 us"] = static_cast<double>(f.size() - n);
 }
-BENCHMARK(BM_RecordingPerFrameNoKeeping)
+BENCHMARK(BM_RecordingPerFrame)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
@@ -155,9 +159,15 @@ void BM_Digest(benchmark::State& state) {
     Played game(dir.path(), false);
     game.frames(60 * 60);
     PlayReader reader;
-    for (auto _ : state) benchmark::DoNotOptimize(stateDigest(reader.read(*game.engine)));
+    if (state.range(0) == 0)
+        for (auto _ : state) benchmark::DoNotOptimize(stateDigest(reader.read(*game.engine)));
+    if (state.range(0) == 1)
+        for (auto _ : state) benchmark::DoNotOptimize(reader.read(*game.engine));
+    PlayState s = reader.read(*game.engine);
+    if (state.range(0) == 2)
+        for (auto _ : state) benchmark::DoNotOptimize(stateDigest(s));
 }
-BENCHMARK(BM_Digest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Digest)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Ten minutes of the autopilot (it steers every frame), as a file.
 void BM_TenMinutesOfTheAutopilotFileSize(benchmark::State& state) {
