@@ -137,8 +137,11 @@ void ReplayRecorder::launch(const std::string& firstScene) {
     }
     launch_.bestRunKept = Replays::bestRunKept();
     launch_.store = snapshotStore();
+    // The save file is a few lines; one grown past reason stays out of the replay.
     std::filesystem::path save = DataFolder::path() / kSaveFileName;
-    if (files::exists(save)) launch_.saveFile = files::readText(save);
+    std::error_code ec;
+    if (files::exists(save) && std::filesystem::file_size(save, ec) <= (1u << 20) && !ec)
+        launch_.saveFile = files::readText(save);
 }
 
 void ReplayRecorder::frameBegin() {

@@ -4,6 +4,7 @@
 // are kept, and the menu offers the best; a play-through's violation names its replay.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -194,7 +195,10 @@ TEST(Replays, ARunPlayedInTheWindowIsKeptAndVerifiesHeadless) {
     AppOptions o;
     o.scene = kGamePlayScene;
     o.dataDir = dir.path().string();
+    // The window as the game opens it, drawn in software (no GL under the offscreen driver).
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     int rc = runApp(o);
+    unsetenv("SDL_RENDER_DRIVER");
     done = true;
     person.join();
     SharedState::resetAll();

@@ -30,6 +30,7 @@ constexpr std::uint64_t kFull = 64;                  // a low part from here on 
 constexpr std::int64_t kShortBias = 32;              // a short record's change in x, plus this
 constexpr int kSlots = kKeyCount + kPointerButtons;  // keys, then the pointer's buttons
 constexpr std::uint64_t kEventSlot = 63;
+static_assert(kSlots < static_cast<int>(kEventSlot), "the events' index is no key's");
 constexpr std::int64_t kMaxUnits =
     static_cast<std::int64_t>(InputState::kMaxPixels * InputState::kGrid);
 
