@@ -19,6 +19,7 @@
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/particle_effect.h"
 #include "platform/ui/button.h"
+#include "platform/ui/click_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"

@@ -11,15 +11,20 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/platform_systems.h"
 #include "app/play_session.h"
 #include "app/players.h"
+#include "app/replay_recorder.h"
+#include "app/replay_run.h"
 #include "app/windowed_loop.h"
+#include "content/menu_scenes.h"
 #include "content/run_report.h"
 #include "content/scenes.h"
 #include "contrail_version.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
+#include "platform/engine/shared_state.h"
 #include "platform/physics/physics.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/sdl/mixer_audio.h"
@@ -28,6 +33,7 @@
 #include "platform/services/device.h"
 #include "platform/services/input.h"
 #include "platform/services/preferences.h"
+#include "platform/services/replay_file.h"
 
 namespace contrail {
 
@@ -112,6 +118,17 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     auto* atOpt = cli.add_option("--at", out.screenshotAt, "Game time of the screenshot, seconds")
                       ->check(gameSeconds())
                       ->needs(shot);
+    auto* replayOpt =
+        cli.add_option("--replay", out.replay,
+                       "Watch a replay (Space pauses, 1/2/4 set the speed, Esc quits); with "
+                       "--headless, --screenshot F --at T writes its frame T seconds in");
+    auto* verifyOpt = cli.add_option("--verify-replay", out.verifyReplay,
+                                     "Play a replay headless and check that every second of it "
+                                     "comes out as recorded (exit 0; 1 when not; 2: no replay)");
+    for (auto* replaying : {replayOpt, verifyOpt})
+        replaying->excludes(sceneOpt)->excludes(autopilotFlag)->excludes("--player");
+    replayOpt->excludes(verifyOpt);
+    verifyOpt->excludes(shot);
     // CLI11 throws for --help and bad input: the usage and an exit code, before any engine.
     try {
         cli.parse(argc, argv);
@@ -132,6 +149,12 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     }
     if (*seedOpt) out.seed = seed;
     if (autopilot) out.player = "autopilot";
+    if (!out.replay.empty() && out.headless && out.screenshot.empty()) {
+        std::cerr << "contrail: --headless --replay shows nothing without --screenshot (to "
+                     "check a replay, use --verify-replay)\n\n"
+                  << cli.help();
+        return 2;
+    }
     return std::nullopt;
 }
 
@@ -149,25 +172,32 @@ bool installPlatform(Engine& engine, const std::string& dataDir, bool headless, 
         std::cerr << "contrail: cannot use the data folder: " << e.what() << "\n";
         return false;
     }
-    engine.addSystem(std::make_unique<InputSystem>());
-    if (afterInput) engine.addSystem(std::move(afterInput));
-    engine.addSystem(std::make_unique<Physics>());
-    engine.addSystem(std::make_unique<AudioSystem>(chooseAudio(headless)));
-    engine.addSystem(PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName));
+    PlatformSystems parts;
+    parts.afterInput = std::move(afterInput);
+    parts.audio = chooseAudio(headless);
+    parts.store = PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName);
     // Headless, the ad network has nothing to offer; in the window the stand-in shows its ads.
-    sdk::SimulatedOptions ads;
-    ads.fill = !headless || adsOnScreen;
-    ads.visible = !headless || adsOnScreen;
-    engine.addSystem(std::make_unique<sdk::SimulatedSdks>(ads));
+    parts.ads.fill = !headless || adsOnScreen;
+    parts.ads.visible = !headless || adsOnScreen;
+    installSystems(engine, std::move(parts));
     Device::setHeadless(headless);
     return true;
 }
 
 int runApp(const AppOptions& options) {
-    if (options.headless) {
+    if (options.headless || !options.verifyReplay.empty()) {
         // Explicitly: a headless run never opens anything on a screen or a sound card.
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    if (!options.verifyReplay.empty())
+        return verifyReplay(options.verifyReplay, std::cout, std::cerr);
+    if (!options.replay.empty()) {
+        WatchOptions watch;
+        watch.headless = options.headless;
+        watch.screenshot = options.screenshot;
+        watch.at = options.screenshotAt;
+        return watchReplay(options.replay, watch, std::cerr);
     }
     if (!options.player.empty()) {
         PlayOptions play;
@@ -186,33 +216,58 @@ int runApp(const AppOptions& options) {
         return result.exitCode;
     }
 
-    EngineOptions engineOptions;
-    engineOptions.seed = options.seed;
-    Engine engine(engineOptions);
-    if (!installPlatform(engine, options.dataDir, options.headless, /*adsOnScreen=*/false))
-        return 1;
-    registerScenes(engine.registry());
+    // A person plays, and every run is recorded. WATCH BEST RUN ends the launch, shows the
+    // replay, and starts the game again at the menu, where the person left it.
     std::string first = options.scene.empty() ? firstSceneName() : options.scene;
-    if (!engine.registry().find(first)) {
-        std::cerr << "contrail: no scene named '" << first << "'; scenes:";
-        for (auto& e : engine.registry().entries()) std::cerr << " " << e.name;
-        std::cerr << "\n";
-        return 2;
-    }
-    engine.loadSceneNow(first);
+    for (;;) {
+        bool watchBest = false;
+        int rc = 0;
+        {
+            EngineOptions engineOptions;
+            engineOptions.seed = options.seed;
+            Engine engine(engineOptions);
+            auto recorder = std::make_unique<ReplayRecorder>(engine, programName());
+            ReplayRecorder& recording = *recorder;
+            if (!installPlatform(engine, options.dataDir, options.headless, /*adsOnScreen=*/false,
+                                 std::move(recorder)))
+                return 1;
+            registerScenes(engine.registry());
+            if (!engine.registry().find(first)) {
+                std::cerr << "contrail: no scene named '" << first << "'; scenes:";
+                for (auto& e : engine.registry().entries()) std::cerr << " " << e.name;
+                std::cerr << "\n";
+                return 2;
+            }
+            recording.keepRunsIn(replayFolder(DataFolder::path()));
+            Replays::setWatcher([&] {
+                watchBest = true;
+                engine.requestQuit();
+            });
+            recording.launch(first);
+            engine.loadSceneNow(first);
 
-    LoopOptions loop;
-    loop.seconds = options.seconds;
-    loop.headless = options.headless;
-    loop.screenshotFile = options.screenshot;
-    loop.screenshotAt = options.screenshotAt;
-    loop.onFocusLost = [] {
-        pauseForBackground();
-        if (PreferenceStore* store = PreferenceStore::current()) store->commit();
-    };
-    int rc = options.headless ? runHeadless(engine, loop) : runWindowed(engine, loop);
-    engine.shutdown();
-    return rc;
+            LoopOptions loop;
+            loop.seconds = options.seconds;
+            loop.headless = options.headless;
+            loop.screenshotFile = options.screenshot;
+            loop.screenshotAt = options.screenshotAt;
+            loop.onFocusLost = [&recording] {
+                recording.background();
+                if (PreferenceStore* store = PreferenceStore::current()) store->commit();
+            };
+            rc = options.headless ? runHeadless(engine, loop) : runWindowed(engine, loop);
+            engine.shutdown();
+            Replays::setWatcher(nullptr);
+        }
+        if (!watchBest || rc != 0) return rc;
+        std::filesystem::path data = DataFolder::path();
+        WatchOptions watch;
+        watch.headless = options.headless;
+        watchReplay((replayFolder(data) / kBestRunReplay).string(), watch, std::cerr);
+        DataFolder::set(data);
+        SharedState::resetAll();
+        first = kMainMenuScene;
+    }
 }
 
 }  // namespace contrail

@@ -21,6 +21,8 @@ struct AppOptions {
     std::string dataDir;
     std::string screenshot;  // PNG of the frame at `screenshotAt`
     double screenshotAt = 0;
+    std::string replay;        // a replay to watch (--replay)
+    std::string verifyReplay;  // a replay to verify (--verify-replay)
 };
 
 // Parses the command line. Returns the exit code when the program should stop here (--help

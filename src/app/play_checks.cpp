@@ -73,19 +73,18 @@ const ModalPanel* topmost(const Scene& scene, const std::vector<ModalPanel>& mod
     return top;
 }
 
-std::uint64_t fnv(std::uint64_t h, const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
 }  // namespace
 
-std::string Violation::describe() const {
+std::string Violation::describe(bool withReplay) const {
     std::ostringstream o;
     o << player << " seed " << seed << ", frame " << frame << " (launch " << launch << " at "
       << num(gameSeconds) << " s): " << check << ": " << text;
+    if (withReplay && !replay.empty()) o << " (replay: " << replay << ")";
     return o.str();
+}
+
+void PlayChecker::nameReplay(std::size_t from, const std::string& file) {
+    for (std::size_t i = from; i < violations_.size(); ++i) violations_[i].replay = file;
 }
 
 const std::vector<std::string>& PlayChecker::allowedWarnings() {
@@ -113,7 +112,7 @@ void PlayChecker::record(const std::string& check, const std::string& kind,
                          const std::string& text) {
     ++count_;
     if (static_cast<int>(violations_.size()) >= kMaxKept) return;
-    violations_.push_back({player_, seed_, frame_, launch_, gameSeconds_, check, kind, text});
+    violations_.push_back({player_, seed_, frame_, launch_, gameSeconds_, check, kind, text, {}});
 }
 
 void PlayChecker::fail(const std::string& check, const std::string& id, const std::string& text) {
@@ -321,19 +320,6 @@ void PlayChecker::checkLog(const std::vector<LogEntry>& logged) {
     }
 }
 
-std::uint64_t PlayChecker::digest(const PlayState& s) const {
-    std::ostringstream o;
-    o << s.scene << '|' << s.frame << '|' << s.gameSeconds << '|' << s.timeScale << '|'
-      << s.kilometersRecord << '|' << s.bestScore << '|' << s.coins << '|' << s.distance << '|'
-      << s.fuel << '|' << s.runCoins << '|' << s.lives << '|' << s.hits << '|' << s.died
-      << s.respawning << s.overUp << s.reviveUp << s.pauseUp << s.warningUp << s.shooting << '|'
-      << s.planePosition.x << ',' << s.planePosition.y << ',' << s.planePosition.z << '|'
-      << s.ships.size();
-    for (const ModalPanel& m : s.modals) o << '|' << m.name;
-    std::string text = o.str();
-    return fnv(1469598103934665603ull, text.data(), text.size());
-}
-
 void PlayChecker::afterFrame(Engine& engine, const PlayState& now, const FrameInput& input,
                              const std::vector<LogEntry>& logged) {
     ++frame_;
@@ -350,7 +336,7 @@ void PlayChecker::afterFrame(Engine& engine, const PlayState& now, const FrameIn
     checkAd(engine.scene(), now);
     checkStore(now);
 
-    if (frame_ % 60 == 0) digests_.push_back(digest(now));
+    if (frame_ % 60 == 0) digests_.push_back(stateDigest(now));
     modalsAtClick_ = now.modals;
     prev_ = now;
     havePrev_ = true;

@@ -25,9 +25,11 @@ struct Violation {
     std::string check;       // "flight", "warning", "run over", "modal", "ad", "store", "log"
     std::string kind;        // the check's own name for this fault: "flight/heading"
     std::string text;
+    std::string replay;  // the replay of its launch, once kept
 
-    // "idle seed 3, frame 1234 (launch 1 at 20.57 s): flight: the plane's model is hidden"
-    std::string describe() const;
+    // "idle seed 3, frame 1234 (launch 1 at 20.57 s): flight: the plane's model is hidden
+    // (replay: DIR/idle-seed3-launch1.replay)"; the replay is left out on request.
+    std::string describe(bool withReplay = true) const;
 };
 
 // What the pointer did in a frame, as a person clicking would see it.
@@ -52,6 +54,8 @@ class PlayChecker {
                     const std::vector<LogEntry>& logged);
 
     const std::vector<Violation>& violations() const { return violations_; }
+    // The violations kept from index `from` on are in the replay `file`.
+    void nameReplay(std::size_t from, const std::string& file);
     int violationCount() const { return count_; }
     // One digest per second of the session: the state at each 60th frame.
     const std::vector<std::uint64_t>& digests() const { return digests_; }
@@ -73,7 +77,6 @@ class PlayChecker {
     void checkStore(const PlayState& s);
     void checkLog(const std::vector<LogEntry>& logged);
     void refreshScene(const Scene& scene);
-    std::uint64_t digest(const PlayState& s) const;
 
     std::string player_;
     std::uint64_t seed_;

@@ -6,18 +6,24 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 
 #include "app/app.h"
 #include "app/players.h"
+#include "app/replay_recorder.h"
 #include "app/windowed_loop.h"
 #include "content/run_report.h"
 #include "content/scenes.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/shared_state.h"
+#include "platform/services/data_folder.h"
 #include "platform/services/input.h"
 #include "platform/services/preferences.h"
+#include "platform/services/replay_file.h"
 #include "platform/ui/button.h"
+#include "platform/ui/click_system.h"
 
 namespace contrail {
 
@@ -139,6 +145,32 @@ void RunFigures::losses(const PlayState& now) {
     }
 }
 
+namespace {
+
+// A launch that broke a check is kept as a replay, from a little before its first violation,
+// and each of its violations names the file.
+void keepViolations(const PlayOptions& options, int launch, const ReplayRecorder& recorder,
+                    PlayChecker& checker, std::size_t keptBefore, long launchStart) {
+    const std::vector<Violation>& all = checker.violations();
+    if (all.size() <= keptBefore || recorder.frames() == 0) return;
+    const Violation& first = all[keptBefore];
+    std::filesystem::path folder = options.replayDir.empty()
+                                       ? replayFolder(DataFolder::path())
+                                       : std::filesystem::path(options.replayDir);
+    std::filesystem::path file = folder / (options.player + "-seed" + std::to_string(options.seed) +
+                                           "-launch" + std::to_string(launch) + ".replay");
+    std::int64_t from = first.frame - launchStart - 5 * kFramesPerSecond;
+    std::string why;
+    if (!writeReplayFile(file, recorder.replay(from, "violations from: " + first.describe()),
+                         &why)) {
+        std::cerr << "contrail: the replay of launch " << launch << " is not kept: " << why << "\n";
+        return;
+    }
+    checker.nameReplay(keptBefore, file.string());
+}
+
+}  // namespace
+
 PlayResult playSession(const PlayOptions& options) {
     PlayResult result;
     RunSummary& summary = result.summary;
@@ -165,15 +197,18 @@ PlayResult playSession(const PlayOptions& options) {
         EngineOptions engineOptions;
         engineOptions.seed = options.seed + static_cast<std::uint64_t>(summary.launches - 1);
         Engine engine(engineOptions);
-        bool ok = installPlatform(
-            engine, options.dataDir, options.headless, /*adsOnScreen=*/true,
-            std::make_unique<PointerClickSystem>(
-                engine, [&checker](const Scene& scene, float x, float y, const Button* target,
-                                   bool reacts) { checker.clicked(scene, x, y, target, reacts); }));
+        auto recording = std::make_unique<ReplayRecorder>(engine, programName());
+        ReplayRecorder& recorder = *recording;
+        bool ok = installPlatform(engine, options.dataDir, options.headless, /*adsOnScreen=*/true,
+                                  std::move(recording));
         if (!ok) {
             result.exitCode = 1;
             break;
         }
+        engine.system<PointerClickSystem>()->addWatcher(
+            [&checker](const Scene& scene, float x, float y, const Button* target, bool reacts) {
+                checker.clicked(scene, x, y, target, reacts);
+            });
         registerScenes(engine.registry());
         int loads = 0;
         PlayReader reader;
@@ -184,7 +219,10 @@ PlayResult playSession(const PlayOptions& options) {
         });
         checker.launched(summary.launches);
         observer.launched();
+        recorder.launch(firstSceneName());
         engine.loadSceneNow(firstSceneName());
+        const std::size_t keptBefore = checker.violations().size();
+        const long launchStart = stepped;
 
         auto* input = engine.system<InputSystem>();
         std::shared_ptr<InputSource> script = input->source();
@@ -200,7 +238,7 @@ PlayResult playSession(const PlayOptions& options) {
             // A screenshot without a time limit is all that is asked for.
             if (options.seconds <= 0) loop.seconds = 0;
         }
-        loop.onFocusLost = [] { pauseForBackground(); };
+        loop.onFocusLost = [&recorder] { recorder.background(); };
         loop.beforeFrame = [&] {
             // The window hands its own input to the game; the player's hands take it back.
             if (input->source() != script) input->setSource(script);
@@ -227,6 +265,7 @@ PlayResult playSession(const PlayOptions& options) {
         if (rc != 0) result.exitCode = rc;
         bool gameQuit = engine.quitRequested() && !finished;
         engine.shutdown();
+        keepViolations(options, summary.launches, recorder, checker, keptBefore, launchStart);
         // Only a game that quit by itself is started again; a window closed by hand is not.
         if (!gameQuit || !options.headless || rc != 0) break;
     }
@@ -234,7 +273,8 @@ PlayResult playSession(const PlayOptions& options) {
     summary.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     summary.violations = checker.violationCount();
-    if (!checker.violations().empty()) summary.firstViolation = checker.violations()[0].describe();
+    if (!checker.violations().empty())
+        summary.firstViolation = checker.violations()[0].describe(/*withReplay=*/false);
     std::uint64_t all = 1469598103934665603ull;
     for (std::uint64_t d : checker.digests())
         for (int i = 0; i < 8; ++i) all = (all ^ ((d >> (8 * i)) & 0xff)) * 1099511628211ull;

@@ -69,6 +69,8 @@ struct PlayOptions {
     bool headless = true;
     std::string screenshot;
     double screenshotAt = 0;
+    // Where a launch that broke a check is kept as a replay; empty: the data folder's replays/.
+    std::string replayDir;
 };
 
 struct PlayResult {

@@ -1,6 +1,9 @@
 // Reads the game's shared instances, its scene and the store into a plain record.
 #include "app/play_state.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "contact/gaint_ship_controller.h"
 #include "contact/plane_detection.h"
 #include "platform/engine/scene.h"
@@ -165,10 +168,17 @@ PlayState PlayReader::read(Engine& engine) {
     readRun(ships_, s);
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
     Ref<SceneObject> consent, ad;
+    using namespace std::string_view_literals;
     scene.forEachObject([&](SceneObject& o) {
-        if (o.parent() || !o.activeInHierarchy() || o.destroyRequested()) return;
-        if (o.name() == "SdkConsent") consent = o;
-        if (o.name() == "SdkFullScreen") ad = o;
+        if (!o.activeInHierarchy() || o.destroyRequested()) return;
+        // As views, so that names of another length are told apart without comparing them.
+        std::string_view name = o.name();
+        if (o.hasTag("Enemy"sv)) ++s.enemies;
+        // Shots are copies of these two templates (which sit under an inactive holder).
+        if (name == "PlayerBullet"sv || name == "EnemyBullet"sv) ++s.projectiles;
+        if (o.parent()) return;
+        if (name == "SdkConsent"sv) consent = o;
+        if (name == "SdkFullScreen"sv) ad = o;
     });
     if (consent) s.modals.push_back({"consent dialog", consent});
     if (ad) {
@@ -176,6 +186,65 @@ PlayState PlayReader::read(Engine& engine) {
         s.fullScreenAd = ad;
     }
     return s;
+}
+
+namespace {
+
+// The digest's text: numbers as printf's %g writes them (six digits), fields apart.
+class DigestText {
+  public:
+    DigestText& operator<<(double v) {
+        auto r = std::to_chars(buf_ + n_, buf_ + sizeof buf_, v, std::chars_format::general, 6);
+        n_ = static_cast<std::size_t>(r.ptr - buf_);
+        return sep();
+    }
+    DigestText& operator<<(std::int64_t v) {
+        auto r = std::to_chars(buf_ + n_, buf_ + sizeof buf_, v);
+        n_ = static_cast<std::size_t>(r.ptr - buf_);
+        return sep();
+    }
+    DigestText& operator<<(bool v) { return *this << static_cast<std::int64_t>(v); }
+    DigestText& operator<<(std::string_view v) {
+        hash({buf_, n_});
+        n_ = 0;
+        hash(v);
+        return sep();
+    }
+    std::uint64_t value() {
+        hash({buf_, n_});
+        return h_;
+    }
+
+  private:
+    DigestText& sep() {
+        if (n_ < sizeof buf_) buf_[n_++] = '|';
+        if (n_ > sizeof buf_ - 64) {
+            hash({buf_, n_});
+            n_ = 0;
+        }
+        return *this;
+    }
+    void hash(std::string_view text) {
+        for (unsigned char c : text) h_ = (h_ ^ c) * 1099511628211ull;  // FNV-1a
+    }
+    char buf_[256];
+    std::size_t n_ = 0;
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
+}  // namespace
+
+std::uint64_t stateDigest(const PlayState& s) {
+    DigestText d;
+    d << std::string_view(s.scene) << s.frame << s.gameSeconds << double{s.timeScale}
+      << double{s.kilometersRecord} << double{s.bestScore} << std::int64_t{s.coins}
+      << double{s.distance} << double{s.fuel} << std::int64_t{s.runCoins} << std::int64_t{s.lives}
+      << std::int64_t{s.hits} << s.died << s.respawning << s.overUp << s.reviveUp << s.pauseUp
+      << s.warningUp << s.shooting << double{s.planePosition.x} << double{s.planePosition.y}
+      << double{s.planePosition.z} << static_cast<std::int64_t>(s.ships.size())
+      << std::int64_t{s.enemies} << std::int64_t{s.projectiles};
+    for (const ModalPanel& m : s.modals) d << std::string_view(m.name);
+    return d.value();
 }
 
 }  // namespace contrail

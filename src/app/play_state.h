@@ -87,6 +87,8 @@ struct PlayState {
     bool soundOn = true;           // sound effects are on
     bool warningUp = false;        // the giant ship's warning
     std::vector<ShipState> ships;  // giant ships active in the scene
+    int enemies = 0;               // live enemies (active, tagged "Enemy")
+    int projectiles = 0;           // shots in flight, the plane's and the enemies'
 
     // The plane that flies.
     bool plane = false;
@@ -119,5 +121,11 @@ class PlayReader {
 
 // The object path for messages: "RunOverPanel/RestartButton".
 std::string objectPath(const SceneObject& o);
+
+// A digest of the state that matters from one second to the next: the scene and clock, the
+// store's figures, the run's figures and flags, the plane's position, the giant ships, the live
+// enemies and shots, and the panels up. The same launch played again gives the same digests;
+// the play harness and the replays both take theirs with this.
+std::uint64_t stateDigest(const PlayState& s);
 
 }  // namespace contrail

@@ -87,24 +87,6 @@ void Hands::beforeFrame() {
     }
 }
 
-// --- Clicks --------------------------------------------------------------------------------
-
-void PointerClickSystem::frameBegin() {
-    InputSystem* input = engine_.system<InputSystem>();
-    if (!input) return;
-    const InputState& s = input->state();
-    Scene& scene = engine_.scene();
-    if (s.buttonDown[0]) clicks_.down(scene, s.pointer.x, s.pointer.y);
-    if (s.buttonUp[0]) {
-        if (watcher_) {
-            Button* target = Button::at(scene, s.pointer.x, s.pointer.y);
-            watcher_(scene, s.pointer.x, s.pointer.y, target,
-                     target && target == clicks_.pressed());
-        }
-        clicks_.up(scene, s.pointer.x, s.pointer.y);
-    }
-}
-
 // --- Screen ----------------------------------------------------------------------------------
 
 const std::string& Screen::sceneName() const {

@@ -130,25 +130,6 @@ class Player {
     std::string name_;
 };
 
-// Clicks from the input system's pointer, as the window makes them from its events: a press
-// and a release on the same button. Install it right after the input system, so that a click
-// lands on the screen the player saw at the end of the last frame.
-class PointerClickSystem : public EngineSystem {
-  public:
-    // Told of every release before the click is made: where, the button under the pointer
-    // (null when none) and whether it takes the click.
-    using Watcher =
-        std::function<void(const Scene&, float x, float y, const Button* target, bool reacts)>;
-    explicit PointerClickSystem(Engine& engine, Watcher watcher = {})
-        : engine_(engine), watcher_(std::move(watcher)) {}
-    void frameBegin() override;
-
-  private:
-    Engine& engine_;
-    Watcher watcher_;
-    PointerClicks clicks_;
-};
-
 // The names `--player` takes.
 const std::vector<std::string>& playerNames();
 // Null for an unknown name.

@@ -9,8 +9,10 @@
 #include "content/save_notice.h"
 #include "content/scene_kit.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
+#include "platform/services/replay_file.h"
 #include "progress/scene_utilities.h"
 #include "progress/sounds_setting.h"
 
@@ -50,6 +52,11 @@ void outputSwitch(Scene& s, SceneObject& parent, const char* name, Rect r, bool 
 }
 
 }  // namespace
+
+void ShowWhenBestRunKept::update() {
+    bool kept = Replays::bestRunKept();
+    if (button && button->activeSelf() != kept) button->setActive(kept);
+}
 
 void buildSplashScene(Scene& s) {
     menuCamera(s);
@@ -131,6 +138,13 @@ void buildMainMenuScene(Scene& s) {
     button(s, "QuitButton", {540, 560, 200, 50}, "QUIT", &menu, 22).addHandler([] {
         Device::quit();
     });
+    // Once a best run is kept (maybe while the menu is up), it can be watched again.
+    Button& watch = button(s, "WatchBestButton", {60, 460, 300, 56}, "WATCH BEST RUN", &menu, 22);
+    watch.addHandler([] {
+        if (!Replays::watchBestRun()) Log::info("No replay viewer here: the best run stays");
+    });
+    watch.object().setActive(Replays::bestRunKept());
+    menu.addComponent<ShowWhenBestRunKept>().button = watch.object();
     buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});
     buildSaveNotice(s);
 }

@@ -3,8 +3,16 @@
 #pragma once
 
 #include "platform/engine/scene.h"
+#include "platform/engine/scene_object.h"
 
 namespace contrail {
+
+// The menu's WATCH BEST RUN shows once a best run is kept, even one kept while the menu is up.
+class ShowWhenBestRunKept : public ComponentOf<ShowWhenBestRunKept> {
+  public:
+    Ref<SceneObject> button;
+    void update() override;
+};
 
 inline constexpr const char* kSplashScene = "SplashScreen";
 inline constexpr int kSplashBuildIndex = 0;

@@ -14,9 +14,11 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
 #include "platform/services/camera.h"
+#include "platform/services/input.h"
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/particle_effect.h"
 #include "platform/ui/button.h"
+#include "platform/ui/click_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -346,6 +348,9 @@ TEST_F(RenderTest, AWiderWindowLetterboxesTheCanvasAndClicksLandOnWhatIsDrawn) {
     EXPECT_EQ(p.count(reddish, 80, 0, 720, 360), 640 * 360 - 100 * 50);
     EXPECT_EQ(p.countOutside(reddish, 80, 0, 720, 360), 0);
 
+    // The window's events reach the buttons through the frame's input, as in the game.
+    world.engine().system<InputSystem>()->setSource(window->input());
+    world.engine().addSystem(std::make_unique<PointerClickSystem>(world.engine()));
     auto mouse = [&](Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
@@ -354,14 +359,38 @@ TEST_F(RenderTest, AWiderWindowLetterboxesTheCanvasAndClicksLandOnWhatIsDrawn) {
         e.button.y = y;
         window->handleEvent(e, world.engine());
     };
+    auto motion = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+        window->handleEvent(e, world.engine());
+    };
     mouse(SDL_MOUSEBUTTONDOWN, 90, 10);
     mouse(SDL_MOUSEBUTTONUP, 170, 40);
+    EXPECT_EQ(clicks, 0) << "a click waits for the frame that samples it";
+    world.step();
     EXPECT_EQ(clicks, 1) << "press and release on the button";
     mouse(SDL_MOUSEBUTTONDOWN, 60, 10);  // in the margin, left of the canvas
     mouse(SDL_MOUSEBUTTONUP, 60, 10);
+    world.step();
     EXPECT_EQ(clicks, 1);
     mouse(SDL_MOUSEBUTTONDOWN, 90, 10);
+    world.step();
+    motion(300, 200);
     mouse(SDL_MOUSEBUTTONUP, 300, 200);  // slid off before letting go
+    world.step();
+    EXPECT_EQ(clicks, 1);
+    // Within one frame too: pressed on the button, dragged off and let go; then pressed off it
+    // and let go on it. The order of a frame's events decides, not where the pointer ends up.
+    mouse(SDL_MOUSEBUTTONDOWN, 90, 10);
+    motion(300, 200);
+    mouse(SDL_MOUSEBUTTONUP, 300, 200);
+    mouse(SDL_MOUSEBUTTONDOWN, 300, 200);
+    motion(100, 20);
+    mouse(SDL_MOUSEBUTTONUP, 100, 20);
+    world.step();
     EXPECT_EQ(clicks, 1);
 
     SDL_Event f{};
@@ -372,6 +401,7 @@ TEST_F(RenderTest, AWiderWindowLetterboxesTheCanvasAndClicksLandOnWhatIsDrawn) {
     window->handleEvent(f, world.engine());
     f.type = SDL_FINGERUP;
     window->handleEvent(f, world.engine());
+    world.step();
     EXPECT_EQ(clicks, 2) << "a tap";
 }
 

@@ -1,7 +1,8 @@
 // Long play-throughs of the real game from launch, by every scripted player, with the frame
 // checks of app/play_checks.h on every frame. The short mode runs in scripts/check; the long
 // mode (CONTRAIL_PLAY=long) plays 200 seeds of 30 game minutes each. CONTRAIL_PLAY_SEEDS=a-b
-// and CONTRAIL_PLAY_SECONDS=S choose other seeds and lengths.
+// and CONTRAIL_PLAY_SECONDS=S choose other seeds and lengths. A launch with violations is kept
+// as a replay in play-replays/ beside where the tests run, and its violations name it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -55,6 +56,8 @@ PlayResult play(const std::string& player, std::uint64_t seed, double seconds) {
     o.seed = seed;
     o.seconds = seconds;
     o.dataDir = dir.path().string();
+    // Kept where the tests run (build/ under ctest), for the violations that name them.
+    o.replayDir = (fs::current_path() / "play-replays").string();
     PlayResult r = playSession(o);
     Log::setEcho(echo);
     DataFolder::clear();

@@ -114,7 +114,8 @@ void SdlInputSource::poll(InputState& state) {
                 Vec3 before = state.pointer;
                 Vec3 at = toCanvas(e.motion.windowID, e.motion.x, e.motion.y);
                 state.moveTo(at.x, at.y);
-                if (e.motion.state != 0) state.drag(at.x - before.x);
+                // Both on the grid, so a frame's drag is exactly how far the pointer went.
+                if (e.motion.state != 0) state.drag(state.pointer.x - before.x);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:

@@ -146,20 +146,6 @@ void GameWindow::pumpEvents(Engine& engine) {
     while (SDL_PollEvent(&e)) handleEvent(e, engine);
 }
 
-void GameWindow::pointerDown(Engine& engine, float windowX, float windowY) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
-    clicks_.down(engine.scene(), m.toCanvasX(windowX), m.toCanvasY(windowY));
-}
-
-void GameWindow::pointerUp(Engine& engine, float windowX, float windowY) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
-    clicks_.up(engine.scene(), m.toCanvasX(windowX), m.toCanvasY(windowY));
-}
-
 void GameWindow::handleEvent(const SDL_Event& e, Engine& engine) {
     input_->handleEvent(e);
     switch (e.type) {
@@ -170,30 +156,6 @@ void GameWindow::handleEvent(const SDL_Event& e, Engine& engine) {
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) setFullscreen(!fullscreen_);
             break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            // Touches arrive as finger events too; those count, not their mouse copies.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                pointerDown(engine, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            else
-                pointerUp(engine, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP: {
-            bool down = e.type == SDL_FINGERDOWN;
-            if (down == fingerHeld_ || (!down && e.tfinger.fingerId != finger_)) break;
-            fingerHeld_ = down;
-            finger_ = e.tfinger.fingerId;
-            int w = 0, h = 0;
-            SDL_GetWindowSize(window_, &w, &h);
-            float x = e.tfinger.x * static_cast<float>(w), y = e.tfinger.y * static_cast<float>(h);
-            if (down)
-                pointerDown(engine, x, y);
-            else
-                pointerUp(engine, x, y);
-            break;
-        }
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:

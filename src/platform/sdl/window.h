@@ -1,5 +1,6 @@
 // `GameWindow`: the SDL window and its renderer, and the event pump that turns the window's
-// events into input, button clicks, fullscreen toggles, focus changes and quitting.
+// events into input, fullscreen toggles, focus changes and quitting. Presses and releases go
+// into the input like everything else; the engine's PointerClickSystem makes the clicks.
 #pragma once
 
 #include <SDL.h>
@@ -11,7 +12,6 @@
 #include "platform/engine/object.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_input_source.h"
-#include "platform/ui/button.h"
 
 namespace contrail {
 
@@ -49,9 +49,8 @@ class GameWindow {
         listener_ = std::move(listener);
     }
 
-    // Handles every pending event: input for the next frame, clicks on the engine scene's
-    // buttons (a press and a release on the same button), F11, focus loss, and quit (asks the
-    // engine to quit).
+    // Handles every pending event: input for the next frame, F11, focus loss, and quit (asks
+    // the engine to quit).
     void pumpEvents(Engine& engine);
     // One event, as pumpEvents does it (tests feed events straight in).
     void handleEvent(const SDL_Event& event, Engine& engine);
@@ -70,8 +69,6 @@ class GameWindow {
 
   private:
     GameWindow() = default;
-    void pointerDown(Engine& engine, float windowX, float windowY);
-    void pointerUp(Engine& engine, float windowX, float windowY);
     void refreshWindowSize();
     bool setFullscreenByHand(bool on);
 
@@ -84,10 +81,6 @@ class GameWindow {
     bool focused_ = true;
     bool vsync_ = false;
     std::uint64_t lastPresent_ = 0;
-    PointerClicks clicks_;
-    bool pointerHeld_ = false;
-    SDL_FingerID finger_ = 0;
-    bool fingerHeld_ = false;
     bool fullscreen_ = false;
     bool byHand_ = false;  // fullscreen made by the window itself
     SDL_Rect windowed_{};  // where the window was before that

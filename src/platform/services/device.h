@@ -41,8 +41,9 @@ class Device {
     static void setPackageId(std::string id) { packageId_ = std::move(id); }
     // The display's size in pixels (the reference canvas headless or when it cannot be read).
     static Resolution resolution();
-    // A test can pretend to have another display.
+    // A test (or a replay, with the recording's) can pretend to have another display.
     static void setResolution(Resolution r) { resolution_ = r; }
+    static void useDisplayResolution() { resolution_.reset(); }
 
     // Headless until the window says otherwise, so no test or headless run opens anything.
     static void setHeadless(bool headless) { headless_ = headless; }

@@ -1,6 +1,7 @@
 // The input system samples its source at the start of every frame; `Input` reads that sample.
 #include "platform/services/input.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/shared_state.h"
@@ -40,9 +41,23 @@ void InputState::key(KeyCode k, bool down) {
 void InputState::button(int b, bool down) {
     if (!validButton(b)) return;
     auto u = static_cast<std::size_t>(b);
+    if (down != buttonHeld[u] && b == 0) pointerEdges.push_back({down, pointer});
     if (down && !buttonHeld[u]) buttonDown[u] = true;
     if (!down && buttonHeld[u]) buttonUp[u] = true;
     buttonHeld[u] = down;
+}
+
+float InputState::onGrid(float pixels) {
+    if (!std::isfinite(pixels)) return 0;
+    return std::round(std::clamp(pixels, -kMaxPixels, kMaxPixels) * kGrid) / kGrid;
+}
+
+void InputState::drag(float dxPixels) {
+    dragPixels = std::clamp(dragPixels + onGrid(dxPixels), -kMaxPixels, kMaxPixels);
+}
+
+void InputState::moveTo(float x, float y) {
+    pointer = {onGrid(x), onGrid(y), 0};
 }
 
 void InputState::clearEdges() {
@@ -50,6 +65,7 @@ void InputState::clearEdges() {
     wentUp.fill(false);
     buttonDown.fill(false);
     buttonUp.fill(false);
+    pointerEdges.clear();
     dragPixels = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/math.h"
@@ -23,8 +24,20 @@ enum class KeyCode {
 constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
 constexpr int kPointerButtons = 3;  // 0 primary (first touch or left mouse), 1 right, 2 middle
 
+// The primary pointer going down or up, where it was then, in the order it happened.
+struct PointerEdge {
+    bool down = false;
+    Vec3 at;
+    bool operator==(const PointerEdge&) const = default;
+};
+
 // One frame's input. Held states carry over; edges and the drag last for the frame only.
+// Positions and drags are kept on a grid of 1/8 canvas pixel (finer than any hand), so that a
+// frame's input is a few small whole numbers: what a replay stores, exactly.
 struct InputState {
+    static constexpr float kGrid = 8;          // grid steps per canvas pixel
+    static constexpr float kMaxPixels = 1e6f;  // positions and drags are clamped to +-this
+
     std::array<bool, kKeyCount> held{};
     std::array<bool, kKeyCount> wentDown{};
     std::array<bool, kKeyCount> wentUp{};
@@ -33,13 +46,19 @@ struct InputState {
     std::array<bool, kPointerButtons> buttonUp{};
     float dragPixels = 0;  // horizontal, canvas pixels, positive right
     Vec3 pointer;          // canvas pixels (x right, y down)
+    // This frame's presses and releases of the primary pointer (button 0): where clicks land.
+    std::vector<PointerEdge> pointerEdges;
 
     // What sources report. A press and a release in one frame give both edges.
     void key(KeyCode k, bool down);
     void button(int b, bool down);
-    void drag(float dxPixels) { dragPixels += dxPixels; }
-    void moveTo(float x, float y) { pointer = {x, y, 0}; }
+    void drag(float dxPixels);
+    void moveTo(float x, float y);
     void clearEdges();
+
+    // A value on the grid (non-finite values read 0).
+    static float onGrid(float pixels);
+    bool operator==(const InputState&) const = default;
 };
 
 // Where input comes from. Polled once a frame, at the frame's start; it reports what happened
