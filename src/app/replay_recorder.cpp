@@ -85,21 +85,22 @@ void applyTapeEvents(std::uint8_t events) {
 void LaunchProbe::start() {
     engine_.addSceneLoadedHandler([this](const Scene&) {
         ++loads_;
-        lastLoadFrame_ = engine_.clock().frameCount;
+        lastLoadFrame_ = frames_ + 1;
         reader_.sceneLoaded();
     });
     if (auto* clicks = engine_.system<PointerClickSystem>()) {
-        clicks->addWatcher(
-            [this](const Scene& scene, float, float, const Button* target, bool reacts) {
-                if (target && reacts)
-                    clicks_.push_back({engine_.clock().frameCount,
-                                       scene.name() + ":" + objectPath(target->object())});
-            });
+        clicks->addWatcher([this](const Scene& scene, float, float, const Button* target,
+                                  bool reacts) {
+            if (target && reacts)
+                clicks_.push_back({frames_ + 1, scene.name() + ":" + objectPath(target->object())});
+        });
     }
 }
 
 void LaunchProbe::frameEnd() {
-    if (engine_.clock().frameCount % Replay::kDigestFrames != 0) return;
+    // Frames are counted here, not by the game clock: a frame under a full-screen ad is on the
+    // tape but passes no game time.
+    if (++frames_ % Replay::kDigestFrames != 0) return;
     digests_.push_back(stateDigest(reader_.read(engine_)));
 }
 
@@ -163,7 +164,7 @@ void ReplayRecorder::frameBegin() {
 void ReplayRecorder::frameEnd() {
     probe_.frameEnd();
     if (folder_.empty()) return;
-    trackRun(engine_.clock().frameCount);
+    trackRun(tape_.frames());
     if (writing_.valid() && writing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         finishWriting();
 }

@@ -59,6 +59,7 @@ class LaunchProbe {
     std::vector<ReplayClick> clicks_;
     int loads_ = 0;
     std::int64_t lastLoadFrame_ = 0;
+    std::int64_t frames_ = 0;  // frames ended so far
 };
 
 // Installed right after the input system: it samples every frame's input onto the tape, takes
