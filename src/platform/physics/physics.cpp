@@ -91,6 +91,54 @@ bool alive(const ColliderEntry* e) {
     return e && e->participating && !e->owner->object().destroyRequested();
 }
 
+// Whether two boxes interpenetrate (touching is not enough), by the separating axes: the three
+// face normals of each and the nine edge-by-edge crossings. A trigger needs only this answer, so
+// it costs a fraction of Bullet's box-box contact, which goes on to clip faces into points. The
+// edge axes take the same slack as that detector (its near-parallel edges neither separate nor
+// decide), so both agree on which pairs overlap.
+bool boxesOverlap(const btTransform& ta, const btVector3& a, const btTransform& tb,
+                  const btVector3& b) {
+    constexpr btScalar kSlack = btScalar(1e-5);
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btScalar t[3], r[3][3], q[3][3];
+    for (int i = 0; i < 3; ++i) {
+        btVector3 ai = ra.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = ai.dot(rb.getColumn(j));
+            q[i][j] = btFabs(r[i][j]);
+        }
+    }
+    // Face axes of a, then of b.
+    for (int i = 0; i < 3; ++i)
+        if (btFabs(t[i]) - (a[i] + b[0] * q[i][0] + b[1] * q[i][1] + b[2] * q[i][2]) >= 0)
+            return false;
+    for (int j = 0; j < 3; ++j) {
+        btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (btFabs(tj) - (a[0] * q[0][j] + a[1] * q[1][j] + a[2] * q[2][j] + b[j]) >= 0)
+            return false;
+    }
+    for (auto& row : q)
+        for (btScalar& v : row) v += kSlack;
+    // Edge i of a crossed with edge j of b.
+    for (int i = 0; i < 3; ++i) {
+        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            btScalar dist = btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+            btScalar reach =
+                a[i1] * q[i2][j] + a[i2] * q[i1][j] + b[j1] * q[i][j2] + b[j2] * q[i][j1];
+            btScalar s = dist - reach;
+            if (s > SIMD_EPSILON) return false;
+            btScalar len2 = r[i1][j] * r[i1][j] + r[i2][j] * r[i2][j];
+            if (s >= 0 && btSqrt(len2) > SIMD_EPSILON) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 struct Physics::Impl {
@@ -107,6 +155,7 @@ struct Physics::Impl {
     std::vector<RigidBody*> bodies;
     std::vector<btCollisionObject*> solverBodies;
     std::vector<btPersistentManifold*> solverManifolds;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> triggerOverlaps;
     std::vector<Pair> previous, current;
     std::vector<Event> events;
     std::uint64_t nextId = 1;
@@ -670,20 +719,43 @@ void Physics::Impl::detect(float dt, std::uint64_t step, PhysicsStats& stats) {
     broadphase.calculateOverlappingPairs(&dispatcher);
     keepFixedTreeBalanced();
     // Contact points are found afresh every step. Kept points only ever lose their positive
-    // distances, so a trigger that a projectile has passed clean through would keep the deep
-    // point of its entry and look overlapped for as long as the two stay lined up.
+    // distances, so a solid that a projectile has passed clean through would keep the deep
+    // point of its entry and look in contact for as long as the two stay lined up.
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i)
         dispatcher.getManifoldByIndexInternal(i)->clearManifold();
     btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
-    dispatcher.dispatchAllCollisionPairs(cache, info, &dispatcher);
-    stats.pairs = static_cast<std::size_t>(cache->getNumOverlappingPairs());
+    btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+    triggerOverlaps.clear();
+    for (int i = 0; i < pairs.size(); ++i) {
+        btBroadphasePair& pair = pairs[i];
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        ColliderEntry* a = entryOf(o0);
+        ColliderEntry* b = entryOf(o1);
+        if (a && b && (a->trigger || b->trigger)) {
+            // A trigger only asks whether the two overlap: no contact points, no manifold.
+            if (dispatcher.needsCollision(o0, o1) &&
+                boxesOverlap(o0->getWorldTransform(), a->shape->getHalfExtentsWithMargin(),
+                             o1->getWorldTransform(), b->shape->getHalfExtentsWithMargin()))
+                triggerOverlaps.push_back({a, b});
+            continue;
+        }
+        // Solid pairs get Bullet's exact contacts, as its own dispatch would give them.
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+    stats.pairs = static_cast<std::size_t>(pairs.size());
 }
 
-// Exact overlaps from the manifolds, in id order; solid ones with a dynamic side go to the
-// solver.
+// Overlaps of triggers, and solid contacts from the manifolds, in id order; solid ones with a
+// dynamic side go to the solver.
 void Physics::Impl::collectOverlaps(PhysicsStats& stats) {
     current.clear();
     solverManifolds.clear();
+    for (auto [a, b] : triggerOverlaps) {
+        if (!a->participating || !b->participating || (!a->body && !b->body)) continue;
+        if (a->id > b->id) std::swap(a, b);
+        current.push_back({a->id, b->id, a, b, true, {}, {}});
+    }
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
@@ -691,7 +763,9 @@ void Physics::Impl::collectOverlaps(PhysicsStats& stats) {
         if (n == 0) continue;
         ColliderEntry* a = entryOf(man->getBody0());
         ColliderEntry* b = entryOf(man->getBody1());
-        if (!a || !b || !a->participating || !b->participating || (!a->body && !b->body)) continue;
+        if (!a || !b || !a->participating || !b->participating || (!a->body && !b->body) ||
+            a->trigger || b->trigger)
+            continue;
         int deepest = -1;
         for (int k = 0; k < n; ++k)
             if (man->getContactPoint(k).getDistance() < 0 &&
@@ -700,15 +774,14 @@ void Physics::Impl::collectOverlaps(PhysicsStats& stats) {
                 deepest = k;
         if (deepest < 0) continue;
         const btManifoldPoint& pt = man->getContactPoint(deepest);
-        bool trigger = a->trigger || b->trigger;
-        if (!trigger && (a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver))
+        if (a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver)
             solverManifolds.push_back(man);
         Vec3 normal = vec(pt.m_normalWorldOnB);
         if (a->id > b->id) {
             std::swap(a, b);
             normal = -normal;
         }
-        current.push_back({a->id, b->id, a, b, trigger, vec(pt.getPositionWorldOnB()), normal});
+        current.push_back({a->id, b->id, a, b, false, vec(pt.getPositionWorldOnB()), normal});
     }
     std::sort(current.begin(), current.end());
     stats.contacts = current.size();
