@@ -4,6 +4,9 @@
 //
 // A collision world with our own stepping, rather than Bullet's dynamics world, because the
 // latter walks every collision object several times a step; here a step costs what moves.
+// Bullet's broadphase holds only the static colliders (for rays, and as a tree the movers
+// query); the hundred or so colliders with a body stay out of it, so moving one costs its
+// bounds, not a tree update, and the movers pair among themselves by a sweep along z.
 #include "platform/physics/physics.h"
 
 #include <algorithm>
@@ -20,7 +23,8 @@ namespace contrail {
 namespace {
 
 // Broadphase groups: colliders without a body never pair with each other, so a long static
-// track costs nothing until something with a body comes near.
+// track costs nothing until something with a body comes near; the broadphase only keeps its
+// tree of them in shape.
 constexpr int kBodyGroup = 1;
 constexpr int kStaticGroup = 2;
 
@@ -155,7 +159,21 @@ struct Physics::Impl {
     std::vector<RigidBody*> bodies;
     std::vector<btCollisionObject*> solverBodies;
     std::vector<btPersistentManifold*> solverManifolds;
-    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> triggerOverlaps;
+    // The pairs the movers' bounds give, each step; the trigger pairs that overlap; and the
+    // solid pairs, each with Bullet's contact algorithm (and so its manifold) for as long as
+    // their bounds keep meeting, in key order.
+    struct SolidPair {
+        std::uint64_t key;
+        ColliderEntry* a;  // Bullet's first side
+        ColliderEntry* b;
+        btCollisionAlgorithm* algorithm;
+        bool operator<(const SolidPair& o) const { return key < o.key; }
+    };
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> candidates, triggerOverlaps;
+    std::vector<SolidPair> solids, solidsNext;
+    std::vector<ColliderEntry*> sweep;
+    btAlignedObjectArray<const btDbvtNode*> treeStack;
+    std::uint64_t nextJoin = 1;
     std::vector<Pair> previous, current;
     std::vector<Event> events;
     std::uint64_t nextId = 1;
@@ -238,7 +256,22 @@ struct Physics::Impl {
         }
     }
 
+    void freeAlgorithm(btCollisionAlgorithm* algorithm) {
+        algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(algorithm);
+    }
+
+    // Its contact algorithms go, and with them their manifolds.
+    void dropSolidPairsOf(ColliderEntry& e) {
+        std::erase_if(solids, [&](const SolidPair& p) {
+            if (p.a != &e && p.b != &e) return false;
+            freeAlgorithm(p.algorithm);
+            return true;
+        });
+    }
+
     void dropPairsOf(ColliderEntry& e) {
+        dropSolidPairsOf(e);
         std::erase_if(previous, [&](const Pair& p) { return p.a == &e || p.b == &e; });
         for (Event& ev : events)
             if (ev.a == &e || ev.b == &e) ev.a = ev.b = nullptr;
@@ -256,12 +289,10 @@ struct Physics::Impl {
     // Filters the collider out of the world: no pairs, no rays, no events, no exit.
     void filterOut(ColliderEntry& e) {
         loseDriver(e);
-        if (e.inWorld) {
+        if (e.inTree) {
             btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
             proxy->m_collisionFilterGroup = 0;
             proxy->m_collisionFilterMask = 0;
-            broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
-                proxy, &dispatcher);
         }
         setMover(e, false);
         e.kind = ColliderKind::None;
@@ -347,27 +378,39 @@ struct Physics::Impl {
         }
         e.kind = kind;
 
-        int group = kind == ColliderKind::Static ? kStaticGroup : kBodyGroup;
-        int mask = kind == ColliderKind::Static ? kBodyGroup : kBodyGroup | kStaticGroup;
         if (!e.inWorld) {
-            world.addCollisionObject(e.object.get(), group, mask);
             e.inWorld = true;
-        } else if (structural) {
-            btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
-            proxy->m_collisionFilterGroup = group;
-            proxy->m_collisionFilterMask = mask;
-            broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
-                proxy, &dispatcher);
-            btVector3 lo, hi;
-            e.shape->getAabb(e.object->getWorldTransform(), lo, hi);
-            btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold,
-                          gContactBreakingThreshold);
-            broadphase.setAabbForceUpdate(proxy, lo - pad, hi + pad, &dispatcher);
-        } else if (moveObject) {
-            world.updateSingleAabb(e.object.get());
+            e.joined = nextJoin++;
         }
-        setMover(e, kind == ColliderKind::Kinematic);
+        if (structural) dropSolidPairsOf(e);
+        if (kind == ColliderKind::Static) {
+            if (!e.inTree) {
+                world.addCollisionObject(e.object.get(), kStaticGroup, kBodyGroup);
+                e.inTree = true;
+            } else if (structural || moveObject) {
+                btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
+                proxy->m_collisionFilterGroup = kStaticGroup;
+                proxy->m_collisionFilterMask = kBodyGroup;
+                world.updateSingleAabb(e.object.get());
+            }
+        } else {
+            if (e.inTree) {
+                world.removeCollisionObject(e.object.get());
+                e.inTree = false;
+            }
+            if (structural || moveObject) moverBounds(e);
+        }
+        setMover(e, kind != ColliderKind::Static);
         ++stats.refreshed;
+    }
+
+    // The box's bounds with the margin Bullet gives the bounds in its broadphase.
+    static void moverBounds(ColliderEntry& e) {
+        e.shape->getAabb(e.object->getWorldTransform(), e.lo, e.hi);
+        btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold,
+                      gContactBreakingThreshold);
+        e.lo -= pad;
+        e.hi += pad;
     }
 
     void applyMass(ColliderEntry& e, RigidBody& body) {
@@ -420,6 +463,10 @@ struct Physics::Impl {
     void writeBack(float dt);
     void diffContactEvents(PhysicsStats& stats);
     void dispatchEvents();
+
+    // Parts of detect.
+    void findPairs();
+    void nearPhase(const btDispatcherInfo& info);
 };
 
 Physics::Physics() : previous_(current_), impl_(std::make_unique<Impl>()) {
@@ -442,8 +489,10 @@ Physics::Physics() : previous_(current_), impl_(std::make_unique<Impl>()) {
 
 Physics::~Physics() {
     Impl& m = *impl_;
+    for (const auto& p : m.solids) m.freeAlgorithm(p.algorithm);
+    m.solids.clear();
     for (auto& e : m.entries) {
-        if (e->inWorld) m.world.removeCollisionObject(e->object.get());
+        if (e->inTree) m.world.removeCollisionObject(e->object.get());
         e->owner->physics_ = nullptr;
         e->owner->entry_ = nullptr;
     }
@@ -500,7 +549,7 @@ void Physics::removeCollider(Collider& c) {
         if (*link) *link = e->nextOnObject;
         if (!it->second) m.byObject.erase(it);
     }
-    if (e->inWorld) m.world.removeCollisionObject(e->object.get());
+    if (e->inTree) m.world.removeCollisionObject(e->object.get());
     std::size_t i = e->index;
     if (i + 1 != m.entries.size()) {
         m.entries[i] = std::move(m.entries.back());
@@ -581,6 +630,18 @@ bool Physics::cast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask
     btVector3 from = bt(origin), to = bt(origin + dir * reach);
     LayerRay ray(from, to, static_cast<unsigned>(layerMask), raysHitTriggers);
     impl_->world.rayTest(from, to, ray);
+    // The movers are not in the broadphase: each is tried against what the ray has hit so far.
+    btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    for (ColliderEntry* e : impl_->movers) {
+        if (!e->participating || (e->trigger && !raysHitTriggers) ||
+            !((static_cast<unsigned>(layerMask) >> e->owner->object().layer()) & 1u))
+            continue;
+        btScalar reach = ray.m_closestHitFraction;
+        btVector3 normal;
+        if (!btRayAabb(from, to, e->lo, e->hi, reach, normal)) continue;
+        btCollisionWorld::rayTestSingle(fromT, toT, e->object.get(), e->shape.get(),
+                                        e->object->getWorldTransform(), ray);
+    }
     if (!ray.hasHit()) return false;
     if (hit) {
         hit->distance = ray.m_closestHitFraction * reach;
@@ -702,48 +763,124 @@ void Physics::Impl::integrateForces(float dt, Vec3 gravity, PhysicsStats& stats)
 
 // Kinematic movers get the velocity of their move, for the dynamic bodies they push.
 void Physics::Impl::setMoverVelocities(float dt) {
-    if (!solverBodies.empty()) {
-        for (ColliderEntry* e : movers) e->object->saveKinematicState(dt);
-    } else {
-        for (ColliderEntry* e : movers)
+    bool pushing = !solverBodies.empty();
+    for (ColliderEntry* e : movers) {
+        if (e->kind != ColliderKind::Kinematic) continue;
+        if (pushing)
+            e->object->saveKinematicState(dt);
+        else
             e->object->setInterpolationWorldTransform(e->object->getWorldTransform());
     }
 }
 
-// The world's own pass would refresh every object's bounds; only what moved has been refreshed,
-// so the broadphase and the narrowphase run directly.
+// The world's own pass would refresh every object's bounds and pair through the broadphase;
+// here the movers find what their bounds meet, and the near phase looks at those pairs only.
 void Physics::Impl::detect(float dt, std::uint64_t step, PhysicsStats& stats) {
     btDispatcherInfo& info = world.getDispatchInfo();
     info.m_timeStep = dt;
     info.m_stepCount = static_cast<int>(step);
+    // Only static colliders are in it, and they never pair: this keeps its trees in shape.
     broadphase.calculateOverlappingPairs(&dispatcher);
     keepFixedTreeBalanced();
+    findPairs();
+    nearPhase(info);
+    stats.pairs = candidates.size();
+}
+
+namespace {
+
+bool boundsMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1,
+                const btVector3& hi1) {
+    return lo0.x() <= hi1.x() && lo1.x() <= hi0.x() && lo0.y() <= hi1.y() && lo1.y() <= hi0.y() &&
+           lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
+}
+
+// Static colliders whose broadphase bounds meet a mover's.
+struct StaticsMet : btDbvt::ICollide {
+    StaticsMet(ColliderEntry& m, std::vector<std::pair<ColliderEntry*, ColliderEntry*>>& out)
+        : mover(m), pairs(out) {}
+    void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        ColliderEntry* s = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!s || !s->participating || s->kind != ColliderKind::Static) return;
+        if (boundsMeet(mover.lo, mover.hi, proxy->m_aabbMin, proxy->m_aabbMax))
+            pairs.emplace_back(&mover, s);
+    }
+    ColliderEntry& mover;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>>& pairs;
+};
+
+}  // namespace
+
+// Every pair whose bounds meet, at least one side with a body, never two colliders of one body.
+void Physics::Impl::findPairs() {
+    candidates.clear();
+    for (ColliderEntry* m : movers) {
+        btDbvtVolume volume = btDbvtVolume::FromMM(m->lo, m->hi);
+        StaticsMet met(*m, candidates);
+        for (btDbvt& tree : broadphase.m_sets)
+            if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, met);
+    }
+    // The movers among themselves: sorted along z, each meets only those that start before it
+    // ends.
+    sweep.assign(movers.begin(), movers.end());
+    std::sort(sweep.begin(), sweep.end(), [](const ColliderEntry* x, const ColliderEntry* y) {
+        return x->lo.z() != y->lo.z() ? x->lo.z() < y->lo.z() : x->id < y->id;
+    });
+    for (std::size_t i = 0; i < sweep.size(); ++i) {
+        ColliderEntry* a = sweep[i];
+        for (std::size_t j = i + 1; j < sweep.size() && sweep[j]->lo.z() <= a->hi.z(); ++j) {
+            ColliderEntry* b = sweep[j];
+            if (a->body == b->body) continue;  // the plane and its shield bubble
+            if (boundsMeet(a->lo, a->hi, b->lo, b->hi)) candidates.emplace_back(a, b);
+        }
+    }
+}
+
+// Triggers by overlap alone; solid pairs through Bullet's box-box algorithm, kept per pair as
+// Bullet's pair cache would keep it, with the two sides in Bullet's order.
+void Physics::Impl::nearPhase(const btDispatcherInfo& info) {
     // Contact points are found afresh every step. Kept points only ever lose their positive
     // distances, so a solid that a projectile has passed clean through would keep the deep
     // point of its entry and look in contact for as long as the two stay lined up.
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i)
         dispatcher.getManifoldByIndexInternal(i)->clearManifold();
-    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
-    btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
     triggerOverlaps.clear();
-    for (int i = 0; i < pairs.size(); ++i) {
-        btBroadphasePair& pair = pairs[i];
-        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        ColliderEntry* a = entryOf(o0);
-        ColliderEntry* b = entryOf(o1);
-        if (a && b && (a->trigger || b->trigger)) {
-            // A trigger only asks whether the two overlap: no contact points, no manifold.
-            if (dispatcher.needsCollision(o0, o1) &&
-                boxesOverlap(o0->getWorldTransform(), a->shape->getHalfExtentsWithMargin(),
+    solidsNext.clear();
+    for (auto [a, b] : candidates) {
+        if (a->joined > b->joined) std::swap(a, b);
+        btCollisionObject* o0 = a->object.get();
+        btCollisionObject* o1 = b->object.get();
+        if (!dispatcher.needsCollision(o0, o1)) continue;
+        if (a->trigger || b->trigger) {
+            if (boxesOverlap(o0->getWorldTransform(), a->shape->getHalfExtentsWithMargin(),
                              o1->getWorldTransform(), b->shape->getHalfExtentsWithMargin()))
-                triggerOverlaps.push_back({a, b});
+                triggerOverlaps.emplace_back(a, b);
             continue;
         }
-        // Solid pairs get Bullet's exact contacts, as its own dispatch would give them.
-        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        solidsNext.push_back({a->joined << 32 | b->joined, a, b, nullptr});
     }
-    stats.pairs = static_cast<std::size_t>(pairs.size());
+    // Algorithms carry over for pairs that still meet; those of pairs that parted are freed.
+    std::sort(solidsNext.begin(), solidsNext.end());
+    std::size_t k = 0;
+    for (SolidPair& p : solidsNext) {
+        while (k < solids.size() && solids[k].key < p.key) freeAlgorithm(solids[k++].algorithm);
+        if (k < solids.size() && solids[k].key == p.key) p.algorithm = solids[k++].algorithm;
+    }
+    while (k < solids.size()) freeAlgorithm(solids[k++].algorithm);
+    solids.swap(solidsNext);
+    for (SolidPair& p : solids) {
+        btCollisionObject* o0 = p.a->object.get();
+        btCollisionObject* o1 = p.b->object.get();
+        btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(),
+                                    -1, -1);
+        btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(),
+                                    -1, -1);
+        if (!p.algorithm)
+            p.algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        btManifoldResult result(&w0, &w1);
+        p.algorithm->processCollision(&w0, &w1, info, &result);
+    }
 }
 
 // Overlaps of triggers, and solid contacts from the manifolds, in id order; solid ones with a
@@ -809,7 +946,7 @@ void Physics::Impl::writeBack(float dt) {
             btTransform next;
             o.predictIntegratedTransform(dt, next);
             o.proceedToTransform(next);
-            world.updateSingleAabb(&o);
+            moverBounds(*d);
             Quat r = quat(next.getRotation());
             t.setRotation(r);
             t.setPosition(vec(next.getOrigin()) - r * d->offset);
