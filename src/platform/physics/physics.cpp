@@ -84,12 +84,29 @@ struct Pair {
     bool sameAs(const Pair& o) const { return ida == o.ida && idb == o.idb; }
 };
 
+// A static collider found near a group of movers, with its broadphase bounds.
+struct NearStatic {
+    ColliderEntry* entry;
+    const btBroadphaseProxy* proxy;
+};
+
 struct Event {
     EventType type;
     ColliderEntry* a;
     ColliderEntry* b;
     Vec3 point, normal;
 };
+
+// The deepest point of a manifold that truly overlaps; null when none does.
+const btManifoldPoint* deepestPoint(const btPersistentManifold& man) {
+    const btManifoldPoint* deepest = nullptr;
+    for (int k = 0; k < man.getNumContacts(); ++k) {
+        const btManifoldPoint& pt = man.getContactPoint(k);
+        if (pt.getDistance() < 0 && (!deepest || pt.getDistance() < deepest->getDistance()))
+            deepest = &pt;
+    }
+    return deepest;
+}
 
 bool alive(const ColliderEntry* e) {
     return e && e->participating && !e->owner->object().destroyRequested();
@@ -171,7 +188,17 @@ struct Physics::Impl {
     };
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> candidates, triggerOverlaps;
     std::vector<SolidPair> solids, solidsNext;
-    std::vector<ColliderEntry*> sweep;
+    // Solid contacts of this step, Bullet's first side first, the normal pointing from b to a.
+    struct Touch {
+        ColliderEntry* a;
+        ColliderEntry* b;
+        Vec3 point, normal;
+    };
+    std::vector<Touch> touches;
+    btManifoldArray manifoldScratch;
+    std::vector<ColliderEntry*> sweep;  // the movers in order along z
+    bool sweepStale = true;             // a mover came or went since it was put in order
+    std::vector<NearStatic> nearStatics;
     btAlignedObjectArray<const btDbvtNode*> treeStack;
     std::uint64_t nextJoin = 1;
     std::vector<Pair> previous, current;
@@ -244,6 +271,7 @@ struct Physics::Impl {
 
     void setMover(ColliderEntry& e, bool on) {
         if (on == (e.mover >= 0)) return;
+        sweepStale = true;
         if (on) {
             e.mover = static_cast<std::ptrdiff_t>(movers.size());
             movers.push_back(&e);
@@ -467,6 +495,8 @@ struct Physics::Impl {
     // Parts of detect.
     void findPairs();
     void nearPhase(const btDispatcherInfo& info);
+    bool touchedBefore(const ColliderEntry& a, const ColliderEntry& b) const;
+    void firstTouch(ColliderEntry& a, ColliderEntry& b, const btDispatcherInfo& info);
 };
 
 Physics::Physics() : previous_(current_), impl_(std::make_unique<Impl>()) {
@@ -795,38 +825,40 @@ bool boundsMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1
            lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
 }
 
-// Static colliders whose broadphase bounds meet a mover's.
-struct StaticsMet : btDbvt::ICollide {
-    StaticsMet(ColliderEntry& m, std::vector<std::pair<ColliderEntry*, ColliderEntry*>>& out)
-        : mover(m), pairs(out) {}
+// Static colliders whose broadphase bounds meet a volume.
+struct StaticsIn : btDbvt::ICollide {
+    explicit StaticsIn(std::vector<NearStatic>& out) : found(out) {}
     void Process(const btDbvtNode* leaf) override {
-        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
         ColliderEntry* s = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!s || !s->participating || s->kind != ColliderKind::Static) return;
-        if (boundsMeet(mover.lo, mover.hi, proxy->m_aabbMin, proxy->m_aabbMax))
-            pairs.emplace_back(&mover, s);
+        if (s && s->participating && s->kind == ColliderKind::Static) found.push_back({s, proxy});
     }
-    ColliderEntry& mover;
-    std::vector<std::pair<ColliderEntry*, ColliderEntry*>>& pairs;
+    std::vector<NearStatic>& found;
 };
+
+// Movers closer than this along z are one group, which asks the static tree once.
+constexpr float kGroupGap = 8;
 
 }  // namespace
 
 // Every pair whose bounds meet, at least one side with a body, never two colliders of one body.
+// Along the track's axis: the movers sorted by where they start in z pair among themselves by a
+// sweep, and each group of them that lie close takes the statics of its bounds from the tree
+// in one query, sorted and swept against the group in the same way.
 void Physics::Impl::findPairs() {
     candidates.clear();
-    for (ColliderEntry* m : movers) {
-        btDbvtVolume volume = btDbvtVolume::FromMM(m->lo, m->hi);
-        StaticsMet met(*m, candidates);
-        for (btDbvt& tree : broadphase.m_sets)
-            if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, met);
-    }
-    // The movers among themselves: sorted along z, each meets only those that start before it
-    // ends.
-    sweep.assign(movers.begin(), movers.end());
-    std::sort(sweep.begin(), sweep.end(), [](const ColliderEntry* x, const ColliderEntry* y) {
+    // The order of the last step is nearly right: an insertion sort puts it right in a pass.
+    if (sweepStale) sweep.assign(movers.begin(), movers.end());
+    sweepStale = false;
+    auto before = [](const ColliderEntry* x, const ColliderEntry* y) {
         return x->lo.z() != y->lo.z() ? x->lo.z() < y->lo.z() : x->id < y->id;
-    });
+    };
+    for (std::size_t i = 1; i < sweep.size(); ++i) {
+        ColliderEntry* e = sweep[i];
+        std::size_t j = i;
+        for (; j > 0 && before(e, sweep[j - 1]); --j) sweep[j] = sweep[j - 1];
+        sweep[j] = e;
+    }
     for (std::size_t i = 0; i < sweep.size(); ++i) {
         ColliderEntry* a = sweep[i];
         for (std::size_t j = i + 1; j < sweep.size() && sweep[j]->lo.z() <= a->hi.z(); ++j) {
@@ -834,6 +866,38 @@ void Physics::Impl::findPairs() {
             if (a->body == b->body) continue;  // the plane and its shield bubble
             if (boundsMeet(a->lo, a->hi, b->lo, b->hi)) candidates.emplace_back(a, b);
         }
+    }
+    for (std::size_t first = 0; first < sweep.size();) {
+        btVector3 lo = sweep[first]->lo, hi = sweep[first]->hi;
+        float span = hi.z() - lo.z();
+        std::size_t end = first + 1;
+        for (; end < sweep.size() && sweep[end]->lo.z() <= hi.z() + kGroupGap; ++end) {
+            lo.setMin(sweep[end]->lo);
+            hi.setMax(sweep[end]->hi);
+            span = std::max(span, sweep[end]->hi.z() - sweep[end]->lo.z());
+        }
+        nearStatics.clear();
+        StaticsIn in(nearStatics);
+        btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+        for (btDbvt& tree : broadphase.m_sets)
+            if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, in);
+        // Each static meets the group's movers that start within its reach along z: those
+        // that start after it ends do not, nor those that start more than the group's longest
+        // mover before it.
+        auto groupBegin = sweep.begin() + static_cast<std::ptrdiff_t>(first);
+        auto groupEnd = sweep.begin() + static_cast<std::ptrdiff_t>(end);
+        for (const NearStatic& s : nearStatics) {
+            const btVector3& slo = s.proxy->m_aabbMin;
+            const btVector3& shi = s.proxy->m_aabbMax;
+            float from = slo.z() - span;
+            auto it =
+                std::lower_bound(groupBegin, groupEnd, from,
+                                 [](const ColliderEntry* e, float z) { return e->lo.z() < z; });
+            for (; it != groupEnd && (*it)->lo.z() <= shi.z(); ++it)
+                if (boundsMeet((*it)->lo, (*it)->hi, slo, shi))
+                    candidates.emplace_back(*it, s.entry);
+        }
+        first = end;
     }
 }
 
@@ -846,18 +910,29 @@ void Physics::Impl::nearPhase(const btDispatcherInfo& info) {
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i)
         dispatcher.getManifoldByIndexInternal(i)->clearManifold();
     triggerOverlaps.clear();
+    touches.clear();
     solidsNext.clear();
     for (auto [a, b] : candidates) {
         if (a->joined > b->joined) std::swap(a, b);
         btCollisionObject* o0 = a->object.get();
         btCollisionObject* o1 = b->object.get();
         if (!dispatcher.needsCollision(o0, o1)) continue;
-        if (a->trigger || b->trigger) {
-            if (boxesOverlap(o0->getWorldTransform(), a->shape->getHalfExtentsWithMargin(),
-                             o1->getWorldTransform(), b->shape->getHalfExtentsWithMargin()))
+        bool dynamic = a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver;
+        if (a->trigger || b->trigger || !dynamic) {
+            if (!boxesOverlap(o0->getWorldTransform(), a->shape->getHalfExtentsWithMargin(),
+                              o1->getWorldTransform(), b->shape->getHalfExtentsWithMargin()))
+                continue;
+            if (a->trigger || b->trigger) {
                 triggerOverlaps.emplace_back(a, b);
+            } else if (touchedBefore(*a, *b)) {
+                // Nothing reads where a held contact touches: only its start tells.
+                touches.push_back({a, b, {}, {}});
+            } else {
+                firstTouch(*a, *b, info);
+            }
             continue;
         }
+        // The solver needs the manifold of a dynamic body's contact, step after step.
         solidsNext.push_back({a->joined << 32 | b->joined, a, b, nullptr});
     }
     // Algorithms carry over for pairs that still meet; those of pairs that parted are freed.
@@ -883,6 +958,37 @@ void Physics::Impl::nearPhase(const btDispatcherInfo& info) {
     }
 }
 
+// Whether the two were in solid contact at the last step.
+bool Physics::Impl::touchedBefore(const ColliderEntry& a, const ColliderEntry& b) const {
+    Pair key{std::min(a.id, b.id), std::max(a.id, b.id), nullptr, nullptr, false, {}, {}};
+    auto it = std::lower_bound(previous.begin(), previous.end(), key);
+    return it != previous.end() && it->sameAs(key) && !it->trigger;
+}
+
+// A solid contact without a dynamic body begins: Bullet's box-box algorithm gives the point and
+// the normal its hit reports, from a manifold of this step only.
+void Physics::Impl::firstTouch(ColliderEntry& a, ColliderEntry& b, const btDispatcherInfo& info) {
+    btCollisionObject* o0 = a.object.get();
+    btCollisionObject* o1 = b.object.get();
+    btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
+                                -1);
+    btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1,
+                                -1);
+    btCollisionAlgorithm* algorithm =
+        dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    btManifoldResult result(&w0, &w1);
+    algorithm->processCollision(&w0, &w1, info, &result);
+    manifoldScratch.resize(0);
+    algorithm->getAllContactManifolds(manifoldScratch);
+    if (manifoldScratch.size() > 0) {
+        btPersistentManifold* man = manifoldScratch[0];
+        if (const btManifoldPoint* pt = deepestPoint(*man))
+            touches.push_back({entryOf(man->getBody0()), entryOf(man->getBody1()),
+                               vec(pt->getPositionWorldOnB()), vec(pt->m_normalWorldOnB)});
+    }
+    freeAlgorithm(algorithm);
+}
+
 // Overlaps of triggers, and solid contacts from the manifolds, in id order; solid ones with a
 // dynamic side go to the solver.
 void Physics::Impl::collectOverlaps(PhysicsStats& stats) {
@@ -903,22 +1009,19 @@ void Physics::Impl::collectOverlaps(PhysicsStats& stats) {
         if (!a || !b || !a->participating || !b->participating || (!a->body && !b->body) ||
             a->trigger || b->trigger)
             continue;
-        int deepest = -1;
-        for (int k = 0; k < n; ++k)
-            if (man->getContactPoint(k).getDistance() < 0 &&
-                (deepest < 0 || man->getContactPoint(k).getDistance() <
-                                    man->getContactPoint(deepest).getDistance()))
-                deepest = k;
-        if (deepest < 0) continue;
-        const btManifoldPoint& pt = man->getContactPoint(deepest);
+        const btManifoldPoint* pt = deepestPoint(*man);
+        if (!pt) continue;
         if (a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver)
             solverManifolds.push_back(man);
-        Vec3 normal = vec(pt.m_normalWorldOnB);
-        if (a->id > b->id) {
-            std::swap(a, b);
-            normal = -normal;
+        touches.push_back({a, b, vec(pt->getPositionWorldOnB()), vec(pt->m_normalWorldOnB)});
+    }
+    for (Touch t : touches) {
+        if (!t.a->participating || !t.b->participating || (!t.a->body && !t.b->body)) continue;
+        if (t.a->id > t.b->id) {
+            std::swap(t.a, t.b);
+            t.normal = -t.normal;
         }
-        current.push_back({a->id, b->id, a, b, false, vec(pt.getPositionWorldOnB()), normal});
+        current.push_back({t.a->id, t.b->id, t.a, t.b, false, t.point, t.normal});
     }
     std::sort(current.begin(), current.end());
     stats.contacts = current.size();
