@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/log.h"
 #include "platform/engine/names.h"
@@ -72,6 +73,10 @@ class Component : public Object {
     bool isSequenceRunning(std::string_view name) const;
 
     virtual std::unique_ptr<Component> copy() const = 0;
+    // Which of update and afterUpdate this class has its own of: the scene's frame passes walk
+    // only the components that do. `ComponentOf` tells from the class itself.
+    enum FrameHook : unsigned { kUpdate = 1, kAfterUpdate = 2 };
+    virtual unsigned frameHooks() const { return kUpdate | kAfterUpdate; }
     // The class name, for logs.
     std::string typeName() const { return demangle(typeid(*this).name()); }
 
@@ -92,6 +97,9 @@ class Component : public Object {
     void refreshRunnable() { runnable_ = started_ && activeAndEnabled_ && !destroyRequested_; }
     mutable int scheduled_ = 0;   // live timed calls and sequences
     std::size_t sceneIndex_ = 0;  // place in the scene's creation-order list
+    // Places in the scene's lists of components with an update and an afterUpdate.
+    std::size_t updateIndex_ = static_cast<std::size_t>(-1);
+    std::size_t afterUpdateIndex_ = static_cast<std::size_t>(-1);
 };
 
 // Base for concrete components: supplies the copy used by `clone`.
@@ -100,6 +108,16 @@ class ComponentOf : public Base {
   public:
     std::unique_ptr<Component> copy() const override {
         return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+    // A class that declares neither hook (nor has a base between it and Component that does)
+    // names Component's own: those do nothing, so the frame passes may skip it.
+    unsigned frameHooks() const override {
+        unsigned hooks = 0;
+        if constexpr (!std::is_same_v<decltype(&Self::update), void (Component::*)()>)
+            hooks |= Component::kUpdate;
+        if constexpr (!std::is_same_v<decltype(&Self::afterUpdate), void (Component::*)()>)
+            hooks |= Component::kAfterUpdate;
+        return hooks;
     }
 };
 

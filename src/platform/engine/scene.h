@@ -115,6 +115,9 @@ class Scene {
     int building_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;
+    // The components with an update, and those with an afterUpdate, in creation order.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> afterUpdaters_;
     std::vector<Component*> pendingWake_;
     std::vector<Component*> pendingStart_;
     std::vector<Ref<SceneObject>> destroyQueue_;
