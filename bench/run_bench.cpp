@@ -1,8 +1,8 @@
 // The real game, headless, as the program runs it: the scenes from launch, the platform's
 // systems and the autopilot at the controls.
-//  - BM_GamePlayFrame: one engine step of the game-play scene with a run under way (time and
-//    allocations of the step alone, after a minute of play; the frames of a scene load are left
-//    out of the allocation figures and counted apart).
+//  - BM_GamePlayFrame: one frame of the game-play scene (the autopilot's look at the screen and
+//    the engine step) over ten minutes of play after the first, and the allocations of the
+//    steady frames' engine steps.
 //  - BM_AutopilotRun600: a 600-second autopilot session with every frame checked, as
 //    `contrail --headless --autopilot --seconds 600` plays it; its figure is game time over
 //    real time.
@@ -64,15 +64,19 @@ struct Game {
 void BM_GamePlayFrame(benchmark::State& state) {
     Game game(1);
     for (int i = 0; i < 60 * 60; ++i) game.frame();  // to the run, and a minute of it
-    std::uint64_t allocations = 0, allocatingFrames = 0, loadFrames = 0;
+    // Steady frames neither load a scene (nor start what a load built, the frame after) nor
+    // bring components to life (a pool built as a run starts, an object woken the first time).
+    std::uint64_t steadyAllocations = 0, steadyAllocating = 0, steady = 0;
+    std::uint64_t otherAllocations = 0, loadFrames = 0;
     bool justLoaded = false;
     int lastLoads = game.loads;
     for (auto _ : state) {
         game.player->beforeFrame();
+        const Scene& scene = game.engine.scene();
+        std::uint64_t born = scene.wakeCount() + scene.startCount();
         std::uint64_t before = bench::allocationCount();
         game.engine.step();
         std::uint64_t made = bench::allocationCount() - before;
-        // A load and the next frame, which starts what it built, are no steady frames.
         bool loading = game.loads != lastLoads;
         lastLoads = game.loads;
         if (loading || justLoaded) {
@@ -80,14 +84,22 @@ void BM_GamePlayFrame(benchmark::State& state) {
             justLoaded = loading;
             continue;
         }
-        allocations += made;
-        if (made > 0) ++allocatingFrames;
+        const Scene& now = game.engine.scene();
+        if (now.wakeCount() + now.startCount() != born) {
+            otherAllocations += made;
+            continue;
+        }
+        ++steady;
+        steadyAllocations += made;
+        if (made > 0) ++steadyAllocating;
     }
-    double frames = static_cast<double>(state.iterations() - static_cast<long>(loadFrames));
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / frames);
-    state.counters["allocatingFrames"] = benchmark::Counter(static_cast<double>(allocatingFrames));
-    state.counters["loadFrames"] = benchmark::Counter(static_cast<double>(loadFrames));
-    state.counters["scene"] = benchmark::Counter(game.engine.scene().name() == "GamePlay" ? 1 : 0);
+    auto count = [](std::uint64_t n) { return benchmark::Counter(static_cast<double>(n)); };
+    state.counters["steadyFrames"] = count(steady);
+    state.counters["allocs/steadyFrame"] =
+        benchmark::Counter(steady ? static_cast<double>(steadyAllocations) / steady : 0);
+    state.counters["allocatingSteadyFrames"] = count(steadyAllocating);
+    state.counters["allocsInBuildFrames"] = count(otherAllocations);
+    state.counters["loadFrames"] = count(loadFrames);
 }
 // A long autopilot run: runs, crashes, revives and restarts among the steady frames.
 BENCHMARK(BM_GamePlayFrame)->Iterations(60 * 600)->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,12 @@
 
 namespace contrail {
 
-Scene::Scene(Engine& engine) : engine_(&engine) {}
+// The queues of a frame's destroys have room from the start.
+Scene::Scene(Engine& engine) : engine_(&engine) {
+    for (auto* q : {&destroyQueue_, &destroyBatch_}) q->reserve(64);
+    for (auto* q : {&componentDestroyQueue_, &componentDestroyBatch_}) q->reserve(64);
+    moved_.reserve(1024);
+}
 
 // Whatever is left goes without hooks: the engine unloads with hooks before this.
 Scene::~Scene() {
@@ -73,6 +78,7 @@ void Scene::activate(Component& c) {
     }
     if (!c.woken_) {
         c.woken_ = true;
+        ++wakes_;
         runGuarded(&c, "wake", [&] { c.wake(); });
         if (c.destroyRequested_ || !c.object_->activeInHierarchy_) return;
     }
@@ -111,6 +117,7 @@ void Scene::runStarts() {
         c->startQueued_ = false;
         if (c->started_ || !c->activeAndEnabled_ || c->destroyRequested_) continue;
         c->started_ = true;
+        ++starts_;
         c->refreshRunnable();
         runGuarded(c, "start", [c] { c->start(); });
     }

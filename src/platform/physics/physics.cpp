@@ -211,9 +211,19 @@ struct Physics::Impl {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         // The fixed tree is built in random order (see flushPending), so it needs little upkeep.
         broadphase.m_fupdates = 0;
-        // Moved colliders are collided with the trees in one pass at the step, tree against
-        // tree, rather than one query each as they move.
+        // Nothing pairs in the broadphase: a static collider that joins or moves is not collided
+        // with its trees there and then.
         broadphase.m_deferedcollide = true;
+        // Room for a busy step from the start: the first steps busier than any before do not
+        // allocate.
+        for (auto* list : {&candidates, &triggerOverlaps}) list->reserve(1024);
+        for (auto* list : {&dirty, &sweep}) list->reserve(512);
+        for (auto* list : {&solids, &solidsNext}) list->reserve(128);
+        for (auto* list : {&previous, &current}) list->reserve(512);
+        touches.reserve(256);
+        nearStatics.reserve(1024);
+        events.reserve(1024);
+        solverManifolds.reserve(128);
     }
 
     // Colliders that stop moving settle into the broadphase's fixed tree one by one; after a

@@ -25,8 +25,9 @@ Button* Button::at(const Scene& scene, float x, float y) {
     Button* hit = nullptr;
     scene.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
-        for (Button* b : o.getComponents<Button>())
-            if (b->interactable && b->isActiveAndEnabled() && b->rect.contains(x, y)) hit = b;
+        o.forEachComponent<Button>([&](Button& b) {
+            if (b.interactable && b.isActiveAndEnabled() && b.rect.contains(x, y)) hit = &b;
+        });
     });
     return hit;
 }
