@@ -48,18 +48,6 @@ ColliderEntry* entryOf(const btCollisionObject* o) {
     return static_cast<ColliderEntry*>(o->getUserPointer());
 }
 
-// Colliders of one body never touch each other (the plane and its shield bubble).
-struct SameBodyFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-            return false;
-        auto* a = entryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-        auto* b = entryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        return !(a && b && a->body && a->body == b->body);
-    }
-};
-
 struct LayerRay : btCollisionWorld::ClosestRayResultCallback {
     LayerRay(const btVector3& from, const btVector3& to, unsigned mask, bool triggers)
         : ClosestRayResultCallback(from, to), mask_(mask), triggers_(triggers) {}
@@ -144,17 +132,20 @@ bool boxesOverlap(const btTransform& ta, const btVector3& a, const btTransform& 
     for (auto& row : q)
         for (btScalar& v : row) v += kSlack;
     // Edge i of a crossed with edge j of b.
+    constexpr int kNext[3] = {1, 2, 0}, kAfter[3] = {2, 0, 1};
     for (int i = 0; i < 3; ++i) {
-        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        const int i1 = kNext[i], i2 = kAfter[i];
         for (int j = 0; j < 3; ++j) {
-            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const int j1 = kNext[j], j2 = kAfter[j];
             btScalar dist = btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
             btScalar reach =
                 a[i1] * q[i2][j] + a[i2] * q[i1][j] + b[j1] * q[i][j2] + b[j2] * q[i][j1];
             btScalar s = dist - reach;
+            if (s < 0) continue;
             if (s > SIMD_EPSILON) return false;
-            btScalar len2 = r[i1][j] * r[i1][j] + r[i2][j] * r[i2][j];
-            if (s >= 0 && btSqrt(len2) > SIMD_EPSILON) return false;
+            // Touching along this axis: not an overlap, unless the axis is no axis at all
+            // (the two edges are parallel).
+            if (btSqrt(r[i1][j] * r[i1][j] + r[i2][j] * r[i2][j]) > SIMD_EPSILON) return false;
         }
     }
     return true;
@@ -169,7 +160,6 @@ struct Physics::Impl {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     btSequentialImpulseConstraintSolver solver;
     btContactSolverInfo solverInfo;
-    SameBodyFilter filter;
 
     std::vector<std::unique_ptr<ColliderEntry>> entries;
     std::vector<ColliderEntry*> pending, dirty, movers;
@@ -208,9 +198,6 @@ struct Physics::Impl {
     bool dispatching = false;
 
     Impl() {
-        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        // The fixed tree is built in random order (see flushPending), so it needs little upkeep.
-        broadphase.m_fupdates = 0;
         // Nothing pairs in the broadphase: a static collider that joins or moves is not collided
         // with its trees there and then.
         broadphase.m_deferedcollide = true;
@@ -226,15 +213,19 @@ struct Physics::Impl {
         solverManifolds.reserve(128);
     }
 
-    // Colliders that stop moving settle into the broadphase's fixed tree one by one; after a
-    // large batch (a scene being built) the tree is rebuilt from the top, once.
+    // The broadphase never pairs (it holds only static colliders), so its own pass, which
+    // would collide its trees with each other every step for nothing, is not run; what that
+    // pass does for the shape of the tree that takes what joins and moves is done here: a little
+    // upkeep a step, and after a large batch (a scene being built) a rebuild from the top, once.
     int balancedAt = 0;
-    void keepFixedTreeBalanced() {
-        btDbvt& fixed = broadphase.m_sets[1];
-        if (fixed.m_leaves < balancedAt) balancedAt = fixed.m_leaves;
-        if (fixed.m_leaves > balancedAt + std::max(256, balancedAt / 4)) {
-            fixed.optimizeTopDown();
-            balancedAt = fixed.m_leaves;
+    void keepTreeInShape() {
+        btDbvt& tree = broadphase.m_sets[0];
+        if (tree.m_leaves < balancedAt) balancedAt = tree.m_leaves;
+        if (tree.m_leaves > balancedAt + std::max(256, balancedAt / 4)) {
+            tree.optimizeTopDown();
+            balancedAt = tree.m_leaves;
+        } else if (tree.m_root) {
+            tree.optimizeIncremental(1);
         }
     }
 
@@ -819,9 +810,7 @@ void Physics::Impl::detect(float dt, std::uint64_t step, PhysicsStats& stats) {
     btDispatcherInfo& info = world.getDispatchInfo();
     info.m_timeStep = dt;
     info.m_stepCount = static_cast<int>(step);
-    // Only static colliders are in it, and they never pair: this keeps its trees in shape.
-    broadphase.calculateOverlappingPairs(&dispatcher);
-    keepFixedTreeBalanced();
+    keepTreeInShape();
     findPairs();
     nearPhase(info);
     stats.pairs = candidates.size();
