@@ -76,14 +76,17 @@ TEST(FramePacer, WithoutWaitingPresentsEveryFrameExactly) {
     for (std::size_t i = 1; i < iv.size(); ++i) EXPECT_NEAR(iv[i], 16666.7, 1.0) << "frame " << i;
 }
 
-TEST(FramePacer, ASleepThatOvershootsIsMadeUpByTheNextFrame) {
-    Driver d;
-    for (int i = 0; i < 10; ++i) d.frame();
-    d.frame(microseconds{5000});  // this frame's work runs late
-    for (int i = 0; i < 10; ++i) d.frame();
-    // The schedule holds: the frames after it start on time again.
-    double seconds = std::chrono::duration<double>(d.presents.back() - d.presents.front()).count();
-    EXPECT_NEAR(seconds, 20.0 / 60, 1e-6);
+TEST(FramePacer, AFrameThatRunsLateIsMadeUpByTheFramesAfterIt) {
+    for (int lateMicros : {5000, 30000}) {  // part of a frame, nearly two frames
+        Driver d;
+        for (int i = 0; i < 10; ++i) d.frame();
+        d.frame(microseconds{lateMicros});  // this frame's work runs late
+        for (int i = 0; i < 10; ++i) d.frame();
+        // The schedule holds: twenty frames take twenty frames' time.
+        double seconds =
+            std::chrono::duration<double>(d.presents.back() - d.presents.front()).count();
+        EXPECT_NEAR(seconds, 20.0 / 60, 1e-6) << lateMicros << " us late";
+    }
 }
 
 TEST(FramePacer, AfterAStallFramesAreNotHurried) {

@@ -96,8 +96,9 @@ const btManifoldPoint* deepestPoint(const btPersistentManifold& man) {
     return deepest;
 }
 
+// The entry keeps its collider's object: asked for every component an event reaches.
 bool alive(const ColliderEntry* e) {
-    return e && e->participating && !e->owner->object().destroyRequested();
+    return e && e->participating && !e->object_->destroyRequested();
 }
 
 // Whether two boxes interpenetrate (touching is not enough), by the separating axes: the three

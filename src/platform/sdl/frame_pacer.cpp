@@ -30,13 +30,14 @@ void FramePacer::presented() {
     ++frames_;
     Clock::time_point next = due(frames_);
     Clock::time_point now = now_();
-    if (now >= due(frames_ + 1)) {
+    if (now >= due(frames_ + kCatchUp)) {
         // A stall: the schedule starts again from now, with no rush of frames after it.
         origin_ = now;
         frames_ = 0;
         return;
     }
-    // A present that waited for the display has used its frame already.
+    // A present that waited for the display has used its frame already; one a little late is
+    // followed at once by the next, which wins the time back.
     if (now < next) sleepUntil_(next);
 }
 

@@ -24,9 +24,11 @@ class FramePacer {
                         SleepUntil sleepUntil = {});
 
     // Right after a present: waits until the next frame is due to start. Frames start on a
-    // fixed schedule from the pacer's making, so a sleep that overshoots is made up by the next
-    // one and the rate does not drift; a frame more than a whole frame late starts the schedule
-    // afresh from now, so the frames after a stall are not hurried to catch up.
+    // fixed schedule from the pacer's making, so a sleep that overshoots, or a frame or two that
+    // run late, are made up by the frames after them and the rate does not drift; a frame
+    // `kCatchUp` frames late or more (a stall) starts the schedule afresh from now, so the frames
+    // after it are not hurried.
+    static constexpr int kCatchUp = 3;
     void presented();
 
     Clock::duration period() const;
