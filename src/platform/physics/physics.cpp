@@ -112,6 +112,14 @@ bool boxesOverlap(const btTransform& ta, const btVector3& a, const btTransform& 
     const btMatrix3x3& ra = ta.getBasis();
     const btMatrix3x3& rb = tb.getBasis();
     btVector3 d = tb.getOrigin() - ta.getOrigin();
+    // Two boxes square to the world (most of a track) need only their bounds: every other axis
+    // of the test below then gives the same answer as one of these three.
+    static const btMatrix3x3 kSquare = btMatrix3x3::getIdentity();
+    if (ra == kSquare && rb == kSquare) {
+        for (int i = 0; i < 3; ++i)
+            if (btFabs(d[i]) - (a[i] + b[i]) >= 0) return false;
+        return true;
+    }
     btScalar t[3], r[3][3], q[3][3];
     for (int i = 0; i < 3; ++i) {
         btVector3 ai = ra.getColumn(i);
