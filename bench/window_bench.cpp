@@ -96,8 +96,12 @@ void BM_WindowPace(benchmark::State& state) {
         return ms.empty() ? 0.0
                           : ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))];
     };
+    // From the first present to the last: opening the window is no frame.
+    double span = presents.size() > 1
+                      ? std::chrono::duration<double>(presents.back() - presents.front()).count()
+                      : 0;
     state.counters["presents/s"] =
-        benchmark::Counter(wall > 0 ? static_cast<double>(presents.size()) / wall : 0);
+        benchmark::Counter(span > 0 ? static_cast<double>(presents.size() - 1) / span : 0);
     state.counters["interval_min_ms"] = benchmark::Counter(at(0));
     state.counters["interval_p01_ms"] = benchmark::Counter(at(0.01));
     state.counters["interval_p50_ms"] = benchmark::Counter(at(0.5));
