@@ -166,13 +166,19 @@ class Ticking : public Component {
     void update() override { gJournal->push_back(name() + ":update"); }
 };
 class TickingLeaf : public ComponentOf<TickingLeaf, Ticking> {};
+class Toucher : public ComponentOf<Toucher> {
+  public:
+    void onOverlap(Collider&) override {}
+    void onHit(const Collision&) override {}
+};
 
 TEST_F(EngineLifecycle, FramePassesWalkOnlyComponentsWithTheHookInCreationOrder) {
-    EXPECT_EQ(UpdateOnly().frameHooks(), Component::kUpdate);
-    EXPECT_EQ(AfterOnly().frameHooks(), Component::kAfterUpdate);
-    EXPECT_EQ(Idle().frameHooks(), 0u);
-    EXPECT_EQ(TickingLeaf().frameHooks(), Component::kUpdate);
-    EXPECT_EQ(Recorder().frameHooks(), Component::kUpdate | Component::kAfterUpdate);
+    EXPECT_EQ(UpdateOnly().ownHooks(), Component::kUpdate);
+    EXPECT_EQ(AfterOnly().ownHooks(), Component::kAfterUpdate);
+    EXPECT_EQ(Idle().ownHooks(), 0u);
+    EXPECT_EQ(TickingLeaf().ownHooks(), Component::kUpdate);
+    EXPECT_EQ(Recorder().ownHooks(), Component::kUpdate | Component::kAfterUpdate);
+    EXPECT_EQ(Toucher().ownHooks(), Component::kOverlap | Component::kHit);
 
     world.create("a").addComponent<AfterOnly>();
     world.create("b").addComponent<Idle>();

@@ -41,12 +41,12 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
 void Scene::componentAttached(Component& c) {
     c.sceneIndex_ = components_.size();
     components_.push_back(&c);
-    unsigned hooks = c.frameHooks();
-    if (hooks & Component::kUpdate) {
+    c.ownHooks_ = c.ownHooks();
+    if (c.hasOwn(Component::kUpdate)) {
         c.updateIndex_ = updaters_.size();
         updaters_.push_back(&c);
     }
-    if (hooks & Component::kAfterUpdate) {
+    if (c.hasOwn(Component::kAfterUpdate)) {
         c.afterUpdateIndex_ = afterUpdaters_.size();
         afterUpdaters_.push_back(&c);
     }

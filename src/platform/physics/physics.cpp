@@ -694,13 +694,15 @@ bool Physics::cast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask
 
 namespace {
 
-// Calls `hook` on every component of `o` while both colliders of the event still take part.
+// Calls `hook` on every component of `o` that has its own while both colliders of the event
+// still take part.
 template <class F>
-void sendTo(SceneObject& o, const Event& ev, std::string_view hook, F&& f) {
+void sendTo(SceneObject& o, const Event& ev, Component::Hook which, std::string_view hook, F&& f) {
     auto& comps = o.components();
     for (std::size_t i = 0; i < comps.size(); ++i) {
         if (!alive(ev.a) || !alive(ev.b)) return;
         Component* c = comps[i].get();
+        if (!c->hasOwn(which)) continue;
         runGuarded(c, hook, [&] { f(*c); });
     }
 }
@@ -708,14 +710,14 @@ void sendTo(SceneObject& o, const Event& ev, std::string_view hook, F&& f) {
 // One side of an event: the collider's own object and, where its body sits on an ancestor,
 // the body's object.
 template <class F>
-void sendToSide(const Event& ev, int side, std::string_view hook, F&& f) {
+void sendToSide(const Event& ev, int side, Component::Hook which, std::string_view hook, F&& f) {
     ColliderEntry* self = side == 0 ? ev.a : ev.b;
     if (!alive(self)) return;
     SceneObject& own = self->owner->object();
     RigidBody* body = self->body;
     SceneObject* bodyObject = body && body->attached() ? &body->object() : nullptr;
-    sendTo(own, ev, hook, f);
-    if (bodyObject && bodyObject != &own) sendTo(*bodyObject, ev, hook, f);
+    sendTo(own, ev, which, hook, f);
+    if (bodyObject && bodyObject != &own) sendTo(*bodyObject, ev, which, hook, f);
 }
 
 void dispatch(const Event& ev) {
@@ -725,14 +727,15 @@ void dispatch(const Event& ev) {
         Collider& otherCollider = *other->owner;
         switch (ev.type) {
             case EventType::OverlapBegin:
-                sendToSide(ev, s, "onOverlapBegin",
+                sendToSide(ev, s, Component::kOverlapBegin, "onOverlapBegin",
                            [&](Component& c) { c.onOverlapBegin(otherCollider); });
                 break;
             case EventType::Overlap:
-                sendToSide(ev, s, "onOverlap", [&](Component& c) { c.onOverlap(otherCollider); });
+                sendToSide(ev, s, Component::kOverlap, "onOverlap",
+                           [&](Component& c) { c.onOverlap(otherCollider); });
                 break;
             case EventType::OverlapEnd:
-                sendToSide(ev, s, "onOverlapEnd",
+                sendToSide(ev, s, Component::kOverlapEnd, "onOverlapEnd",
                            [&](Component& c) { c.onOverlapEnd(otherCollider); });
                 break;
             case EventType::Hit: {
@@ -742,7 +745,7 @@ void dispatch(const Event& ev) {
                 col.body = other->body;
                 col.point = ev.point;
                 col.normal = s == 0 ? ev.normal : -ev.normal;
-                sendToSide(ev, s, "onHit", [&](Component& c) { c.onHit(col); });
+                sendToSide(ev, s, Component::kHit, "onHit", [&](Component& c) { c.onHit(col); });
                 break;
             }
         }
