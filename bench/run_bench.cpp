@@ -1,45 +1,129 @@
-// A steady frame of a run: the plane flying and steering, the booster cycling, fire held, and
-// 50 enemy objects in the scene. Cost of the run's behaviours and the engine per frame.
+// The real game, headless, as the program runs it: the scenes from launch, the platform's
+// systems and the autopilot at the controls.
+//  - BM_GamePlayFrame: one frame of the game-play scene (the autopilot's look at the screen and
+//    the engine step) over ten minutes of play after the first, and the allocations of the
+//    steady frames' engine steps.
+//  - BM_AutopilotRun600: a 600-second autopilot session with every frame checked, as
+//    `contrail --headless --autopilot --seconds 600` plays it; its figure is game time over
+//    real time.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <memory>
+
 #include "alloc_counter.h"
-#include "support/run_fixture.h"
+#include "app/app.h"
+#include "app/play_session.h"
+#include "app/players.h"
+#include "content/scenes.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/shared_state.h"
+#include "platform/services/data_folder.h"
+#include "platform/services/input.h"
+#include "support/temp_dir.h"
 
 namespace contrail {
 namespace {
 
-void BM_RunFrame(benchmark::State& state) {
-    test::TestWorld world;
-    test::RunFixture run(world, {.kilometerMax = 1e9f});
-    for (int i = 0; i < 50; ++i) {
-        auto& e = world.create("enemy");
-        e.setTag("Enemy");
-        e.transform().setPosition({float(i % 10) * 4 - 20, 5, float(i) * 12});
+// The game from launch with the autopilot playing, on fresh saved progress.
+struct Game {
+    explicit Game(std::uint64_t seed) : dir("contrail-bench"), engine(options(seed)) {
+        SharedState::resetAll();
+        Log::setEcho(false);
+        installPlatform(engine, dir.path().string(), /*headless=*/true, /*adsOnScreen=*/true,
+                        std::make_unique<PointerClickSystem>(engine));
+        registerScenes(engine.registry());
+        engine.addSceneLoadedHandler([this](const Scene&) { ++loads; });
+        engine.loadSceneNow(firstSceneName());
+        player = makePlayer("autopilot", seed);
+        player->keepPlaying = true;
+        player->launched(engine, *engine.system<InputSystem>()->scripted());
     }
-    world.step();
-    run.startRun();
-    run.plane().controller->touchControl = true;
-    run.plane().controller->runwayCollider = true;
-    run.logic->EnableShooting();
-    run.input->pointerDown(640, 400);
-    run.logic->fuelSider->setMaxValue(1e9f);
-    run.logic->fuelSider->setValue(1e9f);
-    int frame = 0;
-    auto oneFrame = [&] {
-        // Steer left and right, and boost whenever the booster is ready.
-        run.input->drag((frame / 30) % 2 ? -20.0f : 20.0f);
-        if (run.logic->boosterBtn->interactable && !GameLogic::booster)
-            run.logic->EnableBooster(true);
-        world.step();
-        ++frame;
-    };
-    for (int i = 0; i < 2000; ++i) oneFrame();  // warm: a booster cycle, buffers grown
-    std::uint64_t before = bench::allocationCount();
-    for (auto _ : state) oneFrame();
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(bench::allocationCount() - before) / state.iterations());
+    ~Game() {
+        engine.shutdown();
+        DataFolder::clear();
+        SharedState::resetAll();
+    }
+    static EngineOptions options(std::uint64_t seed) {
+        EngineOptions o;
+        o.seed = seed;
+        return o;
+    }
+    void frame() {
+        player->beforeFrame();
+        engine.step();
+    }
+
+    test::TempDir dir;
+    Engine engine;
+    std::unique_ptr<Player> player;
+    int loads = 0;
+};
+
+void BM_GamePlayFrame(benchmark::State& state) {
+    Game game(1);
+    for (int i = 0; i < 60 * 60; ++i) game.frame();  // to the run, and a minute of it
+    // Steady frames neither load a scene (nor start what a load built, the frame after) nor
+    // bring components to life (a pool built as a run starts, an object woken the first time).
+    std::uint64_t steadyAllocations = 0, steadyAllocating = 0, steady = 0;
+    std::uint64_t otherAllocations = 0, loadFrames = 0;
+    bool justLoaded = false;
+    int lastLoads = game.loads;
+    for (auto _ : state) {
+        game.player->beforeFrame();
+        const Scene& scene = game.engine.scene();
+        std::uint64_t born = scene.wakeCount() + scene.startCount();
+        std::uint64_t before = bench::allocationCount();
+        game.engine.step();
+        std::uint64_t made = bench::allocationCount() - before;
+        bool loading = game.loads != lastLoads;
+        lastLoads = game.loads;
+        if (loading || justLoaded) {
+            ++loadFrames;
+            justLoaded = loading;
+            continue;
+        }
+        const Scene& now = game.engine.scene();
+        if (now.wakeCount() + now.startCount() != born) {
+            otherAllocations += made;
+            continue;
+        }
+        ++steady;
+        steadyAllocations += made;
+        if (made > 0) ++steadyAllocating;
+    }
+    auto count = [](std::uint64_t n) { return benchmark::Counter(static_cast<double>(n)); };
+    state.counters["steadyFrames"] = count(steady);
+    state.counters["allocs/steadyFrame"] =
+        benchmark::Counter(steady ? static_cast<double>(steadyAllocations) / steady : 0);
+    state.counters["allocatingSteadyFrames"] = count(steadyAllocating);
+    state.counters["allocsInBuildFrames"] = count(otherAllocations);
+    state.counters["loadFrames"] = count(loadFrames);
 }
-BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond);
+// A long autopilot run: runs, crashes, revives and restarts among the steady frames.
+BENCHMARK(BM_GamePlayFrame)->Iterations(60 * 600)->Unit(benchmark::kMicrosecond);
+
+void BM_AutopilotRun600(benchmark::State& state) {
+    test::TempDir dir("contrail-bench");
+    bool echo = Log::echo();
+    Log::setEcho(false);
+    double game = 0, wall = 0;
+    for (auto _ : state) {
+        PlayOptions o;
+        o.player = "autopilot";
+        o.seed = 1;
+        o.seconds = 600;
+        o.dataDir = dir.path().string();
+        PlayResult r = playSession(o);
+        game += r.summary.gameSeconds;
+        wall += r.summary.wallSeconds;
+        DataFolder::clear();
+    }
+    Log::setEcho(echo);
+    state.counters["realTimeFactor"] = benchmark::Counter(wall > 0 ? game / wall : 0);
+}
+BENCHMARK(BM_AutopilotRun600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace contrail

@@ -1,5 +1,6 @@
-// The windowed loop (fixed steps of game time from an accumulator of real time, drawn after
-// stepping) and the headless loop (as fast as it can, drawing only a screenshot frame).
+// The windowed loop (one fixed step of game time a frame, the window's present keeping the
+// frames at 60 a second, drawn after stepping) and the headless loop (as fast as it can,
+// drawing only a screenshot frame).
 #include "app/windowed_loop.h"
 
 #include <SDL.h>
@@ -15,10 +16,6 @@
 namespace contrail {
 
 namespace {
-
-// A late display frame catches up by at most this many steps; the rest of the backlog is
-// dropped, so one slow frame never makes the next one slower (no spiral).
-constexpr int kMaxStepsPerFrame = 4;
 
 long frameLimit(const LoopOptions& o) {
     return o.seconds > 0 ? std::lround(o.seconds * kFramesPerSecond) : -1;
@@ -54,37 +51,26 @@ int runWindowed(Engine& engine, const LoopOptions& options) {
     window->setFocusLostHandler(options.onFocusLost);
 
     const long limit = frameLimit(options);
-    const double step = 1.0 / kFramesPerSecond;
     bool shotPending = !options.screenshotFile.empty();
     int result = 0;
     long stepped = 0;
-    double backlog = 0;
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
     while (!engine.quitRequested() && (limit < 0 || stepped < limit)) {
         window->pumpEvents(engine);
-        Uint64 now = SDL_GetPerformanceCounter();
-        backlog += static_cast<double>(now - last) / static_cast<double>(freq);
-        last = now;
-        int steps = 0;
-        while (backlog >= step && steps < kMaxStepsPerFrame && !engine.quitRequested() &&
-               (limit < 0 || stepped < limit)) {
+        // The present paces the frames at 60 a second, so a frame of real time is one step:
+        // a late frame is not made up by stepping twice.
+        if (!engine.quitRequested()) {
             if (options.beforeFrame) options.beforeFrame();
             engine.step();
             if (options.afterFrame) options.afterFrame();
-            backlog -= step;
-            ++steps;
             ++stepped;
-            // The screenshot frame is drawn as soon as its game time is reached.
-            if (shotPending && screenshotDue(engine, options)) break;
         }
-        if (steps == kMaxStepsPerFrame) backlog = std::min(backlog, step);
         window->draw(engine.scene());
         if (shotPending && screenshotDue(engine, options)) {
             shotPending = false;
             if (!saveScreenshot(window->sdlRenderer(), options.screenshotFile)) result = 1;
         }
         window->present();
+        if (options.afterPresent) options.afterPresent();
     }
     return result;
 }

@@ -1,5 +1,5 @@
-// The loops that drive the engine: in a window at a fixed 60 steps a second of game time, or
-// headless as fast as the machine goes; both can write a screenshot of one frame.
+// The loops that drive the engine: in a window at 60 frames a second, one step of game time
+// each, or headless as fast as the machine goes; both can write a screenshot of one frame.
 #pragma once
 
 #include <functional>
@@ -14,9 +14,10 @@ struct LoopOptions {
     std::string screenshotFile;  // empty: none
     double screenshotAt = -1;    // game time of the frame to write; below 0: the first frame
     bool headless = false;
-    std::function<void()> onFocusLost;  // the window lost focus or the app went to the background
-    std::function<void()> beforeFrame;  // called before each engine step (a player's input)
-    std::function<void()> afterFrame;   // called after each engine step (the frame checks)
+    std::function<void()> onFocusLost;   // the window lost focus or the app went to the background
+    std::function<void()> beforeFrame;   // called before each engine step (a player's input)
+    std::function<void()> afterFrame;    // called after each engine step (the frame checks)
+    std::function<void()> afterPresent;  // called after each present of the window (pacing)
 };
 
 // Opens a window and runs until `seconds` have been stepped or the game quits. A screenshot

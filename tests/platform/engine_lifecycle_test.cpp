@@ -151,6 +151,55 @@ TEST_F(EngineLifecycle, ObjectsCreatedAndDestroyedDuringAnUpdate) {
                        "spawned:update", "spawner:afterUpdate", "spawned:afterUpdate"}));
 }
 
+// Components with only one of the frame hooks, with none, and with one from a base class.
+class UpdateOnly : public ComponentOf<UpdateOnly> {
+  public:
+    void update() override { gJournal->push_back(name() + ":update"); }
+};
+class AfterOnly : public ComponentOf<AfterOnly> {
+  public:
+    void afterUpdate() override { gJournal->push_back(name() + ":afterUpdate"); }
+};
+class Idle : public ComponentOf<Idle> {};
+class Ticking : public Component {
+  public:
+    void update() override { gJournal->push_back(name() + ":update"); }
+};
+class TickingLeaf : public ComponentOf<TickingLeaf, Ticking> {};
+class Toucher : public ComponentOf<Toucher> {
+  public:
+    void onOverlap(Collider&) override {}
+    void onHit(const Collision&) override {}
+};
+
+TEST_F(EngineLifecycle, FramePassesWalkOnlyComponentsWithTheHookInCreationOrder) {
+    EXPECT_EQ(UpdateOnly().ownHooks(), Component::kUpdate);
+    EXPECT_EQ(AfterOnly().ownHooks(), Component::kAfterUpdate);
+    EXPECT_EQ(Idle().ownHooks(), 0u);
+    EXPECT_EQ(TickingLeaf().ownHooks(), Component::kUpdate);
+    EXPECT_EQ(Recorder().ownHooks(), Component::kUpdate | Component::kAfterUpdate);
+    EXPECT_EQ(Toucher().ownHooks(), Component::kOverlap | Component::kHit);
+
+    world.create("a").addComponent<AfterOnly>();
+    world.create("b").addComponent<Idle>();
+    auto& c = world.create("c").addComponent<UpdateOnly>();
+    world.create("d").addComponent<TickingLeaf>();
+    recorder("e");
+    world.step();
+    journal.clear();
+    world.step();
+    EXPECT_EQ(journal,
+              (Journal{"c:update", "d:update", "e:update", "a:afterUpdate", "e:afterUpdate"}));
+    // One gone, one more: the lists keep their order.
+    destroy(c.object());
+    world.create("f").addComponent<AfterOnly>();
+    world.step(2);
+    journal.clear();
+    world.step();
+    EXPECT_EQ(journal,
+              (Journal{"d:update", "e:update", "a:afterUpdate", "e:afterUpdate", "f:afterUpdate"}));
+}
+
 TEST_F(EngineLifecycle, DestroyingAParentTakesItsChildrenAndTheirReferences) {
     auto& parent = world.create("parent");
     auto& child = recorder("child", &parent);

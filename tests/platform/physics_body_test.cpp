@@ -233,5 +233,33 @@ TEST_F(PhysicsTest, RayReportsColliderPointAndNormal) {
     EXPECT_FALSE(Physics::raycast({1, 0, 0}, Vec3::zero(), 10, Layers::All, &hit));
 }
 
+// Bodies move every step: rays find them where they are now, in front of what lies behind.
+TEST_F(PhysicsTest, RaysFindMovingBodiesWhereTheyAreNow) {
+    box("wall", {0, 0, -6}, {4, 4, 1});
+    auto& crate = box("crate", {0, 0, -3});
+    body(crate.object(), true);
+    auto& sensor = box("sensor", {0, 0, -1}, {1, 1, 0.2f}, true);
+    body(sensor.object(), true);
+    world.step();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, Vec3::back(), 10, Layers::All, &hit));
+    EXPECT_EQ(hit.collider, &sensor);
+    EXPECT_NEAR(hit.distance, 0.9f, 1e-3f);
+    physics.raysHitTriggers = false;
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, Vec3::back(), 10, Layers::All, &hit));
+    EXPECT_EQ(hit.collider, &crate);
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    crate.transform().setPosition({0, 0, -2});  // no step between: the cast sees the move
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, Vec3::back(), 10, Layers::All, &hit));
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+    crate.object().setLayer(5);
+    EXPECT_NEAR(
+        Physics::raycast({0, 0, 0}, Vec3::back(), 10, Layers::mask(0), &hit) ? hit.distance : -1,
+        5.5f, 1e-3f);
+    crate.setEnabled(false);
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, Vec3::back(), 10, Layers::All, &hit));
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace contrail::test

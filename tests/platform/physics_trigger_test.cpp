@@ -73,6 +73,42 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Turned boxes overlap by their faces, not by their bounds: a box turned 45 degrees about y sits
+// off the corner of a unit box, its bounds over that corner; closer in, the two truly overlap.
+struct TurnedCase {
+    const char* what;
+    float offset;  // along x and z
+    bool trigger;
+    const char* expected;  // "" for no report
+};
+
+class PhysicsTurnedTest : public PhysicsTest, public ::testing::WithParamInterface<TurnedCase> {};
+
+TEST_P(PhysicsTurnedTest, OverlapFollowsTheTurnedFaces) {
+    const TurnedCase& c = GetParam();
+    box("corner", {0, 0, 0}, Vec3::one(), c.trigger);
+    auto& turned = box("turned", {c.offset, 0, c.offset});
+    turned.transform().setRotation(Quat::fromEuler(0, 45, 0));
+    body(turned.object(), true);
+    world.step();
+    Bounds a = turned.bounds(), b{Vec3::one() * -0.5f, Vec3::one() * 0.5f};
+    ASSERT_TRUE(a.intersects(b)) << "the bounds always meet here";
+    if (std::string(c.expected).empty()) {
+        EXPECT_THAT(take(), IsEmpty());
+    } else {
+        std::string hook = c.expected;
+        EXPECT_THAT(take(), UnorderedElementsAre("corner:" + hook + ":turned",
+                                                 "turned:" + hook + ":corner"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turned, PhysicsTurnedTest,
+                         ::testing::Values(TurnedCase{"trigger_clear", 1.0f, true, ""},
+                                           TurnedCase{"trigger_inside", 0.8f, true, "enter"},
+                                           TurnedCase{"solid_clear", 1.0f, false, ""},
+                                           TurnedCase{"solid_inside", 0.8f, false, "collide"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 // Switching a collider or its object off inside an overlap: no exit, and no part in anything;
 // switching it back on while still overlapping is a new enter.
 struct SwitchCase {

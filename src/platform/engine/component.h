@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/log.h"
 #include "platform/engine/names.h"
@@ -72,6 +73,21 @@ class Component : public Object {
     bool isSequenceRunning(std::string_view name) const;
 
     virtual std::unique_ptr<Component> copy() const = 0;
+    // Which of the per-frame hooks this class has its own of: the scene's update passes and the
+    // physics' contact hooks reach only the components that do. `ComponentOf` tells from the
+    // class itself; any other class is taken to have them all.
+    enum Hook : unsigned {
+        kUpdate = 1,
+        kAfterUpdate = 2,
+        kOverlapBegin = 4,
+        kOverlap = 8,
+        kOverlapEnd = 16,
+        kHit = 32,
+        kAllHooks = 63
+    };
+    virtual unsigned ownHooks() const { return kAllHooks; }
+    // As ownHooks() told when the component was attached.
+    bool hasOwn(Hook hook) const { return (ownHooks_ & hook) != 0; }
     // The class name, for logs.
     std::string typeName() const { return demangle(typeid(*this).name()); }
 
@@ -92,6 +108,10 @@ class Component : public Object {
     void refreshRunnable() { runnable_ = started_ && activeAndEnabled_ && !destroyRequested_; }
     mutable int scheduled_ = 0;   // live timed calls and sequences
     std::size_t sceneIndex_ = 0;  // place in the scene's creation-order list
+    unsigned ownHooks_ = kAllHooks;
+    // Places in the scene's lists of components with an update and an afterUpdate.
+    std::size_t updateIndex_ = static_cast<std::size_t>(-1);
+    std::size_t afterUpdateIndex_ = static_cast<std::size_t>(-1);
 };
 
 // Base for concrete components: supplies the copy used by `clone`.
@@ -100,6 +120,24 @@ class ComponentOf : public Base {
   public:
     std::unique_ptr<Component> copy() const override {
         return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+    // A class that declares a hook neither itself nor in a base between it and Component names
+    // Component's own, which does nothing: the engine may skip it for that hook.
+    unsigned ownHooks() const override {
+        using C = Component;
+        unsigned hooks = 0;
+        if constexpr (!std::is_same_v<decltype(&Self::update), void (C::*)()>) hooks |= C::kUpdate;
+        if constexpr (!std::is_same_v<decltype(&Self::afterUpdate), void (C::*)()>)
+            hooks |= C::kAfterUpdate;
+        if constexpr (!std::is_same_v<decltype(&Self::onOverlapBegin), void (C::*)(Collider&)>)
+            hooks |= C::kOverlapBegin;
+        if constexpr (!std::is_same_v<decltype(&Self::onOverlap), void (C::*)(Collider&)>)
+            hooks |= C::kOverlap;
+        if constexpr (!std::is_same_v<decltype(&Self::onOverlapEnd), void (C::*)(Collider&)>)
+            hooks |= C::kOverlapEnd;
+        if constexpr (!std::is_same_v<decltype(&Self::onHit), void (C::*)(const Collision&)>)
+            hooks |= C::kHit;
+        return hooks;
     }
 };
 

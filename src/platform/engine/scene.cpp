@@ -7,11 +7,18 @@
 
 namespace contrail {
 
-Scene::Scene(Engine& engine) : engine_(&engine) {}
+// The queues of a frame's destroys have room from the start.
+Scene::Scene(Engine& engine) : engine_(&engine) {
+    for (auto* q : {&destroyQueue_, &destroyBatch_}) q->reserve(64);
+    for (auto* q : {&componentDestroyQueue_, &componentDestroyBatch_}) q->reserve(64);
+    moved_.reserve(1024);
+}
 
 // Whatever is left goes without hooks: the engine unloads with hooks before this.
 Scene::~Scene() {
     components_.clear();
+    updaters_.clear();
+    afterUpdaters_.clear();
     objects_.clear();
 }
 
@@ -34,6 +41,15 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
 void Scene::componentAttached(Component& c) {
     c.sceneIndex_ = components_.size();
     components_.push_back(&c);
+    c.ownHooks_ = c.ownHooks();
+    if (c.hasOwn(Component::kUpdate)) {
+        c.updateIndex_ = updaters_.size();
+        updaters_.push_back(&c);
+    }
+    if (c.hasOwn(Component::kAfterUpdate)) {
+        c.afterUpdateIndex_ = afterUpdaters_.size();
+        afterUpdaters_.push_back(&c);
+    }
     if (c.object_->activeInHierarchy_) {
         c.wakeQueued_ = true;
         pendingWake_.push_back(&c);
@@ -62,6 +78,7 @@ void Scene::activate(Component& c) {
     }
     if (!c.woken_) {
         c.woken_ = true;
+        ++wakes_;
         runGuarded(&c, "wake", [&] { c.wake(); });
         if (c.destroyRequested_ || !c.object_->activeInHierarchy_) return;
     }
@@ -100,6 +117,7 @@ void Scene::runStarts() {
         c->startQueued_ = false;
         if (c->started_ || !c->activeAndEnabled_ || c->destroyRequested_) continue;
         c->started_ = true;
+        ++starts_;
         c->refreshRunnable();
         runGuarded(c, "start", [c] { c->start(); });
     }
@@ -108,17 +126,17 @@ void Scene::runStarts() {
 
 void Scene::runUpdates() {
     // Components added during the loop have not started; they are left for later frames.
-    const std::size_t n = components_.size();
+    const std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (c && c->runnable_) runGuarded(c, "update", [c] { c->update(); });
     }
 }
 
 void Scene::runLateUpdates() {
-    const std::size_t n = components_.size();
+    const std::size_t n = afterUpdaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = afterUpdaters_[i];
         if (c && c->runnable_) runGuarded(c, "afterUpdate", [c] { c->afterUpdate(); });
     }
 }
@@ -243,6 +261,8 @@ void Scene::destroy(Component& component) {
 void Scene::forget(Component& c) {
     engine_->scheduler().dropAll(c);
     components_[c.sceneIndex_] = nullptr;
+    if (c.updateIndex_ < updaters_.size()) updaters_[c.updateIndex_] = nullptr;
+    if (c.afterUpdateIndex_ < afterUpdaters_.size()) afterUpdaters_[c.afterUpdateIndex_] = nullptr;
     if (c.wakeQueued_)
         std::replace(pendingWake_.begin(), pendingWake_.end(), &c,
                      static_cast<Component*>(nullptr));
@@ -305,6 +325,11 @@ void Scene::compact() {
     dirty_ = false;
     std::erase(components_, nullptr);
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
+    std::erase(updaters_, nullptr);
+    for (std::size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->updateIndex_ = i;
+    std::erase(afterUpdaters_, nullptr);
+    for (std::size_t i = 0; i < afterUpdaters_.size(); ++i)
+        afterUpdaters_[i]->afterUpdateIndex_ = i;
     std::erase_if(objects_, [](auto& o) { return o == nullptr; });
     for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->sceneIndex_ = i;
 }

@@ -62,6 +62,10 @@ class Scene {
         return out;
     }
     std::vector<SceneObject*> roots() const;
+    // Components woken and started so far: frames that bring new ones to life build, they are
+    // not steady.
+    std::uint64_t wakeCount() const { return wakes_; }
+    std::uint64_t startCount() const { return starts_; }
     std::size_t objectCount() const;
     template <class F>
     void forEachObject(F&& f) const {
@@ -115,6 +119,9 @@ class Scene {
     int building_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;
+    // The components with an update, and those with an afterUpdate, in creation order.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> afterUpdaters_;
     std::vector<Component*> pendingWake_;
     std::vector<Component*> pendingStart_;
     std::vector<Ref<SceneObject>> destroyQueue_;
@@ -123,6 +130,7 @@ class Scene {
     std::vector<Ref<Component>> componentDestroyBatch_;
     std::vector<SceneObject*> moved_;
     bool dirty_ = false;
+    std::uint64_t wakes_ = 0, starts_ = 0;
 };
 
 }  // namespace contrail

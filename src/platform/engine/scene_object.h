@@ -76,6 +76,12 @@ class SceneObject : public Object {
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
         return out;
     }
+    // Calls f on each, as getComponents lists them, without making the list.
+    template <class T, class F>
+    void forEachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) f(*t);
+    }
     // On this object, else on the nearest ancestor that has one.
     template <class T>
     Ref<T> getComponentInParent() const {

@@ -7,6 +7,16 @@
 
 namespace contrail {
 
+// Room for a busy scene's calls and sequences from the start, so that the first frames in which
+// more of them are alive than ever before do not allocate.
+Scheduler::Scheduler(const GameClock& clock) : clock_(clock) {
+    calls_.reserve(512);
+    freeSlots_.reserve(512);
+    heap_.reserve(1024);
+    dueNow_.reserve(256);
+    seqs_.reserve(256);
+}
+
 // Owners may already be gone here; nothing of theirs is touched.
 Scheduler::~Scheduler() = default;
 

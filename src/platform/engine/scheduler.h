@@ -21,7 +21,7 @@ class Component;
 
 class Scheduler {
   public:
-    explicit Scheduler(const GameClock& clock) : clock_(clock) {}
+    explicit Scheduler(const GameClock& clock);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;

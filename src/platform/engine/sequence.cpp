@@ -11,7 +11,11 @@ namespace {
 constexpr std::size_t kBucket = 64;
 constexpr std::size_t kBuckets = 32;  // frames up to 2 KiB are recycled
 
+// Each list has room from the start for the frames a busy scene gives back at once.
 struct FramePool {
+    FramePool() {
+        for (auto& list : free) list.reserve(128);
+    }
     std::array<std::vector<void*>, kBuckets> free;
 };
 // Never destroyed: a sequence may outlive static destruction order at exit.

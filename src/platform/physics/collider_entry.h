@@ -36,11 +36,14 @@ struct ColliderEntry {
     ColliderKind kind = ColliderKind::None;
     bool trigger = false;
     bool participating = false;
-    bool inWorld = false;
+    bool inWorld = false;         // has joined the world (it is set up, whatever its kind)
+    bool inTree = false;          // in Bullet's broadphase: static colliders only
+    std::uint64_t joined = 0;     // order of joining: which side of a pair is Bullet's first
+    btVector3 lo, hi;             // a mover's bounds as it stands, padded as Bullet pads them
     std::size_t index = 0;        // in the world's entry list
     std::ptrdiff_t pending = -1;  // slot in the list waiting to be added
     std::ptrdiff_t dirty = -1;    // slot in the list to refresh
-    std::ptrdiff_t mover = -1;    // slot in the list of kinematic movers
+    std::ptrdiff_t mover = -1;    // slot in the list of movers (colliders with a body)
 };
 
 }  // namespace contrail

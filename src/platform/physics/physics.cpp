@@ -4,6 +4,9 @@
 //
 // A collision world with our own stepping, rather than Bullet's dynamics world, because the
 // latter walks every collision object several times a step; here a step costs what moves.
+// Bullet's broadphase holds only the static colliders (for rays, and as a tree the movers
+// query); the hundred or so colliders with a body stay out of it, so moving one costs its
+// bounds, not a tree update, and the movers pair among themselves by a sweep along z.
 #include "platform/physics/physics.h"
 
 #include <algorithm>
@@ -20,7 +23,8 @@ namespace contrail {
 namespace {
 
 // Broadphase groups: colliders without a body never pair with each other, so a long static
-// track costs nothing until something with a body comes near.
+// track costs nothing until something with a body comes near; the broadphase only keeps its
+// tree of them in shape.
 constexpr int kBodyGroup = 1;
 constexpr int kStaticGroup = 2;
 
@@ -43,18 +47,6 @@ Vec3 absv(Vec3 v) {
 ColliderEntry* entryOf(const btCollisionObject* o) {
     return static_cast<ColliderEntry*>(o->getUserPointer());
 }
-
-// Colliders of one body never touch each other (the plane and its shield bubble).
-struct SameBodyFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-            return false;
-        auto* a = entryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-        auto* b = entryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        return !(a && b && a->body && a->body == b->body);
-    }
-};
 
 struct LayerRay : btCollisionWorld::ClosestRayResultCallback {
     LayerRay(const btVector3& from, const btVector3& to, unsigned mask, bool triggers)
@@ -80,6 +72,12 @@ struct Pair {
     bool sameAs(const Pair& o) const { return ida == o.ida && idb == o.idb; }
 };
 
+// A static collider found near a group of movers, with its broadphase bounds.
+struct NearStatic {
+    ColliderEntry* entry;
+    const btBroadphaseProxy* proxy;
+};
+
 struct Event {
     EventType type;
     ColliderEntry* a;
@@ -87,8 +85,79 @@ struct Event {
     Vec3 point, normal;
 };
 
+// The deepest point of a manifold that truly overlaps; null when none does.
+const btManifoldPoint* deepestPoint(const btPersistentManifold& man) {
+    const btManifoldPoint* deepest = nullptr;
+    for (int k = 0; k < man.getNumContacts(); ++k) {
+        const btManifoldPoint& pt = man.getContactPoint(k);
+        if (pt.getDistance() < 0 && (!deepest || pt.getDistance() < deepest->getDistance()))
+            deepest = &pt;
+    }
+    return deepest;
+}
+
+// The entry keeps its collider's object: asked for every component an event reaches.
 bool alive(const ColliderEntry* e) {
-    return e && e->participating && !e->owner->object().destroyRequested();
+    return e && e->participating && !e->object_->destroyRequested();
+}
+
+// Whether two boxes interpenetrate (touching is not enough), by the separating axes: the three
+// face normals of each and the nine edge-by-edge crossings. A trigger needs only this answer, so
+// it costs a fraction of Bullet's box-box contact, which goes on to clip faces into points. The
+// edge axes take the same slack as that detector (its near-parallel edges neither separate nor
+// decide), so both agree on which pairs overlap.
+bool boxesOverlap(const btTransform& ta, const btVector3& a, const btTransform& tb,
+                  const btVector3& b) {
+    constexpr btScalar kSlack = btScalar(1e-5);
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    btVector3 d = tb.getOrigin() - ta.getOrigin();
+    // Two boxes square to the world (most of a track) need only their bounds: every other axis
+    // of the test below then gives the same answer as one of these three.
+    static const btMatrix3x3 kSquare = btMatrix3x3::getIdentity();
+    if (ra == kSquare && rb == kSquare) {
+        for (int i = 0; i < 3; ++i)
+            if (btFabs(d[i]) - (a[i] + b[i]) >= 0) return false;
+        return true;
+    }
+    btScalar t[3], r[3][3], q[3][3];
+    for (int i = 0; i < 3; ++i) {
+        btVector3 ai = ra.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = ai.dot(rb.getColumn(j));
+            q[i][j] = btFabs(r[i][j]);
+        }
+    }
+    // Face axes of a, then of b.
+    for (int i = 0; i < 3; ++i)
+        if (btFabs(t[i]) - (a[i] + b[0] * q[i][0] + b[1] * q[i][1] + b[2] * q[i][2]) >= 0)
+            return false;
+    for (int j = 0; j < 3; ++j) {
+        btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (btFabs(tj) - (a[0] * q[0][j] + a[1] * q[1][j] + a[2] * q[2][j] + b[j]) >= 0)
+            return false;
+    }
+    for (auto& row : q)
+        for (btScalar& v : row) v += kSlack;
+    // Edge i of a crossed with edge j of b.
+    constexpr int kNext[3] = {1, 2, 0}, kAfter[3] = {2, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = kNext[i], i2 = kAfter[i];
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = kNext[j], j2 = kAfter[j];
+            btScalar dist = btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+            btScalar reach =
+                a[i1] * q[i2][j] + a[i2] * q[i1][j] + b[j1] * q[i][j2] + b[j2] * q[i][j1];
+            btScalar s = dist - reach;
+            if (s < 0) continue;
+            if (s > SIMD_EPSILON) return false;
+            // Touching along this axis: not an overlap, unless the axis is no axis at all
+            // (the two edges are parallel).
+            if (btSqrt(r[i1][j] * r[i1][j] + r[i2][j] * r[i2][j]) > SIMD_EPSILON) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -100,13 +169,37 @@ struct Physics::Impl {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     btSequentialImpulseConstraintSolver solver;
     btContactSolverInfo solverInfo;
-    SameBodyFilter filter;
 
     std::vector<std::unique_ptr<ColliderEntry>> entries;
     std::vector<ColliderEntry*> pending, dirty, movers;
     std::vector<RigidBody*> bodies;
     std::vector<btCollisionObject*> solverBodies;
     std::vector<btPersistentManifold*> solverManifolds;
+    // The pairs the movers' bounds give, each step; the trigger pairs that overlap; and the
+    // solid pairs, each with Bullet's contact algorithm (and so its manifold) for as long as
+    // their bounds keep meeting, in key order.
+    struct SolidPair {
+        std::uint64_t key;
+        ColliderEntry* a;  // Bullet's first side
+        ColliderEntry* b;
+        btCollisionAlgorithm* algorithm;
+        bool operator<(const SolidPair& o) const { return key < o.key; }
+    };
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> candidates, triggerOverlaps;
+    std::vector<SolidPair> solids, solidsNext;
+    // Solid contacts of this step, Bullet's first side first, the normal pointing from b to a.
+    struct Touch {
+        ColliderEntry* a;
+        ColliderEntry* b;
+        Vec3 point, normal;
+    };
+    std::vector<Touch> touches;
+    btManifoldArray manifoldScratch;
+    std::vector<ColliderEntry*> sweep;  // the movers in order along z
+    bool sweepStale = true;             // a mover came or went since it was put in order
+    std::vector<NearStatic> nearStatics;
+    btAlignedObjectArray<const btDbvtNode*> treeStack;
+    std::uint64_t nextJoin = 1;
     std::vector<Pair> previous, current;
     std::vector<Event> events;
     std::uint64_t nextId = 1;
@@ -114,23 +207,34 @@ struct Physics::Impl {
     bool dispatching = false;
 
     Impl() {
-        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        // The fixed tree is built in random order (see flushPending), so it needs little upkeep.
-        broadphase.m_fupdates = 0;
-        // Moved colliders are collided with the trees in one pass at the step, tree against
-        // tree, rather than one query each as they move.
+        // Nothing pairs in the broadphase: a static collider that joins or moves is not collided
+        // with its trees there and then.
         broadphase.m_deferedcollide = true;
+        // Room for a busy step from the start: the first steps busier than any before do not
+        // allocate.
+        for (auto* list : {&candidates, &triggerOverlaps}) list->reserve(1024);
+        for (auto* list : {&dirty, &sweep}) list->reserve(512);
+        for (auto* list : {&solids, &solidsNext}) list->reserve(128);
+        for (auto* list : {&previous, &current}) list->reserve(512);
+        touches.reserve(256);
+        nearStatics.reserve(1024);
+        events.reserve(1024);
+        solverManifolds.reserve(128);
     }
 
-    // Colliders that stop moving settle into the broadphase's fixed tree one by one; after a
-    // large batch (a scene being built) the tree is rebuilt from the top, once.
+    // The broadphase never pairs (it holds only static colliders), so its own pass, which
+    // would collide its trees with each other every step for nothing, is not run; what that
+    // pass does for the shape of the tree that takes what joins and moves is done here: a little
+    // upkeep a step, and after a large batch (a scene being built) a rebuild from the top, once.
     int balancedAt = 0;
-    void keepFixedTreeBalanced() {
-        btDbvt& fixed = broadphase.m_sets[1];
-        if (fixed.m_leaves < balancedAt) balancedAt = fixed.m_leaves;
-        if (fixed.m_leaves > balancedAt + std::max(256, balancedAt / 4)) {
-            fixed.optimizeTopDown();
-            balancedAt = fixed.m_leaves;
+    void keepTreeInShape() {
+        btDbvt& tree = broadphase.m_sets[0];
+        if (tree.m_leaves < balancedAt) balancedAt = tree.m_leaves;
+        if (tree.m_leaves > balancedAt + std::max(256, balancedAt / 4)) {
+            tree.optimizeTopDown();
+            balancedAt = tree.m_leaves;
+        } else if (tree.m_root) {
+            tree.optimizeIncremental(1);
         }
     }
 
@@ -177,6 +281,7 @@ struct Physics::Impl {
 
     void setMover(ColliderEntry& e, bool on) {
         if (on == (e.mover >= 0)) return;
+        sweepStale = true;
         if (on) {
             e.mover = static_cast<std::ptrdiff_t>(movers.size());
             movers.push_back(&e);
@@ -189,7 +294,22 @@ struct Physics::Impl {
         }
     }
 
+    void freeAlgorithm(btCollisionAlgorithm* algorithm) {
+        algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(algorithm);
+    }
+
+    // Its contact algorithms go, and with them their manifolds.
+    void dropSolidPairsOf(ColliderEntry& e) {
+        std::erase_if(solids, [&](const SolidPair& p) {
+            if (p.a != &e && p.b != &e) return false;
+            freeAlgorithm(p.algorithm);
+            return true;
+        });
+    }
+
     void dropPairsOf(ColliderEntry& e) {
+        dropSolidPairsOf(e);
         std::erase_if(previous, [&](const Pair& p) { return p.a == &e || p.b == &e; });
         for (Event& ev : events)
             if (ev.a == &e || ev.b == &e) ev.a = ev.b = nullptr;
@@ -207,12 +327,10 @@ struct Physics::Impl {
     // Filters the collider out of the world: no pairs, no rays, no events, no exit.
     void filterOut(ColliderEntry& e) {
         loseDriver(e);
-        if (e.inWorld) {
+        if (e.inTree) {
             btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
             proxy->m_collisionFilterGroup = 0;
             proxy->m_collisionFilterMask = 0;
-            broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
-                proxy, &dispatcher);
         }
         setMover(e, false);
         e.kind = ColliderKind::None;
@@ -298,27 +416,39 @@ struct Physics::Impl {
         }
         e.kind = kind;
 
-        int group = kind == ColliderKind::Static ? kStaticGroup : kBodyGroup;
-        int mask = kind == ColliderKind::Static ? kBodyGroup : kBodyGroup | kStaticGroup;
         if (!e.inWorld) {
-            world.addCollisionObject(e.object.get(), group, mask);
             e.inWorld = true;
-        } else if (structural) {
-            btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
-            proxy->m_collisionFilterGroup = group;
-            proxy->m_collisionFilterMask = mask;
-            broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
-                proxy, &dispatcher);
-            btVector3 lo, hi;
-            e.shape->getAabb(e.object->getWorldTransform(), lo, hi);
-            btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold,
-                          gContactBreakingThreshold);
-            broadphase.setAabbForceUpdate(proxy, lo - pad, hi + pad, &dispatcher);
-        } else if (moveObject) {
-            world.updateSingleAabb(e.object.get());
+            e.joined = nextJoin++;
         }
-        setMover(e, kind == ColliderKind::Kinematic);
+        if (structural) dropSolidPairsOf(e);
+        if (kind == ColliderKind::Static) {
+            if (!e.inTree) {
+                world.addCollisionObject(e.object.get(), kStaticGroup, kBodyGroup);
+                e.inTree = true;
+            } else if (structural || moveObject) {
+                btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
+                proxy->m_collisionFilterGroup = kStaticGroup;
+                proxy->m_collisionFilterMask = kBodyGroup;
+                world.updateSingleAabb(e.object.get());
+            }
+        } else {
+            if (e.inTree) {
+                world.removeCollisionObject(e.object.get());
+                e.inTree = false;
+            }
+            if (structural || moveObject) moverBounds(e);
+        }
+        setMover(e, kind != ColliderKind::Static);
         ++stats.refreshed;
+    }
+
+    // The box's bounds with the margin Bullet gives the bounds in its broadphase.
+    static void moverBounds(ColliderEntry& e) {
+        e.shape->getAabb(e.object->getWorldTransform(), e.lo, e.hi);
+        btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold,
+                      gContactBreakingThreshold);
+        e.lo -= pad;
+        e.hi += pad;
     }
 
     void applyMass(ColliderEntry& e, RigidBody& body) {
@@ -371,6 +501,12 @@ struct Physics::Impl {
     void writeBack(float dt);
     void diffContactEvents(PhysicsStats& stats);
     void dispatchEvents();
+
+    // Parts of detect.
+    void findPairs();
+    void nearPhase(const btDispatcherInfo& info);
+    bool touchedBefore(const ColliderEntry& a, const ColliderEntry& b) const;
+    void firstTouch(ColliderEntry& a, ColliderEntry& b, const btDispatcherInfo& info);
 };
 
 Physics::Physics() : previous_(current_), impl_(std::make_unique<Impl>()) {
@@ -393,8 +529,10 @@ Physics::Physics() : previous_(current_), impl_(std::make_unique<Impl>()) {
 
 Physics::~Physics() {
     Impl& m = *impl_;
+    for (const auto& p : m.solids) m.freeAlgorithm(p.algorithm);
+    m.solids.clear();
     for (auto& e : m.entries) {
-        if (e->inWorld) m.world.removeCollisionObject(e->object.get());
+        if (e->inTree) m.world.removeCollisionObject(e->object.get());
         e->owner->physics_ = nullptr;
         e->owner->entry_ = nullptr;
     }
@@ -451,7 +589,7 @@ void Physics::removeCollider(Collider& c) {
         if (*link) *link = e->nextOnObject;
         if (!it->second) m.byObject.erase(it);
     }
-    if (e->inWorld) m.world.removeCollisionObject(e->object.get());
+    if (e->inTree) m.world.removeCollisionObject(e->object.get());
     std::size_t i = e->index;
     if (i + 1 != m.entries.size()) {
         m.entries[i] = std::move(m.entries.back());
@@ -532,6 +670,18 @@ bool Physics::cast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask
     btVector3 from = bt(origin), to = bt(origin + dir * reach);
     LayerRay ray(from, to, static_cast<unsigned>(layerMask), raysHitTriggers);
     impl_->world.rayTest(from, to, ray);
+    // The movers are not in the broadphase: each is tried against what the ray has hit so far.
+    btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    for (ColliderEntry* e : impl_->movers) {
+        if (!e->participating || (e->trigger && !raysHitTriggers) ||
+            !((static_cast<unsigned>(layerMask) >> e->owner->object().layer()) & 1u))
+            continue;
+        btScalar reach = ray.m_closestHitFraction;
+        btVector3 normal;
+        if (!btRayAabb(from, to, e->lo, e->hi, reach, normal)) continue;
+        btCollisionWorld::rayTestSingle(fromT, toT, e->object.get(), e->shape.get(),
+                                        e->object->getWorldTransform(), ray);
+    }
     if (!ray.hasHit()) return false;
     if (hit) {
         hit->distance = ray.m_closestHitFraction * reach;
@@ -544,13 +694,15 @@ bool Physics::cast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask
 
 namespace {
 
-// Calls `hook` on every component of `o` while both colliders of the event still take part.
+// Calls `hook` on every component of `o` that has its own while both colliders of the event
+// still take part.
 template <class F>
-void sendTo(SceneObject& o, const Event& ev, std::string_view hook, F&& f) {
+void sendTo(SceneObject& o, const Event& ev, Component::Hook which, std::string_view hook, F&& f) {
     auto& comps = o.components();
     for (std::size_t i = 0; i < comps.size(); ++i) {
         if (!alive(ev.a) || !alive(ev.b)) return;
         Component* c = comps[i].get();
+        if (!c->hasOwn(which)) continue;
         runGuarded(c, hook, [&] { f(*c); });
     }
 }
@@ -558,14 +710,14 @@ void sendTo(SceneObject& o, const Event& ev, std::string_view hook, F&& f) {
 // One side of an event: the collider's own object and, where its body sits on an ancestor,
 // the body's object.
 template <class F>
-void sendToSide(const Event& ev, int side, std::string_view hook, F&& f) {
+void sendToSide(const Event& ev, int side, Component::Hook which, std::string_view hook, F&& f) {
     ColliderEntry* self = side == 0 ? ev.a : ev.b;
     if (!alive(self)) return;
     SceneObject& own = self->owner->object();
     RigidBody* body = self->body;
     SceneObject* bodyObject = body && body->attached() ? &body->object() : nullptr;
-    sendTo(own, ev, hook, f);
-    if (bodyObject && bodyObject != &own) sendTo(*bodyObject, ev, hook, f);
+    sendTo(own, ev, which, hook, f);
+    if (bodyObject && bodyObject != &own) sendTo(*bodyObject, ev, which, hook, f);
 }
 
 void dispatch(const Event& ev) {
@@ -575,14 +727,15 @@ void dispatch(const Event& ev) {
         Collider& otherCollider = *other->owner;
         switch (ev.type) {
             case EventType::OverlapBegin:
-                sendToSide(ev, s, "onOverlapBegin",
+                sendToSide(ev, s, Component::kOverlapBegin, "onOverlapBegin",
                            [&](Component& c) { c.onOverlapBegin(otherCollider); });
                 break;
             case EventType::Overlap:
-                sendToSide(ev, s, "onOverlap", [&](Component& c) { c.onOverlap(otherCollider); });
+                sendToSide(ev, s, Component::kOverlap, "onOverlap",
+                           [&](Component& c) { c.onOverlap(otherCollider); });
                 break;
             case EventType::OverlapEnd:
-                sendToSide(ev, s, "onOverlapEnd",
+                sendToSide(ev, s, Component::kOverlapEnd, "onOverlapEnd",
                            [&](Component& c) { c.onOverlapEnd(otherCollider); });
                 break;
             case EventType::Hit: {
@@ -592,7 +745,7 @@ void dispatch(const Event& ev) {
                 col.body = other->body;
                 col.point = ev.point;
                 col.normal = s == 0 ? ev.normal : -ev.normal;
-                sendToSide(ev, s, "onHit", [&](Component& c) { c.onHit(col); });
+                sendToSide(ev, s, Component::kHit, "onHit", [&](Component& c) { c.onHit(col); });
                 break;
             }
         }
@@ -653,37 +806,210 @@ void Physics::Impl::integrateForces(float dt, Vec3 gravity, PhysicsStats& stats)
 
 // Kinematic movers get the velocity of their move, for the dynamic bodies they push.
 void Physics::Impl::setMoverVelocities(float dt) {
-    if (!solverBodies.empty()) {
-        for (ColliderEntry* e : movers) e->object->saveKinematicState(dt);
-    } else {
-        for (ColliderEntry* e : movers)
+    bool pushing = !solverBodies.empty();
+    for (ColliderEntry* e : movers) {
+        if (e->kind != ColliderKind::Kinematic) continue;
+        if (pushing)
+            e->object->saveKinematicState(dt);
+        else
             e->object->setInterpolationWorldTransform(e->object->getWorldTransform());
     }
 }
 
-// The world's own pass would refresh every object's bounds; only what moved has been refreshed,
-// so the broadphase and the narrowphase run directly.
+// The world's own pass would refresh every object's bounds and pair through the broadphase;
+// here the movers find what their bounds meet, and the near phase looks at those pairs only.
 void Physics::Impl::detect(float dt, std::uint64_t step, PhysicsStats& stats) {
     btDispatcherInfo& info = world.getDispatchInfo();
     info.m_timeStep = dt;
     info.m_stepCount = static_cast<int>(step);
-    broadphase.calculateOverlappingPairs(&dispatcher);
-    keepFixedTreeBalanced();
-    // Contact points are found afresh every step. Kept points only ever lose their positive
-    // distances, so a trigger that a projectile has passed clean through would keep the deep
-    // point of its entry and look overlapped for as long as the two stay lined up.
-    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i)
-        dispatcher.getManifoldByIndexInternal(i)->clearManifold();
-    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
-    dispatcher.dispatchAllCollisionPairs(cache, info, &dispatcher);
-    stats.pairs = static_cast<std::size_t>(cache->getNumOverlappingPairs());
+    keepTreeInShape();
+    findPairs();
+    nearPhase(info);
+    stats.pairs = candidates.size();
 }
 
-// Exact overlaps from the manifolds, in id order; solid ones with a dynamic side go to the
-// solver.
+namespace {
+
+bool boundsMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1,
+                const btVector3& hi1) {
+    return lo0.x() <= hi1.x() && lo1.x() <= hi0.x() && lo0.y() <= hi1.y() && lo1.y() <= hi0.y() &&
+           lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
+}
+
+// Static colliders whose broadphase bounds meet a volume.
+struct StaticsIn : btDbvt::ICollide {
+    explicit StaticsIn(std::vector<NearStatic>& out) : found(out) {}
+    void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        ColliderEntry* s = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (s && s->participating && s->kind == ColliderKind::Static) found.push_back({s, proxy});
+    }
+    std::vector<NearStatic>& found;
+};
+
+// Movers closer than this along z are one group, which asks the static tree once.
+constexpr float kGroupGap = 8;
+
+}  // namespace
+
+// Every pair whose bounds meet, at least one side with a body, never two colliders of one body.
+// Along the track's axis: the movers sorted by where they start in z pair among themselves by a
+// sweep, and each group of them that lie close takes the statics of its bounds from the tree
+// in one query, sorted and swept against the group in the same way.
+void Physics::Impl::findPairs() {
+    candidates.clear();
+    // The order of the last step is nearly right: an insertion sort puts it right in a pass.
+    if (sweepStale) sweep.assign(movers.begin(), movers.end());
+    sweepStale = false;
+    auto before = [](const ColliderEntry* x, const ColliderEntry* y) {
+        return x->lo.z() != y->lo.z() ? x->lo.z() < y->lo.z() : x->id < y->id;
+    };
+    for (std::size_t i = 1; i < sweep.size(); ++i) {
+        ColliderEntry* e = sweep[i];
+        std::size_t j = i;
+        for (; j > 0 && before(e, sweep[j - 1]); --j) sweep[j] = sweep[j - 1];
+        sweep[j] = e;
+    }
+    for (std::size_t i = 0; i < sweep.size(); ++i) {
+        ColliderEntry* a = sweep[i];
+        for (std::size_t j = i + 1; j < sweep.size() && sweep[j]->lo.z() <= a->hi.z(); ++j) {
+            ColliderEntry* b = sweep[j];
+            if (a->body == b->body) continue;  // the plane and its shield bubble
+            if (boundsMeet(a->lo, a->hi, b->lo, b->hi)) candidates.emplace_back(a, b);
+        }
+    }
+    for (std::size_t first = 0; first < sweep.size();) {
+        btVector3 lo = sweep[first]->lo, hi = sweep[first]->hi;
+        float span = hi.z() - lo.z();
+        std::size_t end = first + 1;
+        for (; end < sweep.size() && sweep[end]->lo.z() <= hi.z() + kGroupGap; ++end) {
+            lo.setMin(sweep[end]->lo);
+            hi.setMax(sweep[end]->hi);
+            span = std::max(span, sweep[end]->hi.z() - sweep[end]->lo.z());
+        }
+        nearStatics.clear();
+        StaticsIn in(nearStatics);
+        btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+        for (btDbvt& tree : broadphase.m_sets)
+            if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, in);
+        // Each static meets the group's movers that start within its reach along z: those
+        // that start after it ends do not, nor those that start more than the group's longest
+        // mover before it.
+        auto groupBegin = sweep.begin() + static_cast<std::ptrdiff_t>(first);
+        auto groupEnd = sweep.begin() + static_cast<std::ptrdiff_t>(end);
+        for (const NearStatic& s : nearStatics) {
+            const btVector3& slo = s.proxy->m_aabbMin;
+            const btVector3& shi = s.proxy->m_aabbMax;
+            float from = slo.z() - span;
+            auto it =
+                std::lower_bound(groupBegin, groupEnd, from,
+                                 [](const ColliderEntry* e, float z) { return e->lo.z() < z; });
+            for (; it != groupEnd && (*it)->lo.z() <= shi.z(); ++it)
+                if (boundsMeet((*it)->lo, (*it)->hi, slo, shi))
+                    candidates.emplace_back(*it, s.entry);
+        }
+        first = end;
+    }
+}
+
+// Triggers by overlap alone; solid pairs through Bullet's box-box algorithm, kept per pair as
+// Bullet's pair cache would keep it, with the two sides in Bullet's order.
+void Physics::Impl::nearPhase(const btDispatcherInfo& info) {
+    // Contact points are found afresh every step. Kept points only ever lose their positive
+    // distances, so a solid that a projectile has passed clean through would keep the deep
+    // point of its entry and look in contact for as long as the two stay lined up.
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i)
+        dispatcher.getManifoldByIndexInternal(i)->clearManifold();
+    triggerOverlaps.clear();
+    touches.clear();
+    solidsNext.clear();
+    for (auto [a, b] : candidates) {
+        if (a->joined > b->joined) std::swap(a, b);
+        btCollisionObject* o0 = a->object.get();
+        btCollisionObject* o1 = b->object.get();
+        if (!dispatcher.needsCollision(o0, o1)) continue;
+        bool dynamic = a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver;
+        if (a->trigger || b->trigger || !dynamic) {
+            if (!boxesOverlap(o0->getWorldTransform(), a->shape->getHalfExtentsWithMargin(),
+                              o1->getWorldTransform(), b->shape->getHalfExtentsWithMargin()))
+                continue;
+            if (a->trigger || b->trigger) {
+                triggerOverlaps.emplace_back(a, b);
+            } else if (touchedBefore(*a, *b)) {
+                // Nothing reads where a held contact touches: only its start tells.
+                touches.push_back({a, b, {}, {}});
+            } else {
+                firstTouch(*a, *b, info);
+            }
+            continue;
+        }
+        // The solver needs the manifold of a dynamic body's contact, step after step.
+        solidsNext.push_back({a->joined << 32 | b->joined, a, b, nullptr});
+    }
+    // Algorithms carry over for pairs that still meet; those of pairs that parted are freed.
+    std::sort(solidsNext.begin(), solidsNext.end());
+    std::size_t k = 0;
+    for (SolidPair& p : solidsNext) {
+        while (k < solids.size() && solids[k].key < p.key) freeAlgorithm(solids[k++].algorithm);
+        if (k < solids.size() && solids[k].key == p.key) p.algorithm = solids[k++].algorithm;
+    }
+    while (k < solids.size()) freeAlgorithm(solids[k++].algorithm);
+    solids.swap(solidsNext);
+    for (SolidPair& p : solids) {
+        btCollisionObject* o0 = p.a->object.get();
+        btCollisionObject* o1 = p.b->object.get();
+        btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(),
+                                    -1, -1);
+        btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(),
+                                    -1, -1);
+        if (!p.algorithm)
+            p.algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        btManifoldResult result(&w0, &w1);
+        p.algorithm->processCollision(&w0, &w1, info, &result);
+    }
+}
+
+// Whether the two were in solid contact at the last step.
+bool Physics::Impl::touchedBefore(const ColliderEntry& a, const ColliderEntry& b) const {
+    Pair key{std::min(a.id, b.id), std::max(a.id, b.id), nullptr, nullptr, false, {}, {}};
+    auto it = std::lower_bound(previous.begin(), previous.end(), key);
+    return it != previous.end() && it->sameAs(key) && !it->trigger;
+}
+
+// A solid contact without a dynamic body begins: Bullet's box-box algorithm gives the point and
+// the normal its hit reports, from a manifold of this step only.
+void Physics::Impl::firstTouch(ColliderEntry& a, ColliderEntry& b, const btDispatcherInfo& info) {
+    btCollisionObject* o0 = a.object.get();
+    btCollisionObject* o1 = b.object.get();
+    btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
+                                -1);
+    btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1,
+                                -1);
+    btCollisionAlgorithm* algorithm =
+        dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    btManifoldResult result(&w0, &w1);
+    algorithm->processCollision(&w0, &w1, info, &result);
+    manifoldScratch.resize(0);
+    algorithm->getAllContactManifolds(manifoldScratch);
+    if (manifoldScratch.size() > 0) {
+        btPersistentManifold* man = manifoldScratch[0];
+        if (const btManifoldPoint* pt = deepestPoint(*man))
+            touches.push_back({entryOf(man->getBody0()), entryOf(man->getBody1()),
+                               vec(pt->getPositionWorldOnB()), vec(pt->m_normalWorldOnB)});
+    }
+    freeAlgorithm(algorithm);
+}
+
+// Overlaps of triggers, and solid contacts from the manifolds, in id order; solid ones with a
+// dynamic side go to the solver.
 void Physics::Impl::collectOverlaps(PhysicsStats& stats) {
     current.clear();
     solverManifolds.clear();
+    for (auto [a, b] : triggerOverlaps) {
+        if (!a->participating || !b->participating || (!a->body && !b->body)) continue;
+        if (a->id > b->id) std::swap(a, b);
+        current.push_back({a->id, b->id, a, b, true, {}, {}});
+    }
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
@@ -691,24 +1017,22 @@ void Physics::Impl::collectOverlaps(PhysicsStats& stats) {
         if (n == 0) continue;
         ColliderEntry* a = entryOf(man->getBody0());
         ColliderEntry* b = entryOf(man->getBody1());
-        if (!a || !b || !a->participating || !b->participating || (!a->body && !b->body)) continue;
-        int deepest = -1;
-        for (int k = 0; k < n; ++k)
-            if (man->getContactPoint(k).getDistance() < 0 &&
-                (deepest < 0 || man->getContactPoint(k).getDistance() <
-                                    man->getContactPoint(deepest).getDistance()))
-                deepest = k;
-        if (deepest < 0) continue;
-        const btManifoldPoint& pt = man->getContactPoint(deepest);
-        bool trigger = a->trigger || b->trigger;
-        if (!trigger && (a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver))
+        if (!a || !b || !a->participating || !b->participating || (!a->body && !b->body) ||
+            a->trigger || b->trigger)
+            continue;
+        const btManifoldPoint* pt = deepestPoint(*man);
+        if (!pt) continue;
+        if (a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver)
             solverManifolds.push_back(man);
-        Vec3 normal = vec(pt.m_normalWorldOnB);
-        if (a->id > b->id) {
-            std::swap(a, b);
-            normal = -normal;
+        touches.push_back({a, b, vec(pt->getPositionWorldOnB()), vec(pt->m_normalWorldOnB)});
+    }
+    for (Touch t : touches) {
+        if (!t.a->participating || !t.b->participating || (!t.a->body && !t.b->body)) continue;
+        if (t.a->id > t.b->id) {
+            std::swap(t.a, t.b);
+            t.normal = -t.normal;
         }
-        current.push_back({a->id, b->id, a, b, trigger, vec(pt.getPositionWorldOnB()), normal});
+        current.push_back({t.a->id, t.b->id, t.a, t.b, false, t.point, t.normal});
     }
     std::sort(current.begin(), current.end());
     stats.contacts = current.size();
@@ -736,7 +1060,7 @@ void Physics::Impl::writeBack(float dt) {
             btTransform next;
             o.predictIntegratedTransform(dt, next);
             o.proceedToTransform(next);
-            world.updateSingleAabb(&o);
+            moverBounds(*d);
             Quat r = quat(next.getRotation());
             t.setRotation(r);
             t.setPosition(vec(next.getOrigin()) - r * d->offset);

@@ -71,7 +71,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     w->refreshWindowSize();
     // Once the window is there, so that it goes fullscreen as F11 makes it.
     if (options.fullscreen) w->setFullscreen(true);
-    w->lastPresent_ = SDL_GetPerformanceCounter();
+    w->pacer_ = std::make_unique<FramePacer>();
     return w;
 }
 
@@ -130,15 +130,9 @@ bool GameWindow::setFullscreenByHand(bool on) {
 
 void GameWindow::present() {
     SDL_RenderPresent(sdlRenderer_);
-    // Without vsync, or while minimised (where vsync may not wait), nothing paces the loop; a
-    // frame of the display is then 1/60 s.
-    if (!vsync_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) {
-        Uint64 freq = SDL_GetPerformanceFrequency();
-        Uint64 frame = freq / kFramesPerSecond;
-        Uint64 spent = SDL_GetPerformanceCounter() - lastPresent_;
-        if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000 / freq));
-    }
-    lastPresent_ = SDL_GetPerformanceCounter();
+    // Whether the present waited (vsync) or not (no vsync, the offscreen driver, software
+    // drawing, a minimised window), the pacer keeps the frames at 60 a second.
+    pacer_->presented();
 }
 
 void GameWindow::pumpEvents(Engine& engine) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/engine/object.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_input_source.h"
 
@@ -56,7 +57,8 @@ class GameWindow {
     void handleEvent(const SDL_Event& event, Engine& engine);
 
     void draw(const Scene& scene) { renderer_->draw(scene); }
-    // Shows the frame. Without vsync it waits out the rest of a 1/60 s frame instead.
+    // Shows the frame and waits out the rest of its 1/60 s, unless showing it took that long
+    // already (FramePacer).
     void present();
     bool vsync() const { return vsync_; }
 
@@ -80,7 +82,7 @@ class GameWindow {
     std::function<void(const SDL_Event&)> listener_;
     bool focused_ = true;
     bool vsync_ = false;
-    std::uint64_t lastPresent_ = 0;
+    std::unique_ptr<FramePacer> pacer_;
     bool fullscreen_ = false;
     bool byHand_ = false;  // fullscreen made by the window itself
     SDL_Rect windowed_{};  // where the window was before that

@@ -25,6 +25,11 @@ std::optional<std::filesystem::path> findClipFile(const std::string& clip) {
 
 // --- SilentAudio
 
+SilentAudio::SilentAudio() {
+    played_.reserve(kPlayedKept);
+    voices_.reserve(64);
+}
+
 std::optional<float> SilentAudio::clipLength(const std::string& clip) {
     if (auto it = lengths_.find(clip); it != lengths_.end()) return it->second;
     std::optional<float> length;
@@ -60,8 +65,8 @@ SilentAudio::Playing* SilentAudio::find(Voice voice) {
 AudioBackend::Voice SilentAudio::play(const std::string& clip, bool loop, float volume) {
     if (played_.size() >= kPlayedKept)  // keep the latest half
         played_.erase(played_.begin(), played_.begin() + kPlayedKept / 2);
-    played_.push_back(clip);
     float length = clipLength(clip).value_or(-1.0f);
+    played_.push_back(&lengths_.find(clip)->first);
     Voice v = next_++;
     voices_.push_back(Playing{v, loop, volume, length});
     return v;
@@ -90,7 +95,15 @@ void SilentAudio::advance(float seconds) {
 }
 
 int SilentAudio::playCount(const std::string& clip) const {
-    return static_cast<int>(std::count(played_.begin(), played_.end(), clip));
+    return static_cast<int>(std::count_if(played_.begin(), played_.end(),
+                                          [&](const std::string* p) { return *p == clip; }));
+}
+
+std::vector<std::string> SilentAudio::played() const {
+    std::vector<std::string> out;
+    out.reserve(played_.size());
+    for (const std::string* p : played_) out.push_back(*p);
+    return out;
 }
 
 // --- AudioSystem

@@ -40,6 +40,7 @@ class AudioBackend {
 // is stopped.
 class SilentAudio : public AudioBackend {
   public:
+    SilentAudio();
     bool load(const std::string& clip) override;
     Voice play(const std::string& clip, bool loop, float volume) override;
     void stop(Voice voice) override;
@@ -50,7 +51,7 @@ class SilentAudio : public AudioBackend {
 
     // The clips started, in order (the latest kPlayedKept of them in a long run).
     static constexpr std::size_t kPlayedKept = 4096;
-    const std::vector<std::string>& played() const { return played_; }
+    std::vector<std::string> played() const;
     int playCount(const std::string& clip) const;
     bool paused() const { return paused_; }
     // Seconds, or nothing when no WAV was found for it.
@@ -64,8 +65,9 @@ class SilentAudio : public AudioBackend {
         float remaining;  // seconds; negative: unknown length
     };
     Playing* find(Voice voice);
-    // Flat and reused: a gun that fires every few frames costs no allocation here.
-    std::vector<std::string> played_;
+    // Flat and reused: a gun that fires every few frames costs no allocation here. The names
+    // are the keys of `lengths_`, which every clip played has.
+    std::vector<const std::string*> played_;
     std::vector<Playing> voices_;
     std::map<std::string, std::optional<float>> lengths_;
     Voice next_ = 1;
