@@ -31,8 +31,7 @@ struct Game {
     explicit Game(std::uint64_t seed) : dir("contrail-bench"), engine(options(seed)) {
         SharedState::resetAll();
         Log::setEcho(false);
-        installPlatform(engine, dir.path().string(), /*headless=*/true, /*adsOnScreen=*/true,
-                        std::make_unique<PointerClickSystem>(engine));
+        installPlatform(engine, dir.path().string(), /*headless=*/true, /*adsOnScreen=*/true);
         registerScenes(engine.registry());
         engine.addSceneLoadedHandler([this](const Scene&) { ++loads; });
         engine.loadSceneNow(firstSceneName());

@@ -54,8 +54,7 @@ void BM_WindowPace(benchmark::State& state) {
         bool echo = Log::echo();
         Log::setEcho(false);
         Engine engine;
-        installPlatform(engine, dir.path().string(), /*headless=*/false, /*adsOnScreen=*/true,
-                        std::make_unique<PointerClickSystem>(engine));
+        installPlatform(engine, dir.path().string(), /*headless=*/false, /*adsOnScreen=*/true);
         registerScenes(engine.registry());
         engine.loadSceneNow(firstSceneName());
         auto* input = engine.system<InputSystem>();

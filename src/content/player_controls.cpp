@@ -30,13 +30,15 @@ void PlayerControls::TogglePause() {
 void PlayerControls::update() {
     // The fire button fires while the pointer is held on it; a press that a panel or an ad over
     // it takes is not on it. Found before the keys act: a press made on the pause panel stays
-    // one even when Esc resumes in the same frame.
+    // one even when Esc resumes in the same frame. Looked for only on a press: finding the
+    // button under a point walks the whole scene.
+    bool press = !firing_ && Input::pointerPressed(0);
     Vec3 p = Input::pointerPosition();
-    bool onButton = fireButton && Button::at(scene(), p.x, p.y) == fireButton.get();
+    bool onButton = press && fireButton && Button::at(scene(), p.x, p.y) == fireButton.get();
     if (Input::keyPressed(KeyCode::Space)) StartRun();
     if (Input::keyPressed(KeyCode::Escape)) TogglePause();
     if (Input::keyPressed(KeyCode::B)) logic->EnableBooster(true);
-    if (!firing_ && Input::pointerPressed(0) && onButton) {
+    if (onButton) {
         firing_ = true;
         logic->EnableShooting();
     } else if (firing_ && !Input::pointerHeld(0)) {
