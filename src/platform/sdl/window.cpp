@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/sdl/display_frame.h"
 #include "platform/sdl/window_manager.h"
 
 // Sanitizer builds only: the libraries SDL loads for drawing (GL, EGL and their drivers) stay
@@ -71,7 +72,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     w->refreshWindowSize();
     // Once the window is there, so that it goes fullscreen as F11 makes it.
     if (options.fullscreen) w->setFullscreen(true);
-    w->pacer_ = std::make_unique<FramePacer>();
+    w->pacer_ =
+        std::make_unique<FramePacer>(kFramesPerSecond, FramePacer::Now{}, displayFrameSleep());
     return w;
 }
 
@@ -130,6 +132,8 @@ bool GameWindow::setFullscreenByHand(bool on) {
 
 void GameWindow::present() {
     SDL_RenderPresent(sdlRenderer_);
+    // A browser shows the frame once the loop hands the page back (elsewhere this is nothing).
+    waitForDisplayFrame();
     // Whether the present waited (vsync) or not (no vsync, the offscreen driver, software
     // drawing, a minimised window), the pacer keeps the frames at 60 a second.
     pacer_->presented();

@@ -6,6 +6,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/services/data_folder.h"
+#include "platform/services/lasting_storage.h"
 #include "platform/services/preference_database.h"
 
 namespace contrail {
@@ -190,6 +191,7 @@ void PreferenceStore::commit() {
             state_ = {};
         }
         if (!written) return;  // a busy database or a failure: the writes wait for the next frame
+        lasting_storage::changed();
     }
     for (auto* item : dirty_) item->second.dirty = false;
     dirty_.clear();
