@@ -6,6 +6,7 @@
 
 #include "app/play_state.h"
 #include "app/players.h"
+#include "run/plane_controller.h"
 
 namespace contrail {
 
@@ -52,6 +53,9 @@ extern "C" const char* contrail_probe() {
                                {"width", b.rect.width},
                                {"height", b.rect.height}});
         j["buttons"] = buttons;
+        // Off the runway: drags steer from then on.
+        PlaneController* pc = PlaneController::Instance.get();
+        j["steering"] = pc && pc->touchControl;
     }
     text = j.dump();
     return text.c_str();

@@ -90,9 +90,9 @@ page.on('pageerror', (e) => logs.push('page error: ' + e.message));
 
 const probe = () =>
   page.evaluate(() => {
-    if (typeof Module === 'undefined' || !Module.calledRun || !Module.ccall) return { running: false };
-    // ccall may answer with a promise in a build whose loop waits for the page.
-    return Promise.resolve(Module.ccall('contrail_probe', 'string', [], [])).then(JSON.parse);
+    if (typeof Module === 'undefined' || !Module.calledRun) return { running: false };
+    // Straight to the export: ccall would wait for the game's loop, which never ends.
+    return JSON.parse(Module.UTF8ToString(Module._contrail_probe()));
   });
 async function until(what, test, seconds) {
   const end = Date.now() + seconds * 1000;
@@ -156,8 +156,16 @@ check(Math.abs(resized.css - 800) < 1 && Math.abs(resized.pixels - 1600) < 2,
       `the canvas follows the window's size (${resized.css} CSS px, ${resized.pixels} px)`);
 await page.setViewportSize({ width: 960, height: 540 });
 
+// Sound waits for the first tap where the browser asks for one (SDL resumes its audio then).
+const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+const audioBefore = await audio();
 await tap('YesButton', 30);
-check(true, 'the consent shows; YES taken by a tap');
+await page.waitForTimeout(300);
+const audioAfter = await audio();
+// (Headless Chromium lets a page play before any gesture, so only the after is certain here.)
+check(audioAfter === 'running', `audio plays after the first tap (${audioBefore} before it, ${audioAfter} after)`);
+await tap('ConsentAgree', 30);
+check(true, 'the consent and the ad service\'s consent form show; both taken by taps');
 const menu = await until('the menu shows with PLAY', (s) => s.buttons.some((b) => b.name === 'PlayButton'), 30);
 check(true, `the menu shows (${menu.scene})`);
 await page.waitForTimeout(500);
@@ -175,7 +183,7 @@ await until('the run is loaded', (s) => s.run, 30);
 await tap('StartButton', 30);
 const flying = await until('the run starts', (s) => s.started && s.plane, 30);
 check(true, 'PLAY and START taken by taps; the run is under way');
-await page.waitForTimeout(4000);  // the countdown and the take-off
+await until('the plane leaves the runway', (s) => s.steering, 60);
 
 // A drag to the right, then one to the left: the plane follows each way.
 const box = await page.evaluate(() => { const r = Module.canvas.getBoundingClientRect(); return { w: r.width, h: r.height }; });
@@ -184,22 +192,38 @@ const before = (await probe()).planeX;
 await drag(mid, { x: box.w * 0.85, y: mid.y }, 20);
 await page.waitForTimeout(300);
 const right = (await probe()).planeX;
+if (shots) await page.screenshot({ path: path.join(shots, 'web-flight.png') });
 await drag(mid, { x: box.w * 0.15, y: mid.y }, 20);
 await page.waitForTimeout(300);
 const left = (await probe()).planeX;
 const steered = Math.abs(right - before) > 0.5 && Math.sign(left - right) === -Math.sign(right - before);
 check(steered, `a touch drag steers the plane (x ${before.toFixed(2)} -> ${right.toFixed(2)} -> ${left.toFixed(2)})`);
-if (shots) await page.screenshot({ path: path.join(shots, 'web-flight.png') });
 void flying;
 
-// Coins: whatever the run has banked after a while of flying (pickups and kills).
-const earned = await until('the run earns coins', (s) => s.coins > first.coins || s.coins > 0 || s.died || s.overUp, 90);
+// Coins: shots that hit and pickups pay them, and the store keeps them at once. A run that
+// ends first is started again.
+const coinsBy = Date.now() + 150000;
+for (;;) {
+  const s = await probe();
+  if (s.coins > 0) break;
+  if (Date.now() > coinsBy) {
+    check(false, `a run earns coins within 150 s (${JSON.stringify(s).slice(0, 300)})`);
+    break;
+  }
+  const restart = s.buttons.find((b) => b.name === 'RestartButton' || b.name === 'StartButton');
+  if (restart && !s.started) {
+    const p = await pagePoint(restart);
+    await page.touchscreen.tap(p.x, p.y);
+  } else if (s.buttons.some((b) => b.name === 'RestartButton')) {
+    await tap('RestartButton');
+  }
+  await page.waitForTimeout(500);
+}
 await page.waitForTimeout(1500);  // a commit, and the copy to IndexedDB after it
 const kept = (await probe()).coins;
 await page.reload();
 const again = await until('the page loads again', (s) => s.frame >= 1, 60);
 check(kept > 0 && again.coins === kept, `a reload keeps the coins (${kept} before, ${again.coins} after)`);
-void earned;
 
 const errors = logs.filter((l) => /error|exception|abort/i.test(l) && !/^\[?warning/i.test(l));
 check(errors.length === 0, `no errors on the console${errors.length ? ': ' + errors.slice(0, 5).join(' | ') : ''}`);
