@@ -197,6 +197,12 @@ await drag(mid, { x: box.w * 0.15, y: mid.y }, 20);
 await page.waitForTimeout(300);
 const left = (await probe()).planeX;
 const steered = Math.abs(right - before) > 0.5 && Math.sign(left - right) === -Math.sign(right - before);
+// Frames a second in flight, the same way.
+const g0 = await probe();
+const u0 = Date.now();
+await page.waitForTimeout(3000);
+const g1 = await probe();
+const flightFps = ((g1.frame - g0.frame) * 1000) / (Date.now() - u0);
 check(steered, `a touch drag steers the plane (x ${before.toFixed(2)} -> ${right.toFixed(2)} -> ${left.toFixed(2)})`);
 void flying;
 
@@ -230,7 +236,7 @@ check(errors.length === 0, `no errors on the console${errors.length ? ': ' + err
 
 console.log(`download: ${(compressed / 1048576).toFixed(2)} MB compressed (gzip -9), ${(plain / 1048576).toFixed(2)} MB as served`);
 console.log(`time to first frame: ${firstFrameMs} ms`);
-console.log(`frames per second (menu, headless Chromium, software WebGL): ${fps.toFixed(1)}`);
+console.log(`frames per second (headless Chromium, software WebGL): ${fps.toFixed(1)} on the menu, ${flightFps.toFixed(1)} in flight`);
 await context.close();
 server.close();
 fs.rmSync(userData, { recursive: true, force: true });
