@@ -76,7 +76,7 @@ const context = await chromium.launchPersistentContext(userData, {
   executablePath: findChromium(),
   headless: true,
   viewport: { width: 960, height: 540 },
-  deviceScaleFactor: 2,
+  deviceScaleFactor: Number(process.env.CONTRAIL_WEB_RATIO || 2),
   hasTouch: true,
   isMobile: false,
   args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
@@ -152,7 +152,7 @@ check(Math.abs(size.css - size.window) < 1 && Math.abs(size.pixels - size.css * 
 await page.setViewportSize({ width: 800, height: 600 });
 await page.waitForTimeout(500);
 const resized = await page.evaluate(() => ({ css: Module.canvas.getBoundingClientRect().width, pixels: Module.canvas.width }));
-check(Math.abs(resized.css - 800) < 1 && Math.abs(resized.pixels - 1600) < 2,
+check(Math.abs(resized.css - 800) < 1 && Math.abs(resized.pixels - 800 * size.ratio) < 2,
       `the canvas follows the window's size (${resized.css} CSS px, ${resized.pixels} px)`);
 await page.setViewportSize({ width: 960, height: 540 });
 
