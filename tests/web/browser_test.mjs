@@ -227,6 +227,25 @@ for (;;) {
 }
 await page.waitForTimeout(1500);  // a commit, and the copy to IndexedDB after it
 const kept = (await probe()).coins;
+// The page going to the background copies the data folder out as well: paused, the game
+// commits nothing, so the copy that follows is the page's own.
+const pause = (await probe()).buttons.find((b) => b.name === 'PauseButton');
+if (pause) {
+  const p = await pagePoint(pause);
+  await page.touchscreen.tap(p.x, p.y);
+}
+await page.waitForTimeout(1500);
+const syncs = await page.evaluate(async () => {
+  const settled = Module.contrailSyncs || 0;
+  await new Promise((resolve) => setTimeout(resolve, 700));
+  const before = Module.contrailSyncs || 0;
+  if (before !== settled) return { before, after: before, busy: true };  // still copying: no proof
+  Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  return { before, after: Module.contrailSyncs || 0 };
+});
+check(syncs.after > syncs.before, `hiding the page copies the data folder to IndexedDB (${syncs.before} copies, then ${syncs.after}${syncs.busy ? '; the game was still writing' : ''})`);
 await page.reload();
 const again = await until('the page loads again', (s) => s.frame >= 1, 60);
 check(kept > 0 && again.coins === kept, `a reload keeps the coins (${kept} before, ${again.coins} after)`);
