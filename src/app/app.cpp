@@ -28,6 +28,7 @@
 #include "platform/physics/physics.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/window.h"
 #include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/device.h"
@@ -225,6 +226,13 @@ int runApp(const AppOptions& options) {
     }
     if (!options.verifyReplay.empty())
         return verifyReplay(options.verifyReplay, std::cout, std::cerr);
+    // A window nobody sees would play on unseen (SDL falls back to drawing offscreen).
+    if (!options.headless && !GameWindow::displayAvailable()) {
+        std::cerr << "contrail: there is no display to open the window on.\n"
+                     "  To play without a window: contrail --headless --autopilot --seconds 60\n"
+                     "  To play in a virtual display: xvfb-run -a contrail\n";
+        return 1;
+    }
     if (!options.replay.empty()) {
         WatchOptions watch;
         watch.headless = options.headless;
