@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #if defined(__APPLE__)
@@ -27,6 +28,15 @@ namespace {
 SharedState::Reset resetDevice{[] { Device::resetForTests(); }};
 
 constexpr Device::Resolution kCanvas{1280, 720};
+
+// Failures of the opener, handed from the thread that waits for it to the game's.
+std::mutex gFailuresMutex;
+std::vector<Device::OpenFailure> gFailures;
+
+void openFailed(std::string url, std::string why) {
+    std::lock_guard lock(gFailuresMutex);
+    gFailures.push_back({std::move(url), std::move(why)});
+}
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() &&
@@ -51,7 +61,8 @@ bool acceptableUrl(std::string_view url) {
     });
 }
 
-// posix_spawnp with an argument vector; a thread reaps the child so it leaves no zombie.
+// posix_spawnp with an argument vector; a thread reaps the child so it leaves no zombie, and
+// tells of an opener that gave up. The address is the argument vector's last.
 bool spawnDetached(const std::vector<std::string>& args) {
     if (args.empty()) return false;
     std::vector<char*> argv;
@@ -61,12 +72,18 @@ bool spawnDetached(const std::vector<std::string>& args) {
     int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         Log::error("Could not start " + args[0] + ": " + std::strerror(rc));
+        openFailed(args.back(), "no program to open links with (" + args[0] + ") was found");
         return false;
     }
-    std::thread([pid] {
+    std::thread([pid, url = args.back()] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        // xdg-open: 3 when no tool to open the address with was found.
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+            openFailed(url, "no web browser was found");
+        else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            openFailed(url, "the web browser could not be started");
     }).detach();
     return true;
 }
@@ -76,11 +93,15 @@ bool openWithPlatform(const std::string& url, const Device::Spawner& spawner) {
     (void)spawner;
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::error("Could not open " + url + ": " + SDL_GetError());
+        openFailed(url, "no web browser was found");
         return false;
     }
     return true;
 #else
-    return spawner ? spawner({"xdg-open", url}) : spawnDetached({"xdg-open", url});
+    if (!spawner) return spawnDetached({"xdg-open", url});
+    if (spawner({"xdg-open", url})) return true;
+    openFailed(url, "no program to open links with (xdg-open) was found");
+    return false;
 #endif
 }
 
@@ -129,6 +150,11 @@ bool Device::openUrl(std::string_view url) {
     return openWithPlatform(address, spawner_);
 }
 
+std::vector<Device::OpenFailure> Device::takeOpenFailures() {
+    std::lock_guard lock(gFailuresMutex);
+    return std::exchange(gFailures, {});
+}
+
 void Device::setSpawner(Spawner spawner) {
     spawner_ = std::move(spawner);
 }
@@ -153,6 +179,7 @@ void Device::resetForTests() {
     vibrations_ = 0;
     resolution_.reset();
     openedUrls_.clear();
+    takeOpenFailures();
     spawner_ = nullptr;
     platform_ = buildPlatform();
     packageId_ = "com.contrail.game";
