@@ -33,7 +33,7 @@ StartPanel buildStartPanel(Scene& s) {
           palette::gold);
     // Each line for keys and mouse, then for a gamepad.
     const char* lines[][2] = {
-        {"Steer with the arrow keys or A and D, or drag (mouse or finger), once off the runway",
+        {"Steer: arrow keys or A/D, or drag (mouse or finger), once off the runway",
          "Steer with the left stick once you leave the runway"},
         {"Hold P or the FIRE button to shoot   -   B or BOOST: double speed, unhurt",
          "Hold A or RB to shoot   -   X or B: boost, double speed, unhurt"},

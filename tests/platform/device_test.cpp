@@ -125,7 +125,8 @@ TEST_F(DeviceTest, AMissingOpenerIsLoggedNotFatal) {
 }
 
 // An opener that starts but finds no browser answers later, from its own process: the failure
-// waits for the game to take it. One that opens the address leaves nothing to tell.
+// waits for the game to take it. One that opens the address leaves nothing to tell. What either
+// prints stays off the game's terminal.
 TEST_F(DeviceTest, AnOpenerThatFindsNoBrowserIsToldLater) {
     test::TempDir dir{"contrail-opener"};
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -137,15 +138,22 @@ TEST_F(DeviceTest, AnOpenerThatFindsNoBrowserIsToldLater) {
         SCOPED_TRACE(exitCode);
         {
             std::ofstream script(dir / "xdg-open");
-            script << "#!/bin/sh\nexit " << exitCode << "\n";
+            script << "#!/bin/sh\necho browser chatter\necho browser chatter >&2\nexit " << exitCode
+                   << "\n";
         }
         fs::permissions(dir / "xdg-open", fs::perms::owner_all);
-        ASSERT_TRUE(Device::openUrl("https://example.com/more-games"));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        bool opened = Device::openUrl("https://example.com/more-games");
         std::vector<Device::OpenFailure> failures;
         for (int i = 0; i < (exitCode ? 500 : 50) && failures.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             failures = Device::takeOpenFailures();
         }
+        std::string printed = testing::internal::GetCapturedStdout();
+        printed += testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(printed.find("chatter"), std::string::npos) << "the opener's words are its own";
         if (exitCode == 0) {
             EXPECT_TRUE(failures.empty());
             continue;
