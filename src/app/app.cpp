@@ -161,8 +161,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     // Headless, nobody can quit: a person's game would run unseen for ever.
     if (out.headless && out.player.empty() && out.replay.empty() && out.verifyReplay.empty() &&
         out.screenshot.empty() && !(out.seconds > 0)) {
-        std::cerr << "contrail: --headless needs --autopilot, --player NAME or --seconds S (the "
-                     "game would run unseen and never end)\n\n"
+        std::cerr << "contrail: --headless needs --autopilot, --player NAME, --seconds S or "
+                     "--screenshot FILE (else it would run unseen for ever)\n\n"
                   << cli.help();
         return 2;
     }

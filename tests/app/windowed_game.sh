@@ -23,6 +23,8 @@ fail() {
 if grep -q '^\[error\]' "$scratch/err"; then fail "an error was logged"; fi
 [ -s "$scratch/frame.png" ] || fail "no frame was written"
 
+# These two runs are about the terminal and the exit code; the first one checked for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa "$game" --seconds 1 --data-dir "$scratch/data" \
   >"$scratch/out" 2>"$scratch/err" || fail "exit code $? on ALSA"
 if grep -v '^\[\(warning\|error\)\] ' "$scratch/err" | grep -q .; then
