@@ -20,4 +20,12 @@ void add(ControlHints& hints, Text& label, std::string keyboard, std::string gam
     hints.hints.push_back({label, std::move(keyboard), std::move(gamepad)});
 }
 
+void addForGamepad(ControlHints& hints, Button& button, std::string gamepad) {
+    for (SceneObject* child : button.object().children())
+        if (auto label = child->getComponent<Text>()) {
+            hints.hints.push_back({*label, label->text, std::move(gamepad)});
+            return;
+        }
+}
+
 }  // namespace contrail

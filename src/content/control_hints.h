@@ -9,6 +9,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_object.h"
 #include "platform/services/input.h"
+#include "platform/ui/button.h"
 #include "platform/ui/text.h"
 
 namespace contrail {
@@ -33,5 +34,7 @@ class ControlHints : public ComponentOf<ControlHints> {
 // A hint object in `s`, whose labels are added with add().
 ControlHints& buildControlHints(Scene& s, const char* name);
 void add(ControlHints& hints, Text& label, std::string keyboard, std::string gamepad);
+// A button whose label, as it was made, is its words for keys and mouse.
+void addForGamepad(ControlHints& hints, Button& button, std::string gamepad);
 
 }  // namespace contrail

@@ -207,7 +207,7 @@ TEST(ControlHints, TheHintsNameTheControlsOfTheDeviceInHand) {
     world.step();
     auto texts = [&] {
         std::string all;
-        for (const char* name : {"StartPanel", "PausePanel"})
+        for (const char* name : {"StartPanel", "PausePanel", "FireButton", "BoosterButton"})
             world.scene().forEachObject([&](SceneObject& o) {
                 if (!o.isDescendantOf(*named(world.scene(), name))) return;
                 if (auto t = o.getComponent<Text>()) all += t->text + "\n";
@@ -218,12 +218,15 @@ TEST(ControlHints, TheHintsNameTheControlsOfTheDeviceInHand) {
     EXPECT_NE(keys.find("arrow keys"), std::string::npos) << keys;
     EXPECT_NE(keys.find("START  (Space)"), std::string::npos) << keys;
     EXPECT_NE(keys.find("RESUME  (Esc)"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("(hold P)"), std::string::npos) << keys;
     source->device = InputDevice::Gamepad;
     world.step();
     std::string pad = texts();
     EXPECT_NE(pad.find("left stick"), std::string::npos) << pad;
     EXPECT_NE(pad.find("START  (Y)"), std::string::npos) << pad;
     EXPECT_NE(pad.find("RESUME  (Start)"), std::string::npos) << pad;
+    EXPECT_NE(pad.find("FIRE  (hold A)"), std::string::npos) << pad;
+    EXPECT_NE(pad.find("BOOST  (X)"), std::string::npos) << pad;
     EXPECT_EQ(pad.find("arrow keys"), std::string::npos) << pad;
     source->device = InputDevice::KeyboardMouse;
     world.step();
