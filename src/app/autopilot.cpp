@@ -86,8 +86,28 @@ void Autopilot::throughTheMenus() {
     }
 }
 
+bool Autopilot::meetAnAd() {
+    const VisibleButton* close = screen_->find("AdClose");
+    if (!close) {
+        adSeen_ = false;
+        return false;
+    }
+    if (!adSeen_) {
+        adSeen_ = true;
+        // One ad in three is closed, a moment after its close button shows.
+        closeAdAt_ = chance(1.0f / 3) ? frame_ + uniform(10, 60) : -1;
+    }
+    if (closeAdAt_ >= 0 && frame_ >= closeAdAt_) {
+        hands_->letGo();
+        clickAt(*close);
+        closeAdAt_ = -1;
+    }
+    return true;
+}
+
 void Autopilot::play() {
     if (hands_->busy()) return;
+    if (meetAnAd()) return;
     RunSnapshot run = screen_->run();
     if (!run.present) {
         hands_->letGo();

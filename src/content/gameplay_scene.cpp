@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "content/control_hints.h"
 #include "content/gameplay_hud.h"
 #include "content/gameplay_panels.h"
 #include "content/gameplay_sounds.h"
@@ -85,6 +86,10 @@ void wireControls(Scene& s, GameManager& gm, GameLogic& logic, const Hud& hud,
     Ref<PlayerControls> c = controls;
     start.start->addHandler([c] { c->StartRun(); });
     hud.pause->addHandler([c] { c->TogglePause(); });
+    // The fire and boost buttons name their keys; with a gamepad in hand, its buttons.
+    ControlHints& hints = buildControlHints(s, "HudHints");
+    addForGamepad(hints, *hud.fire, "FIRE  (hold A)");
+    if (logic.boosterBtn) addForGamepad(hints, *logic.boosterBtn, "BOOST  (X)");
 }
 
 }  // namespace
