@@ -4,6 +4,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/scene_object.h"
 
 namespace contrail {
 
@@ -22,6 +23,13 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
     Color drawnColor() const {
         return {color.r * material.r, color.g * material.g, color.b * material.b,
                 color.a * material.a};
+    }
+
+    // Sets the material of every renderer of a model: its own and its descendants', hidden ones
+    // too, so a model of many parts blinks and flashes as one.
+    static void tintAll(SceneObject& model, Color material) {
+        model.forEachComponent<MeshRenderer>([&](MeshRenderer& m) { m.material = material; });
+        for (SceneObject* part : model.children()) tintAll(*part, material);
     }
 };
 
