@@ -10,12 +10,18 @@ namespace contrail {
 
 class MeshRenderer : public ComponentOf<MeshRenderer> {
   public:
-    enum class Shape { Box };
+    // Each fills the box of `size`: a wedge is full height at its back (-z) and sharp at its
+    // front (+z), a pyramid stands on its base with its tip up (+y), a diamond has a corner at
+    // the middle of each face of the box.
+    enum class Shape { Box, Wedge, Pyramid, Diamond };
 
     Shape shape = Shape::Box;
-    Vec3 size = Vec3::one();  // in the object's local units, before its scale
-    Vec3 offset;              // of the shape's centre from the object, in local units
+    Vec3 size = Vec3::one();       // in the object's local units, before its scale
+    Vec3 offset;                   // of the shape's centre from the object, in local units
+    Quat turn = Quat::identity();  // of the shape about its centre, in the object's frame
     Color color = Color::white();
+    // Drawn at full brightness whatever the light (shots, flames, lamps); fog still fades it.
+    bool glows = false;
     // The material's colour, multiplied into `color`: white leaves the shape as it is, black
     // draws it black (the respawn blink).
     Color material = Color::white();
