@@ -40,6 +40,7 @@ constexpr float kDiffuse = 0.55f;
 constexpr float kGuardBand = 2.0f;
 constexpr int kMaxPiecesPerEdge = 16;
 constexpr float kSkyBlendDegrees = 35;  // above the horizon, the sky is all skyTop
+constexpr int kSkyBands = 64;
 constexpr int kShadowSides = 12;
 constexpr int kTextKeepFrames = 120;  // a text not drawn for this long gives up its texture
 
@@ -285,21 +286,20 @@ void drawSky(SDL_Renderer* target, const Camera& camera, int w, int h) {
     if (horizon <= 0) return;
     Color topColor =
         mix(camera.background, camera.skyTop, mathf::clamp01(topDegrees / kSkyBlendDegrees));
-    SDL_Color top = toSdl(topColor), low = toSdl(camera.background);
-    top.a = low.a = 255;
+    // In bands of flat fills: a shaded triangle this big costs the software renderer
+    // milliseconds, a fill next to nothing.
     float bottom = std::min(horizon, fh);
-    if (horizon > fh) {  // the horizon is below the view: the bottom row is part way down
-        float t = (horizon - fh) / horizon;
-        low = toSdl(mix(camera.background, topColor, t));
-        low.a = 255;
-    }
-    SDL_Vertex v[4] = {{{0, 0}, top, {0, 0}},
-                       {{fw, 0}, top, {0, 0}},
-                       {{fw, bottom}, low, {0, 0}},
-                       {{0, bottom}, low, {0, 0}}};
-    int idx[6] = {0, 1, 2, 0, 2, 3};
+    int bands = std::clamp(static_cast<int>(bottom / 4), 1, kSkyBands);
     SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(target, nullptr, v, 4, idx, 6);
+    for (int i = 0; i < bands; ++i) {
+        float y0 = bottom * static_cast<float>(i) / static_cast<float>(bands);
+        float y1 = bottom * static_cast<float>(i + 1) / static_cast<float>(bands);
+        float middle = 0.5f * (y0 + y1);  // rows down from the top; the horizon is at `horizon`
+        SDL_Color c = toSdl(mix(topColor, camera.background, middle / horizon));
+        SDL_SetRenderDrawColor(target, c.r, c.g, c.b, 255);
+        SDL_FRect band{0, std::floor(y0), fw, std::ceil(y1) - std::floor(y0)};
+        SDL_RenderFillRectF(target, &band);
+    }
 }
 
 }  // namespace
