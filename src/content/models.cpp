@@ -39,7 +39,7 @@ void propPlane(SceneObject& body, const PlanePaint& paint) {
     part(body, Shape::Pyramid, {0.9f, 0.7f, 0.8f}, paint.body, {0, 0, 2.15f}, kForward);  // nose
     box(body, {0.35f, 0.35f, 0.2f}, paint.tail, {0, 0, 2.55f});                           // spinner
     // The propeller, turning too fast to see: a faint disc.
-    part(body, Shape::Diamond, {2.4f, 2.4f, 0.05f}, Color{0.2f, 0.2f, 0.22f, 0.3f}, {0, 0, 2.7f});
+    part(body, Shape::Diamond, {2.4f, 2.4f, 0.05f}, Color{0.6f, 0.6f, 0.62f, 0.18f}, {0, 0, 2.7f});
     box(body, {5.6f, 0.16f, 1.2f}, paint.wings, {0, -0.1f, 0.3f});  // wings
     for (float x : {-2.75f, 2.75f}) box(body, {0.3f, 0.2f, 1.25f}, paint.tail, {x, -0.1f, 0.3f});
     box(body, {2.0f, 0.12f, 0.7f}, paint.wings, {0, 0.1f, -1.5f});                 // tailplane

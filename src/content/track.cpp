@@ -37,9 +37,11 @@ constexpr float kResetBehind = 600;  // how far before its block a block's spawn
 constexpr float kNormalRoom = 19;    // how far out things may sit: the plane reaches 20
 constexpr float kWideRoom = 33;      // ... and 35 on a widened stretch
 // Every block crosses a river on a bridge, in its second tile (never a widened one): the plane
-// flies beneath the deck, low enough for its guns to knock the bridge down.
-constexpr float kRiverStart = 94;  // from the block's start
-constexpr float kRiverEnd = 106;
+// flies beneath the deck, low enough for its guns to knock the bridge down. It stands where no
+// crash happens in the 20 units beyond it, so a stopped camera never looks down on its deck
+// instead of the wreck (the heavy enemy at 70, the obstacle at 110).
+constexpr float kRiverStart = 76;  // from the block's start
+constexpr float kRiverEnd = 88;
 
 struct Groups {
     SceneObject* normal;
