@@ -31,7 +31,8 @@ void Autopilot::lookAround() {
     obstacles_.clear();
     fuel_.clear();
     screen_->engine().scene().forEachObject([&](SceneObject& o) {
-        if (o.hasTag("Enemy") || o.hasTag("Hurdle") || o.hasTag("Astroid"))
+        if (o.hasTag("Enemy") || o.hasTag("Hurdle") || o.hasTag("BushHurdle") ||
+            o.hasTag("Astroid"))
             obstacles_.emplace_back(o);
         if (o.hasTag("Fuel")) fuel_.emplace_back(o);
     });

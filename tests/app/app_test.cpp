@@ -19,6 +19,7 @@
 #include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/preferences.h"
+#include "support/sky_colour.h"
 #include "support/temp_dir.h"
 
 namespace contrail {
@@ -319,9 +320,7 @@ TEST(Screenshot, FlightShowsTheHudBarsAndThePlane) {
         auto* p = static_cast<Uint8*>(img->pixels) + y * img->pitch + x * 4;
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    auto isSky = [](std::array<int, 3> c) {
-        return std::abs(c[0] - 135) < 12 && std::abs(c[1] - 199) < 12 && std::abs(c[2] - 240) < 12;
-    };
+    auto isSky = [](std::array<int, 3> c) { return test::looksLikeSky(c[0], c[1], c[2]); };
     auto notSky = [&](SDL_Rect r) {
         int n = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
