@@ -29,6 +29,7 @@
 #include "platform/physics/physics.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/window.h"
 #include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/device.h"
@@ -79,6 +80,11 @@ CLI::Validator seedNumber() {
         "0 to 2^64-1");
 }
 
+// Set while a person or a scripted player plays: their launches keep the log in the data folder.
+// Watching or checking a replay touches nothing there, and tests that set a platform up alone
+// keep theirs in the capture.
+bool gLogToDataFolder = false;
+
 CLI::Validator folderName() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -94,6 +100,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     cli.set_version_flag("--version", std::string("contrail ") + CONTRAIL_VERSION,
                          "Print the version and exit");
     cli.add_flag("--headless", out.headless, "Run without a window");
+    cli.add_flag("--verbose", out.verbose,
+                 "Show the log's information lines on the terminal too (it always shows warnings "
+                 "and errors; the data folder's contrail.log holds everything)");
     auto* sceneOpt = cli.add_option("--scene", out.scene, "Start in this scene");
     bool autopilot = false;
     auto* autopilotFlag = cli.add_flag("--autopilot", autopilot, "Short for --player autopilot");
@@ -150,6 +159,14 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     }
     if (*seedOpt) out.seed = seed;
     if (autopilot) out.player = "autopilot";
+    // Headless, nobody can quit: a person's game would run unseen for ever.
+    if (out.headless && out.player.empty() && out.replay.empty() && out.verifyReplay.empty() &&
+        out.screenshot.empty() && !(out.seconds > 0)) {
+        std::cerr << "contrail: --headless needs --autopilot, --player NAME, --seconds S or "
+                     "--screenshot FILE (else it would run unseen for ever)\n\n"
+                  << cli.help();
+        return 2;
+    }
     if (!out.replay.empty() && out.headless && out.screenshot.empty()) {
         std::cerr << "contrail: --headless --replay shows nothing without --screenshot (to "
                      "check a replay, use --verify-replay)\n\n"
@@ -181,11 +198,28 @@ bool installPlatform(Engine& engine, const std::string& dataDir, bool headless, 
     parts.ads.fill = !headless || adsOnScreen;
     parts.ads.visible = !headless || adsOnScreen;
     installSystems(engine, std::move(parts));
+    // The whole log goes to the folder, unless another copy of the game is writing there.
+    const FolderLock* lock = DataFolder::lock();
+    if (gLogToDataFolder && lock && lock->state() != FolderLock::State::HeldByAnother) {
+        std::filesystem::path file = DataFolder::path() / kLogFileName;
+        if (Log::filePath() != file && !Log::openFile(file, kLogFileBytes))
+            Log::info("The log cannot be written to " + file.string());
+    }
     Device::setHeadless(headless);
     return true;
 }
 
 int runApp(const AppOptions& options) {
+    // The terminal has what needs a person's eye; the log file has the rest.
+    struct LogSettings {
+        LogLevel before = Log::echoLevel();
+        ~LogSettings() {
+            gLogToDataFolder = false;
+            Log::closeFile();
+            Log::setEchoLevel(before);
+        }
+    } restoreLog;
+    Log::setEchoLevel(options.verbose ? LogLevel::Info : LogLevel::Warning);
     if (options.headless || !options.verifyReplay.empty()) {
         // Explicitly: a headless run never opens anything on a screen or a sound card.
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -193,6 +227,13 @@ int runApp(const AppOptions& options) {
     }
     if (!options.verifyReplay.empty())
         return verifyReplay(options.verifyReplay, std::cout, std::cerr);
+    // A window nobody sees would play on unseen (SDL falls back to drawing offscreen).
+    if (!options.headless && !GameWindow::displayAvailable()) {
+        std::cerr << "contrail: there is no display to open the window on.\n"
+                     "  To play without a window: contrail --headless --autopilot --seconds 60\n"
+                     "  To play in a virtual display: xvfb-run -a contrail\n";
+        return 1;
+    }
     if (!options.replay.empty()) {
         WatchOptions watch;
         watch.headless = options.headless;
@@ -200,6 +241,7 @@ int runApp(const AppOptions& options) {
         watch.at = options.screenshotAt;
         return watchReplay(options.replay, watch, std::cerr);
     }
+    gLogToDataFolder = true;
     if (!options.player.empty()) {
         PlayOptions play;
         play.player = options.player;
@@ -264,6 +306,7 @@ int runApp(const AppOptions& options) {
         }
         if (!watchBest || rc != 0) return rc;
         std::filesystem::path data = DataFolder::path();
+        Log::closeFile();  // the next launch opens it again
         WatchOptions watch;
         watch.headless = options.headless;
         watchReplay((replayFolder(data) / kBestRunReplay).string(), watch, std::cerr);

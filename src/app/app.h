@@ -23,7 +23,12 @@ struct AppOptions {
     double screenshotAt = 0;
     std::string replay;        // a replay to watch (--replay)
     std::string verifyReplay;  // a replay to verify (--verify-replay)
+    bool verbose = false;      // the terminal shows the information lines too
 };
+
+// The log's file in the data folder, and its bound (a second, older file of that size is kept).
+inline constexpr const char* kLogFileName = "contrail.log";
+inline constexpr std::uintmax_t kLogFileBytes = 512 * 1024;
 
 // Parses the command line. Returns the exit code when the program should stop here (--help
 // gives 0, a bad flag or value prints the usage and gives 2).

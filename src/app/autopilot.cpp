@@ -31,7 +31,8 @@ void Autopilot::lookAround() {
     obstacles_.clear();
     fuel_.clear();
     screen_->engine().scene().forEachObject([&](SceneObject& o) {
-        if (o.hasTag("Enemy") || o.hasTag("Hurdle") || o.hasTag("Astroid"))
+        if (o.hasTag("Enemy") || o.hasTag("Hurdle") || o.hasTag("BushHurdle") ||
+            o.hasTag("Astroid"))
             obstacles_.emplace_back(o);
         if (o.hasTag("Fuel")) fuel_.emplace_back(o);
     });
@@ -86,8 +87,28 @@ void Autopilot::throughTheMenus() {
     }
 }
 
+bool Autopilot::meetAnAd() {
+    const VisibleButton* close = screen_->find("AdClose");
+    if (!close) {
+        adSeen_ = false;
+        return false;
+    }
+    if (!adSeen_) {
+        adSeen_ = true;
+        // One ad in three is closed, a moment after its close button shows.
+        closeAdAt_ = chance(1.0f / 3) ? frame_ + uniform(10, 60) : -1;
+    }
+    if (closeAdAt_ >= 0 && frame_ >= closeAdAt_) {
+        hands_->letGo();
+        clickAt(*close);
+        closeAdAt_ = -1;
+    }
+    return true;
+}
+
 void Autopilot::play() {
     if (hands_->busy()) return;
+    if (meetAnAd()) return;
     RunSnapshot run = screen_->run();
     if (!run.present) {
         hands_->letGo();

@@ -24,6 +24,8 @@ class Autopilot : public Player {
     void steer(const SceneObject& plane, const RunSnapshot& run);
     void lookAround();  // notes the run's obstacles and fuel once
     void throughTheMenus();
+    // A full-screen ad: closed early now and then, as a person might; else watched out.
+    bool meetAnAd();
     void resetRunState();
 
     std::vector<Ref<SceneObject>> obstacles_;
@@ -33,6 +35,8 @@ class Autopilot : public Player {
     std::int64_t finishedAt_ = -1;
     std::int64_t overSince_ = -1;
     bool looked_ = false;
+    std::int64_t closeAdAt_ = -1;  // when to press the ad's close button; -1: none on screen
+    bool adSeen_ = false;
 };
 
 }  // namespace contrail

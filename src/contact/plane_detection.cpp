@@ -294,10 +294,10 @@ Sequence PlaneDetection::ResetPlayer() {
     SceneObject& model = object().child(0);
     co_await wait(1.0f);
     reappear();
-    // The model blinks black and white for half a second.
-    Ref<MeshRenderer> look = model.getComponent<MeshRenderer>();
+    // The model blinks black and white for half a second, every part of it.
+    Ref<SceneObject> look = model;
     for (int i = 0; i < 6; ++i) {
-        if (look) look->material = i % 2 ? Color::white() : Color::black();
+        if (look) MeshRenderer::tintAll(*look, i % 2 ? Color::white() : Color::black());
         co_await wait(i < 5 ? 0.1f : 1.0f);
     }
     resumeFlight();

@@ -1,6 +1,7 @@
 // The run's screens, as content. Canvas coordinates are the 1280x720 reference canvas.
 #include "content/gameplay_panels.h"
 
+#include "content/control_hints.h"
 #include "content/menu_scenes.h"
 #include "content/scene_kit.h"
 #include "platform/engine/engine.h"
@@ -30,17 +31,25 @@ StartPanel buildStartPanel(Scene& s) {
     panel(s, "Backdrop", {240, 120, 800, 480}, palette::panel, &start);
     label(s, "Title", {240, 128, 800, 76}, "CONTRAIL", 64, &start, Text::Align::Center,
           palette::gold);
-    const char* lines[] = {
-        "Drag left and right (mouse or finger) to steer once you leave the runway",
-        "Hold P or the FIRE button to shoot   -   B or BOOST: double speed, unhurt",
-        "Fuel drains every second: fly through yellow cubes to refuel",
-        "Esc pauses   -   F11 toggles full screen",
+    // Each line for keys and mouse, then for a gamepad.
+    const char* lines[][2] = {
+        {"Steer: arrow keys or A/D, or drag (mouse or finger), once off the runway",
+         "Steer with the left stick once you leave the runway"},
+        {"Hold P or the FIRE button to shoot   -   B or BOOST: double speed, unhurt",
+         "Hold A or RB to shoot   -   X or B: boost, double speed, unhurt"},
+        {"Fuel drains every second: fly through yellow cubes to refuel",
+         "Fuel drains every second: fly through yellow cubes to refuel"},
+        {"Esc pauses   -   F11 toggles full screen", "Start pauses"},
     };
+    ControlHints& hints = buildControlHints(s, "StartHints");
     for (int i = 0; i < 4; ++i)
-        label(s, "Help", {260, 212.0f + 32.0f * static_cast<float>(i), 760, 30}, lines[i], 18,
-              &start);
+        add(hints,
+            label(s, "Help", {260, 212.0f + 32.0f * static_cast<float>(i), 760, 30}, "", 18,
+                  &start),
+            lines[i][0], lines[i][1]);
     out.planes = &button(s, "PlanesButton", {490, 352, 300, 44}, "PLANES", &start, 22);
-    out.start = &button(s, "StartButton", {490, 408, 300, 80}, "START  (Space)", &start, 30);
+    out.start = &button(s, "StartButton", {490, 408, 300, 80}, "", &start, 30);
+    add(hints, *out.start->object().child(0).getComponent<Text>(), "START  (Space)", "START  (Y)");
     out.shop = {240, 500, 800, 88};
     return out;
 }
@@ -50,7 +59,9 @@ void buildPausePanel(Scene& s, GameManager& gm) {
     SceneObject& pause = *gm.pausePanel;
     modalBackdrop(s, {390, 200, 500, 320}, pause);
     label(s, "Title", {390, 212, 500, 64}, "PAUSED", 48, &pause);
-    Button& resume = button(s, "ResumeButton", {490, 295, 300, 60}, "RESUME  (Esc)", &pause);
+    Button& resume = button(s, "ResumeButton", {490, 295, 300, 60}, "", &pause);
+    add(buildControlHints(s, "PauseHints"), *resume.object().child(0).getComponent<Text>(),
+        "RESUME  (Esc)", "RESUME  (Start)");
     Button& restart = button(s, "RestartButton", {490, 365, 300, 60}, "RESTART", &pause);
     Button& menu = button(s, "MenuButton", {490, 435, 300, 60}, "MAIN MENU", &pause);
     pause.setActive(false);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "content/control_hints.h"
 #include "content/gameplay_hud.h"
 #include "content/gameplay_panels.h"
 #include "content/gameplay_sounds.h"
@@ -50,7 +51,9 @@ void buildCamera(Scene& s) {
     camObj.setTag("MainCamera");
     camObj.transform().setPosition({0, 9, -16});
     camObj.transform().setEulerAngles({14, 0, 0});
-    camObj.addComponent<Camera>().fieldOfView = 60;
+    auto& camera = camObj.addComponent<Camera>();
+    camera.fieldOfView = 60;
+    camera.fogStart = 120;  // the far track fades into the haze of the horizon
     camObj.addComponent<CameraFollowPlayer>().setEnabled(false);
 }
 
@@ -68,8 +71,21 @@ std::vector<PlaneRig> buildPlanes(Scene& s, GameManager& gm, SceneObject& shot) 
 // The shared effects the game manager plays: an enemy's explosion and the coins' burst.
 void buildEffects(Scene& s, GameManager& gm) {
     SceneObject& fx = s.create("Effects");
-    gm.enemyDestroy = particles(s.create("Explosion", &fx), Color{1.0f, 0.45f, 0.1f},
-                                {.burstCount = 40, .speed = 8});
+    // The fireball, with a flash, smoke and debris that play with it.
+    SceneObject& explosion = s.create("Explosion", &fx);
+    gm.enemyDestroy =
+        particles(explosion, Color{1.0f, 0.45f, 0.1f}, {.burstCount = 40, .speed = 8});
+    gm.enemyDestroy->size = 0.7f;
+    particles(s.create("Flash", &explosion), Color{1.0f, 0.95f, 0.75f},
+              {.duration = 0.25f, .burstCount = 14, .speed = 5})
+        .size = 2.4f;
+    particles(s.create("Smoke", &explosion), Color{0.35f, 0.33f, 0.32f},
+              {.duration = 1.4f, .burstCount = 16, .speed = 3})
+        .size = 1.3f;
+    auto& debris = particles(s.create("Debris", &explosion), Color{0.22f, 0.2f, 0.18f},
+                             {.duration = 1.2f, .burstCount = 28, .speed = 12});
+    debris.size = 0.4f;
+    debris.gravity = 16;
     gm.coinCollectionParticles = particles(s.create("CoinBurst", &fx), palette::gold);
     gm.coinCollectionParticles->object().setActive(false);
 }
@@ -85,6 +101,10 @@ void wireControls(Scene& s, GameManager& gm, GameLogic& logic, const Hud& hud,
     Ref<PlayerControls> c = controls;
     start.start->addHandler([c] { c->StartRun(); });
     hud.pause->addHandler([c] { c->TogglePause(); });
+    // The fire and boost buttons name their keys; with a gamepad in hand, its buttons.
+    ControlHints& hints = buildControlHints(s, "HudHints");
+    addForGamepad(hints, *hud.fire, "FIRE  (hold A)");
+    if (logic.boosterBtn) addForGamepad(hints, *logic.boosterBtn, "BOOST  (X)");
 }
 
 }  // namespace

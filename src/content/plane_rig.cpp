@@ -5,12 +5,17 @@
 #include "contact/detect_enemies.h"
 #include "contact/detect_moving_enemies.h"
 #include "contact/plane_detection.h"
+#include "content/models.h"
 #include "content/scene_kit.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/mesh_renderer.h"
+#include "platform/services/shadow.h"
+#include "platform/services/trail.h"
 #include "run/plane_controller.h"
+#include "run/wing_trails.h"
 #include "weapons/bullet_pooling.h"
+#include "weapons/muzzle_flash.h"
 
 namespace contrail {
 
@@ -33,16 +38,26 @@ void buildFlightControls(PlaneRig& rig) {
 
 void buildModel(Scene& s, PlaneRig& rig, const PlanePaint& paint) {
     SceneObject& body = s.create("Body", rig.root);  // child 0
-    rig.look = &box(body, {0.9f, 0.8f, 3.6f}, paint.body);
-    box(body, {5.2f, 0.15f, 1.2f}, paint.wings, {0, 0, 0.2f});
-    box(body, {1.8f, 0.12f, 0.6f}, paint.wings, {0, 0.1f, -1.5f});
-    box(body, {0.12f, 0.9f, 0.7f}, paint.tail, {0, 0.55f, -1.5f});
+    models::plane(body, paint);
+    rig.look = body.getComponent<MeshRenderer>().get();
     rig.body = &body;
     rig.controller->planeBody = body;
-    SceneObject& canopy = s.create("Canopy", &body);  // the body's child 0
-    box(canopy, {0.5f, 0.35f, 0.7f}, kCanopyGlass, {0, 0.5f, 0.6f});
+    models::canopy(s.create("Canopy", &body), paint);  // the body's child 0
     // The body's child 1: what a plane shot to pieces leaves (the body itself is hidden then).
     s.create("ShotDown", &body).setActive(false);
+    // Hidden with the body: its shadow, and a contrail from each wingtip.
+    auto& shadow = body.addComponent<Shadow>();
+    shadow.width = 5.6f;
+    shadow.length = 4.2f;
+    float tip = paint.shape == PlaneShape::Jet ? 2.8f : 2.9f;
+    float back = paint.shape == PlaneShape::Jet ? -1.4f : 0.0f;
+    auto& glow = body.addComponent<WingTrails>();
+    for (float x : {-tip, tip}) {
+        SceneObject& wingtip = s.create("Wingtip", &body);
+        wingtip.transform().setLocalPosition({x, -0.1f, back});
+        auto& trail = wingtip.addComponent<Trail>();
+        glow.trails.push_back(trail);
+    }
 }
 
 void buildWreck(Scene& s, PlaneRig& rig) {
@@ -52,6 +67,13 @@ void buildWreck(Scene& s, PlaneRig& rig) {
     rig.wreck = &wreck;
 }
 
+void addMuzzleFlash(SceneObject& gun) {
+    auto& look = box(gun, {0.7f, 0.7f, 1.1f}, Color{1.0f, 0.9f, 0.5f}, {0, 0, 0.5f});
+    look.shape = MeshRenderer::Shape::Diamond;
+    look.glows = true;
+    gun.addComponent<MuzzleFlash>().flash = look;
+}
+
 // Two guns that always fire and two more the booster shows.
 void buildGuns(Scene& s, PlaneRig& rig, SceneObject& shot) {
     for (float x : {-1.8f, 1.8f}) {
@@ -59,6 +81,7 @@ void buildGuns(Scene& s, PlaneRig& rig, SceneObject& shot) {
         gun.transform().setLocalPosition({x, 0, 1.2f});
         auto& pool = gun.addComponent<BulletPooling>();
         pool.pooledObject = shot;
+        addMuzzleFlash(gun);
         rig.guns.push_back(&pool);
         rig.detection->bulletPoolingObjects.push_back(gun);
     }
@@ -68,6 +91,7 @@ void buildGuns(Scene& s, PlaneRig& rig, SceneObject& shot) {
         gun.transform().setLocalPosition({x, 0.3f, 2.0f});
         auto& pool = gun.addComponent<BulletPooling>();
         pool.pooledObject = shot;
+        addMuzzleFlash(gun);
         rig.boosterGuns.push_back(&pool);
     }
     boosterGuns.setActive(false);
@@ -79,6 +103,16 @@ void buildBoosterFlame(Scene& s, PlaneRig& rig) {
     flame.setTag("booster");
     flame.transform().setLocalPosition({0, 0, -2.2f});
     particles(flame, Color{1.0f, 0.55f, 0.1f}, {.duration = 0.3f, .speed = 4, .loop = true});
+    // A cone of flame from the tail, white-hot inside.
+    const Quat backwards = Quat::fromEuler(-90, 0, 0);
+    auto& outer = box(flame, {1.0f, 3.2f, 0.9f}, Color{1.0f, 0.5f, 0.1f, 0.75f}, {0, 0, -1.3f});
+    outer.shape = MeshRenderer::Shape::Pyramid;
+    outer.turn = backwards;
+    outer.glows = true;
+    auto& inner = box(flame, {0.5f, 1.8f, 0.45f}, Color{1.0f, 0.95f, 0.7f}, {0, 0, -0.7f});
+    inner.shape = MeshRenderer::Shape::Pyramid;
+    inner.turn = backwards;
+    inner.glows = true;
     auto& reach = flame.addComponent<BoxCollider>();
     reach.isTrigger = true;
     reach.size = {6, 3, 8};
@@ -91,6 +125,9 @@ void buildShieldBubble(Scene& s, PlaneRig& rig) {
     SceneObject& bubble = s.create("ShieldBubble", rig.root);
     bubble.setTag("ShieldParticle");
     particles(bubble, palette::shield, {.speed = 2.5f, .loop = true});
+    Color glass = palette::shield;
+    glass.a = 0.22f;
+    box(bubble, {6.4f, 3.4f, 6.4f}, glass).shape = MeshRenderer::Shape::Diamond;
     auto& reach = bubble.addComponent<BoxCollider>();
     reach.isTrigger = true;
     reach.size = {6, 3, 6};
@@ -102,7 +139,16 @@ void buildShieldBubble(Scene& s, PlaneRig& rig) {
 void buildCrashFire(Scene& s, PlaneRig& rig) {
     SceneObject& fire = s.create("CrashFire", rig.root);
     particles(fire, Color{1.0f, 0.35f, 0.05f},
-              {.duration = 0.5f, .burstCount = 30, .speed = 3, .loop = true, .playOnWake = true});
+              {.duration = 0.5f, .burstCount = 30, .speed = 3, .loop = true, .playOnWake = true})
+        .size = 0.6f;
+    // The crash itself: a flash and pieces that fall away.
+    particles(s.create("Flash", &fire), Color{1.0f, 0.95f, 0.7f},
+              {.duration = 0.3f, .burstCount = 12, .speed = 4, .playOnWake = true})
+        .size = 1.8f;
+    auto& debris = particles(s.create("Debris", &fire), Color{0.2f, 0.18f, 0.16f},
+                             {.duration = 1.2f, .burstCount = 24, .speed = 9, .playOnWake = true});
+    debris.size = 0.45f;
+    debris.gravity = 14;
     fire.setActive(false);
     rig.detection->fire = fire;
     rig.fire = &fire;
@@ -111,7 +157,8 @@ void buildCrashFire(Scene& s, PlaneRig& rig) {
 void buildHitSparks(Scene& s, PlaneRig& rig) {
     SceneObject& sparks = s.create("HitSparks", rig.root);
     sparks.transform().setLocalPosition({0, 0, 1.5f});
-    particles(sparks, Color{1.0f, 0.9f, 0.4f}, {.duration = 0.2f, .burstCount = 8, .speed = 6});
+    particles(sparks, Color{1.0f, 0.9f, 0.4f}, {.duration = 0.25f, .burstCount = 14, .speed = 9})
+        .size = 0.22f;
     sparks.setActive(false);
     rig.detection->hitParticle = sparks;
     rig.sparks = &sparks;

@@ -23,7 +23,7 @@ struct PlaneRig {
     SceneObject* shieldBubble = nullptr;  // tagged "ShieldParticle", with a trigger of its own
     SceneObject* flame = nullptr;         // booster effect, tagged "booster", with a trigger
     SceneObject* sparks = nullptr;        // played on a hit
-    MeshRenderer* look = nullptr;         // the body's first renderer, blinked by a respawn
+    MeshRenderer* look = nullptr;         // the body's first renderer: its fuselage
     PlaneController* controller = nullptr;
     PlaneDetection* detection = nullptr;
     std::vector<BulletPooling*> guns;

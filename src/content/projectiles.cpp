@@ -23,9 +23,11 @@ SceneObject& projectile(Scene& scene, SceneObject* parent, const char* name, Col
     collider.isTrigger = true;
     collider.size = {0.4f, 0.4f, 1.2f};
     p.addComponent<RigidBody>().isKinematic = true;
+    // Bright and big enough to follow at a glance, whatever the collider's size.
     auto& look = p.addComponent<MeshRenderer>();
-    look.size = {0.25f, 0.25f, 1.0f};
+    look.size = {0.45f, 0.45f, 2.2f};
     look.color = color;
+    look.glows = true;
     return p;
 }
 
@@ -33,9 +35,14 @@ SceneObject& projectile(Scene& scene, SceneObject* parent, const char* name, Col
 // burst on a shield or booster (child 1, inactive until it first plays).
 void enemyHits(Scene& scene, SceneObject& p) {
     p.addComponent<EnemyBulletScript>();
+    // A red glow about a white-hot core.
+    auto look = p.getComponent<MeshRenderer>();
+    look->size = {0.6f, 0.6f, 1.6f};
+    look->color.a = 0.6f;
     auto& core = scene.create("Core", &p).addComponent<MeshRenderer>();
-    core.size = {0.12f, 0.12f, 0.6f};
-    core.color = Color{1.0f, 0.85f, 0.6f};
+    core.size = {0.25f, 0.25f, 1.0f};
+    core.color = Color{1.0f, 0.9f, 0.7f};
+    core.glows = true;
     SceneObject& impact = scene.create("Impact", &p);
     kit::particles(impact, kEnemyShot, {.duration = 0.25f, .burstCount = 10, .speed = 4});
     impact.setActive(false);
@@ -44,7 +51,7 @@ void enemyHits(Scene& scene, SceneObject& p) {
 }  // namespace
 
 SceneObject& makePlayerProjectile(Scene& scene, SceneObject* parent) {
-    SceneObject& p = projectile(scene, parent, "PlayerBullet", Color{1.0f, 0.85f, 0.2f});
+    SceneObject& p = projectile(scene, parent, "PlayerBullet", Color{1.0f, 0.92f, 0.45f});
     p.addComponent<BulletDestroyScript>();
     p.addComponent<BulletMove>().speed = 60;
     p.addComponent<PlayerBulletScript>();

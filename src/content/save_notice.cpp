@@ -1,6 +1,7 @@
 // The save notice: a dark red strip at the foot of the screen, centred below every panel.
 #include "content/save_notice.h"
 
+#include "content/link_notice.h"
 #include "content/scene_kit.h"
 
 namespace contrail {
@@ -40,6 +41,8 @@ void buildSaveNotice(Scene& s) {
     notice.box = back.object();
     notice.label = kit::label(s, "Text", kArea, "", 14, &back.object());
     back.object().setActive(false);
+    // The other note at the foot of the screen goes wherever this one does.
+    buildLinkNotice(s);
 }
 
 }  // namespace contrail

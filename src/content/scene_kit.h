@@ -33,6 +33,7 @@ inline constexpr Color hurdle{0.55f, 0.38f, 0.22f};
 inline constexpr Color rock{0.5f, 0.47f, 0.44f};
 inline constexpr Color tree{0.18f, 0.42f, 0.2f};
 inline constexpr Color hill{0.45f, 0.55f, 0.35f};
+inline constexpr Color water{0.2f, 0.45f, 0.7f};
 inline constexpr Color panel{0.05f, 0.08f, 0.15f, 0.82f};
 inline constexpr Color button{0.16f, 0.42f, 0.85f};
 inline constexpr Color gold{1.0f, 0.8f, 0.2f};

@@ -13,6 +13,7 @@
 #include "contact/random_environment.h"
 #include "contact/range_detection.h"
 #include "contact/set_enemies_with_kilometers.h"
+#include "content/models.h"
 #include "content/scene_kit.h"
 #include "platform/engine/random.h"
 #include "platform/physics/rigid_body.h"
@@ -35,6 +36,12 @@ constexpr int kTilesPerBlock = 5;
 constexpr float kResetBehind = 600;  // how far before its block a block's spawns come back
 constexpr float kNormalRoom = 19;    // how far out things may sit: the plane reaches 20
 constexpr float kWideRoom = 33;      // ... and 35 on a widened stretch
+// Every block crosses a river on a bridge, in its second tile (never a widened one): the plane
+// flies beneath the deck, low enough for its guns to knock the bridge down. It stands where no
+// crash happens in the 20 units beyond it, so a stopped camera never looks down on its deck
+// instead of the wreck (the heavy enemy at 70, the obstacle at 110).
+constexpr float kRiverStart = 76;  // from the block's start
+constexpr float kRiverEnd = 88;
 
 struct Groups {
     SceneObject* normal;
@@ -44,7 +51,8 @@ struct Groups {
     std::vector<Vec3> shipOffsets;        // of each part from the group
 };
 
-SceneObject& buildEnemy(Scene& s, SceneObject& parent, Vec3 pos, bool heavy, SceneObject& shot) {
+SceneObject& buildEnemy(Scene& s, SceneObject& parent, Vec3 pos, bool heavy, bool moving,
+                        SceneObject& shot) {
     SceneObject& e = s.create(heavy ? "HeavyEnemy" : "Enemy", &parent);
     e.setTag("Enemy");
     e.transform().setPosition(pos);
@@ -53,10 +61,11 @@ SceneObject& buildEnemy(Scene& s, SceneObject& parent, Vec3 pos, bool heavy, Sce
     // Heavy enemies are hidden when the run starts, so they look at the plane from the start.
     e.addComponent<LookAt>().setEnabled(heavy);
     SceneObject& look = s.create("Body", &e);  // child 0
-    Color color = heavy ? palette::heavy : palette::enemy;
-    box(look, Vec3{1.4f, 1.0f, 2.2f} * scale, color);
-    Color wing{color.r * 0.8f, color.g * 0.8f, color.b * 0.8f};
-    box(look, Vec3{3.2f, 0.2f, 0.9f} * scale, wing);
+    models::enemy(look,
+                  heavy    ? models::EnemyKind::Heavy
+                  : moving ? models::EnemyKind::Moving
+                           : models::EnemyKind::Normal,
+                  scale);
     SceneObject& guns = s.create("Guns", &e);  // child 1: the gun holder
     SceneObject& gun = s.create("GunPoint", &guns);
     gun.transform().setLocalPosition({0, 0, 1.4f * scale});
@@ -83,9 +92,7 @@ void buildShipGroup(Scene& s, Groups& g, SceneObject& shot) {
     controller.speed = 8;  // the plane flies at 10 in the zone and must catch it up firing
     controller.setEnabled(false);
     SceneObject& hull = s.create("Hull", &ship);  // the ship's child 0: hull and gun holder
-    box(hull, {16, 4, 14}, palette::ship);
-    box(hull, {6, 3, 6}, Color{0.45f, 0.2f, 0.2f}, {0, 3, -2});
-    box(hull, {28, 0.6f, 5}, palette::ship, {0, 0, -3});
+    models::giantShip(hull);
     for (float x : {-10.0f, -4.0f, 4.0f, 10.0f}) {
         SceneObject& gun = s.create("GunPoint", &hull);
         gun.transform().setLocalPosition({x, 0, -8});
@@ -106,7 +113,7 @@ void buildShipGroup(Scene& s, Groups& g, SceneObject& shot) {
         SceneObject& rock = s.create("Escort", &group);
         rock.setTag("Astroid");
         rock.transform().setLocalPosition({x, 4, 100});
-        box(rock, {2.6f, 2.6f, 2.6f}, palette::rock);
+        models::asteroid(rock);
         rock.addComponent<BoxCollider>().size = {2.6f, 2.6f, 2.6f};
         rock.addComponent<MoveTowardsPlayer>().distance = 0.25f;
         rock.getComponent<MoveTowardsPlayer>()->setEnabled(false);
@@ -126,12 +133,12 @@ void buildScenery(Scene& s, SceneObject& block, float z0) {
         for (float side : {-1.0f, 1.0f}) {
             float x = side * Random::between(46.0f, 70.0f);
             float h = Random::between(5.0f, 11.0f);
-            solid(s, "Tree", {x, h / 2, z0 + dz}, {3, h, 3}, palette::tree, &trees);
+            models::tree(marker(s, "Tree", {x, h / 2, z0 + dz}, &trees), h);
         }
     }
     for (float dz = 50; dz < kBlockLength; dz += 100)
         for (float side : {-1.0f, 1.0f})
-            solid(s, "Hill", {side * 70, 3, z0 + dz}, {40, 6, 60}, palette::hill, &hills);
+            models::hill(marker(s, "Hill", {side * 70, 5, z0 + dz}, &hills), 10);
     trees.setActive(false);
     hills.setActive(false);
     random.envos = {trees, hills};
@@ -162,7 +169,17 @@ void buildGround(Block& b) {
         float zt = b.z0 + kTileLength * static_cast<float>(t);
         Color c = t % 2 ? palette::ground : palette::groundDark;
         if (b.wideTile(t)) c = palette::wideGround;
-        solid(s, "Tile", {0, -0.5f, zt + kTileLength / 2}, {kWidth, 1, kTileLength}, c, &b.obj);
+        float r0 = b.z0 + kRiverStart, r1 = b.z0 + kRiverEnd;
+        if (r0 > zt && r1 < zt + kTileLength) {
+            // The tile in two, with the river between: water is ground too, a little lower.
+            solid(s, "Tile", {0, -0.5f, (zt + r0) / 2}, {kWidth, 1, r0 - zt}, c, &b.obj);
+            solid(s, "Tile", {0, -0.5f, (r1 + zt + kTileLength) / 2},
+                  {kWidth, 1, zt + kTileLength - r1}, c, &b.obj);
+            solid(s, "River", {0, -0.7f, (r0 + r1) / 2}, {kWidth, 1, r1 - r0}, palette::water,
+                  &b.obj);
+        } else {
+            solid(s, "Tile", {0, -0.5f, zt + kTileLength / 2}, {kWidth, 1, kTileLength}, c, &b.obj);
+        }
         for (float x : {-kWidth / 2 + 2, kWidth / 2 - 2})
             solid(s, "Pylon", {x, 1.5f, zt + kTileLength / 2}, {1, 3, 1}, palette::pylon, &b.obj);
         float lane = b.wideTile(t) ? 37 : 22;  // lane posts just outside the plane's reach
@@ -202,7 +219,7 @@ void buildEnemyPair(Block& b, Groups& g, float x, float z, SceneObject& enemySho
         reset.normalEnemyPositions.push_back(b.anchor({x, 3, z}));
         parent = &rig;
     }
-    SceneObject& normal = buildEnemy(s, *parent, {x, 3, z}, false, enemyShot);
+    SceneObject& normal = buildEnemy(s, *parent, {x, 3, z}, false, moving, enemyShot);
     if (moving) {
         auto& swing = normal.addComponent<TweenAnimation>();
         swing.from = {-8, 0, 0};
@@ -212,7 +229,7 @@ void buildEnemyPair(Block& b, Groups& g, float x, float z, SceneObject& enemySho
     }
     reset.normalEnemies.push_back(normal);
     reset.normalEnemyPositions.push_back(b.anchor({x, 3, z}));
-    SceneObject& heavy = buildEnemy(s, *g.heavy, {-x, 4, z + 30}, true, enemyShot);
+    SceneObject& heavy = buildEnemy(s, *g.heavy, {-x, 4, z + 30}, true, false, enemyShot);
     reset.normalEnemies.push_back(heavy);
     reset.normalEnemyPositions.push_back(b.anchor({-x, 4, z + 30}));
 }
@@ -226,7 +243,10 @@ void buildPickup(Block& b, float room, float z) {
     SceneObject& pickup = s.create(fuel ? "Fuel" : "Shield", &b.obj);
     pickup.setTag(pickup.name());
     pickup.transform().setPosition({Random::between(-room, room), 3, z});
-    box(pickup, {1.6f, 1.6f, 1.6f}, color);
+    if (fuel)
+        models::fuelCan(pickup);
+    else
+        models::shieldGem(pickup);
     auto& reach = pickup.addComponent<BoxCollider>();
     reach.isTrigger = true;
     reach.size = {2.5f, 3, 2.5f};
@@ -236,24 +256,41 @@ void buildPickup(Block& b, float room, float z) {
     (fuel ? b.reset->fuels : b.reset->shield).push_back(pickup);
 }
 
-// A hurdle half the time, a spinning asteroid a quarter of the time, else nothing; `room` out
-// to either side.
-void buildObstacle(Block& b, float room, float z) {
+enum class Obstacle { Hurdle, BushHurdle, Asteroid };
+
+// Something the recycling puts back at its anchor, solid again: a passed hurdle stays passable
+// and a bridge stays down until its block comes round again.
+void recycled(Block& b, SceneObject& o, Vec3 at) {
+    b.reset->normalEnemies.push_back(o);
+    b.reset->normalEnemyPositions.push_back(b.anchor(at));
+}
+
+// A hurdle, a hedge of bushes or a spinning asteroid at `z`, `room` out to either side.
+void buildObstacle(Block& b, Obstacle kind, float room, float z) {
     Scene& s = b.s;
-    float roll = Random::unit();
     Vec3 at{Random::between(-room, room), 2, z};
-    if (roll < 0.5f) {
-        SceneObject& h = solid(s, "Hurdle", at, {6, 4, 2}, palette::hurdle, &b.obj);
+    if (kind == Obstacle::Hurdle) {
+        SceneObject& h = s.create("Hurdle", &b.obj);
         h.setTag("Hurdle");
+        h.transform().setPosition(at);
         h.addComponent<BoxCollider>().size = {6, 4, 2};
-        // A passed hurdle stays passable until its block comes round again.
-        b.reset->normalEnemies.push_back(h);
-        b.reset->normalEnemyPositions.push_back(b.anchor(at));
-    } else if (roll < 0.75f) {
+        models::hurdle(h);
+        recycled(b, h, at);
+    } else if (kind == Obstacle::BushHurdle) {
+        at.y = 1.5f;
+        SceneObject& h = s.create("BushHurdle", &b.obj);
+        h.setTag("BushHurdle");
+        h.transform().setPosition(at);
+        h.addComponent<BoxCollider>().size = {8, 3, 2.4f};
+        models::bushes(h);
+        recycled(b, h, at);
+    } else {
         at.y = 3;
-        SceneObject& a = solid(s, "Asteroid", at, {2.6f, 2.6f, 2.6f}, palette::rock, &b.obj);
+        SceneObject& a = s.create("Asteroid", &b.obj);
         a.setTag("Astroid");
+        a.transform().setPosition(at);
         a.addComponent<BoxCollider>().size = {2.6f, 2.6f, 2.6f};
+        models::asteroid(a);
         auto& spin = a.addComponent<RotationScript>();
         spin.x = 1.2f;
         spin.y = 0.7f;
@@ -263,14 +300,30 @@ void buildObstacle(Block& b, float room, float z) {
     }
 }
 
+// The bridge over the block's river. Its deck spans the track above the plane; the plane flies
+// through beneath it, and a volley knocks it down.
+void buildBridge(Block& b) {
+    Scene& s = b.s;
+    Vec3 at{0, 0, b.z0 + (kRiverStart + kRiverEnd) / 2};
+    SceneObject& bridge = s.create("Bridge", &b.obj);
+    bridge.setTag("Bridge");
+    bridge.transform().setPosition(at);
+    auto& reach = bridge.addComponent<BoxCollider>();
+    reach.isTrigger = true;  // the plane passes; the plane's shots meet it
+    reach.size = {kWidth, 3.4f, 6};
+    reach.center = {0, 3.8f, 0};
+    models::bridge(bridge, kWidth);
+    recycled(b, bridge, at);
+}
+
 // One spawn slot at `z`: an enemy pair, then a pickup and an obstacle further on, all within
 // the room at the slot.
-void buildSpawnSlot(Block& b, Groups& g, float z, SceneObject& enemyShot) {
+void buildSpawnSlot(Block& b, Groups& g, float z, Obstacle obstacle, SceneObject& enemyShot) {
     float room = b.roomAt(z);
     float x = Random::between(-room, room);
     buildEnemyPair(b, g, x, z, enemyShot);
     buildPickup(b, room, z + 45);
-    buildObstacle(b, room, z + 70);
+    buildObstacle(b, obstacle, room, z + 70);
 }
 
 // The giant ship's group waits just ahead of the recycling trigger; every fifth enemy-set
@@ -299,7 +352,13 @@ void buildBlock(Scene& s, int index, Groups& g, SceneObject& enemyShot) {
     buildGround(b);
     buildScenery(s, obj, z0);
     buildRecycling(b, g);
-    for (float slot : {40.0f, 140.0f, 240.0f}) buildSpawnSlot(b, g, z0 + slot, enemyShot);
+    // Each block holds every kind of obstacle once, in an order of its own, so the first
+    // minute of a run meets them all.
+    Obstacle kinds[] = {Obstacle::Hurdle, Obstacle::BushHurdle, Obstacle::Asteroid};
+    for (int i = 2; i > 0; --i) std::swap(kinds[i], kinds[Random::between(0, i + 1)]);
+    const float slots[] = {40, 140, 240};
+    for (int i = 0; i < 3; ++i) buildSpawnSlot(b, g, z0 + slots[i], kinds[i], enemyShot);
+    buildBridge(b);
     buildShipSpawn(b, g);
     // Once the plane is past it, the block jumps a lap ahead.
     SceneObject& jump = zone(s, "TileEnd", {0, 5, z0 + kBlockLength + 40}, {kWidth, 40, 2}, &obj);

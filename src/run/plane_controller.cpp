@@ -9,6 +9,10 @@
 
 namespace contrail {
 
+namespace {
+constexpr float kKeyRampSeconds = 0.2f;  // from a key's press to the full steering rate
+}
+
 void PlaneController::start() {
     storeSpeed = movingSpeed;
     Time::setTimeScale(1);
@@ -42,7 +46,13 @@ void PlaneController::afterUpdate() {
         t.setPosition({mathf::clamp(p.x, minPositionLimit, maxpositionLimit), p.y, p.z});
     }
     if (!touchControl) return;
-    float a = Input::axis("Mouse X");
+    steerByKeys(dt);
+    const float drag = Input::axis("Mouse X");
+    // The keys and the stick steer at the rate a brisk drag reaches; without a touch they roll
+    // the body as the drag of a finger does.
+    steer_ = drag + keySteer_ * Input::steerAxis();
+    steerWithoutTouch_ = keySteer_ != 0 || (drag != 0 && !Input::pointerHeld(0));
+    float a = steer_;
     // Sideways only: height and forward position stay as they are.
     Vec3 before = t.position();
     Vec3 side = t.right() * (a * dt * transformSpeed);
@@ -54,9 +64,16 @@ void PlaneController::afterUpdate() {
     RotateWithSwap();
 }
 
+void PlaneController::steerByKeys(float dt) {
+    float want = Input::axis("Horizontal");
+    // Let go, or turned about: the rate builds up again from nothing.
+    if (want == 0 || want * keySteer_ < 0) keySteer_ = 0;
+    if (want != 0) keySteer_ = mathf::clamp(keySteer_ + want * dt / kKeyRampSeconds, -1.0f, 1.0f);
+}
+
 void PlaneController::RotateWithSwap() {
-    if (isRotate) {
-        float a = Input::axis("Mouse X");
+    if (isRotate || steerWithoutTouch_) {
+        float a = isRotate && !steerWithoutTouch_ ? Input::axis("Mouse X") : steer_;
         rotatingObj = mathf::clamp(rotatingObj + a * rotationSpeed, minRotation, maxRotation);
         if (planeBody) {
             // The root's quaternion components read as angles, as the plane has always done;

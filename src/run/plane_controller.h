@@ -49,6 +49,12 @@ class PlaneController : public ComponentOf<PlaneController> {
     // How the plane stood before its first frame, on the runway.
     float flyingHeight_ = 0;
     Quat heading_;
+    // The steering keys' share of the full steering rate, -1..1: it builds up while a key is
+    // held, so that a tap nudges.
+    float keySteer_ = 0;
+    float steer_ = 0;                 // this frame's steering, in "Mouse X" units: drag and keys
+    bool steerWithoutTouch_ = false;  // keys or a gamepad's stick steer: the body rolls too
+    void steerByKeys(float dt);
 
     static inline SharedState::Reset resetShared{[] { Instance = {}; }};
 };

@@ -1,6 +1,7 @@
 // The player's gun points.
 #include "weapons/bullet_pooling.h"
 
+#include "platform/engine/time.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
 #include "weapons/pool_search.h"
@@ -21,6 +22,7 @@ void BulletPooling::Fire() {
     Ref<SceneObject> shot = GetPooledObject();
     if (!shot) return;
     launch(*shot, transform());
+    lastShotAt = Time::time();
     if (GameLogic::booster) callLater("Fire", 0.25f, [this] { Fire(); });
 }
 

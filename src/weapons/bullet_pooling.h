@@ -18,6 +18,7 @@ class BulletPooling : public ComponentOf<BulletPooling> {
     bool willGrow = true;
     std::vector<Ref<SceneObject>> pooledObjects;
     bool isThisPlaneSelected = false;
+    double lastShotAt = -1;  // game seconds of the last shot, for the muzzle flash
 
     void wake() override { Instance = *this; }
     void start() override;

@@ -107,10 +107,10 @@ void PlayerBulletScript::hitShip(SceneObject& ship) {
 Sequence PlayerBulletScript::BlinkOnHit(Ref<SceneObject> ship) {
     co_await wait(0.1f);
     if (!ship) co_return;  // gone with its group in the meantime
-    auto look = ship->child(0).getComponent<MeshRenderer>();
-    look->material = Color::grey();
+    Ref<SceneObject> hull = ship->child(0);
+    MeshRenderer::tintAll(*hull, Color::grey());
     co_await wait(0.1f);
-    look->material = Color::white();
+    if (hull) MeshRenderer::tintAll(*hull, Color::white());
     object().setActive(false);
 }
 

@@ -492,6 +492,79 @@ TEST(SimulatedAds, OnScreenAFullScreenAdHoldsTheGameAndShowsWhatItIs) {
     EXPECT_FALSE(world.scene().find("SdkFullScreen"));
 }
 
+// As a real one does, a full-screen ad offers its close button after a second. A video closed
+// early pays no reward; an interstitial closed early closes as if it had run out.
+TEST(SimulatedAds, AFullScreenAdCanBeClosedAfterASecondAndAnEarlyVideoPaysNothing) {
+    struct Listener : sdk::AdsListener {
+        std::vector<std::string> heard;
+        void onInterstitialClosed() override { heard.push_back("interstitial closed"); }
+        void onRewardedVideoFinished(double, const std::string&) override {
+            heard.push_back("video finished");
+        }
+        void onRewardedVideoClosed(bool finished) override {
+            heard.push_back(finished ? "video closed, finished" : "video closed early");
+        }
+    };
+    for (int type : {sdk::AdType::RewardedVideo, sdk::AdType::Interstitial}) {
+        SCOPED_TRACE(type);
+        test::TestWorld world;
+        sdk::SimulatedOptions o;
+        o.visible = true;
+        auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+        Listener listener;
+        sdks.ads().setRewardedVideoCallbacks(&listener);
+        sdks.ads().setInterstitialCallbacks(&listener);
+        sdks.ads().initialize("key", 647, true);
+        sdks.ads().makeLoaded(type);
+        world.step();
+        sdks.ads().show(type);
+        world.step(59);
+        EXPECT_FALSE(world.scene().find("AdClose")) << "not in its first second";
+        world.step();
+        Ref<SceneObject> close = world.scene().find("AdClose");
+        ASSERT_TRUE(close);
+        ASSERT_TRUE(close->activeInHierarchy());
+        ASSERT_TRUE(close->getComponent<Button>()->click());
+        EXPECT_FALSE(sdks.ads().fullScreenShowing());
+        EXPECT_FALSE(world.engine().suspended()) << "the game goes on";
+        EXPECT_TRUE(listener.heard.empty()) << "nothing is delivered inside the click";
+        world.step();
+        const std::vector<std::string> early =
+            type == sdk::AdType::RewardedVideo ? std::vector<std::string>{"video closed early"}
+                                               : std::vector<std::string>{"interstitial closed"};
+        EXPECT_EQ(listener.heard, early);
+        world.stepSeconds(3);
+        EXPECT_EQ(listener.heard, early) << "the ad's own end no longer comes";
+        EXPECT_FALSE(world.scene().find("SdkFullScreen"));
+        EXPECT_FALSE(AudioListener::pause());
+
+        // Watched to its end, the video still pays.
+        if (type != sdk::AdType::RewardedVideo) continue;
+        listener.heard.clear();
+        sdks.ads().makeLoaded(type);
+        sdks.ads().show(type);
+        world.stepSeconds(3.1);
+        EXPECT_EQ(listener.heard,
+                  (std::vector<std::string>{"video finished", "video closed, finished"}));
+    }
+}
+
+// The banner stays a strip at the foot of the screen, whatever else is up.
+TEST(SimulatedAds, TheBannerStaysSmall) {
+    test::TestWorld world;
+    sdk::SimulatedOptions o;
+    o.visible = true;
+    auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+    sdks.ads().initialize("key", 647, true);
+    sdks.ads().show(sdk::AdType::BannerBottom, "banner");
+    world.step();
+    Ref<SceneObject> banner = world.scene().find("SdkBanner");
+    ASSERT_TRUE(banner);
+    const Rect r = banner->getComponent<Image>()->rect;
+    EXPECT_LE(r.width * r.height, 0.02f * 1280 * 720);
+    EXPECT_GE(r.y + r.height, 700);
+}
+
 }  // namespace
 }  // namespace contrail
 

@@ -7,16 +7,19 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "app/app.h"
 #include "contrail_version.h"
+#include "platform/engine/log.h"
 #include "platform/engine/shared_state.h"
 #include "platform/services/audio_system.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/preferences.h"
+#include "support/sky_colour.h"
 #include "support/temp_dir.h"
 
 namespace contrail {
@@ -62,11 +65,22 @@ TEST(CommandLine, BadFlagsAndValuesExitTwoWithTheUsage) {
         {{"--player", "idle", "--scene", "GamePlay"}, 2},  // players play from launch
         {{"--headless", "--player", "menu", "--seconds", "5"}, std::nullopt},
         {{"--headless", "--autopilot", "--seconds", "5", "--seed", "9"}, std::nullopt},
+        // Headless, something has to end the run: a player, a length or a single frame.
+        {{"--headless"}, 2},
+        {{"--headless", "--scene", "GamePlay"}, 2},
+        {{"--headless", "--seconds", "0"}, 2},
+        {{"--headless", "--autopilot"}, std::nullopt},
+        {{"--headless", "--seconds", "3"}, std::nullopt},
+        {{"--headless", "--screenshot", "a.png", "--at", "2"}, std::nullopt},
+        {{"--headless", "--verify-replay", "a.replay"}, std::nullopt},
+        {{"--headless", "--replay", "a.replay", "--screenshot", "a.png"}, std::nullopt},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"contrail"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        SCOPED_TRACE(c.args[0]);
+        std::string shown;
+        for (const char* a : c.args) shown += std::string(a) + " ";
+        SCOPED_TRACE(shown);
         AppOptions o;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -178,6 +192,31 @@ TEST(Audio, HeadlessIsSilentTheWindowUsesTheDevice) {
     saved ? setenv("SDL_AUDIODRIVER", restore.c_str(), 1) : unsetenv("SDL_AUDIODRIVER");
 }
 
+// The data folder's log has the whole text; the terminal only what needs a look, unless
+// --verbose asks for the rest.
+TEST(LogFile, TheDataFoldersLogHasEverythingTheTerminalTheWarnings) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        TempDir dir{"contrail-app"};
+        AppOptions o;
+        o.player = "autopilot";
+        o.seconds = 3;
+        o.seed = 2;
+        o.verbose = verbose;
+        o.dataDir = dir.path().string();
+        bool echo = Log::echo();
+        Log::setEcho(true);
+        testing::internal::CaptureStderr();
+        run(o);
+        std::string err = testing::internal::GetCapturedStderr();
+        Log::setEcho(echo);
+        std::ifstream in(dir / kLogFileName);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NE(text.find("[info] "), std::string::npos) << text;
+        EXPECT_EQ(err.find("[info] ") != std::string::npos, verbose) << err;
+    }
+}
+
 TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {
     TempDir dir{"contrail-app"};
     AppOptions o;
@@ -281,9 +320,7 @@ TEST(Screenshot, FlightShowsTheHudBarsAndThePlane) {
         auto* p = static_cast<Uint8*>(img->pixels) + y * img->pitch + x * 4;
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    auto isSky = [](std::array<int, 3> c) {
-        return std::abs(c[0] - 135) < 12 && std::abs(c[1] - 199) < 12 && std::abs(c[2] - 240) < 12;
-    };
+    auto isSky = [](std::array<int, 3> c) { return test::looksLikeSky(c[0], c[1], c[2]); };
     auto notSky = [&](SDL_Rect r) {
         int n = 0;
         for (int y = r.y; y < r.y + r.h; ++y)

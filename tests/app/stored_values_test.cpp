@@ -20,6 +20,7 @@
 #include "platform/services/data_folder.h"
 #include "platform/services/preferences.h"
 #include "progress/stored_keys.h"
+#include "support/sky_colour.h"
 #include "support/temp_dir.h"
 
 namespace contrail {
@@ -103,9 +104,7 @@ double notSky(SDL_Surface* img, SDL_Rect r) {
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x) {
             auto* p = static_cast<Uint8*>(img->pixels) + y * img->pitch + x * 4;
-            bool sky =
-                std::abs(p[0] - 135) < 12 && std::abs(p[1] - 199) < 12 && std::abs(p[2] - 240) < 12;
-            n += !sky;
+            n += !test::looksLikeSky(p[0], p[1], p[2]);
         }
     return static_cast<double>(n) / (r.w * r.h);
 }

@@ -681,9 +681,23 @@ TEST_F(ContactTest, TheRespawnBlinksAndHandsBackControlAtThreeAndAHalfSeconds) {
 
     world.stepSeconds(1.0 - 1.0 / 60);
     EXPECT_FALSE(run.plane().body->activeSelf());
+    // Every part of the model blinks together: the wings and the canopy with the fuselage.
+    std::vector<MeshRenderer*> parts;
+    std::vector<SceneObject*> open{run.plane().body};
+    while (!open.empty()) {
+        SceneObject* o = open.back();
+        open.pop_back();
+        for (MeshRenderer* m : o->getComponents<MeshRenderer>()) parts.push_back(m);
+        for (SceneObject* c : o->children()) open.push_back(c);
+    }
+    ASSERT_GT(parts.size(), 2u);
     std::string blink;
     for (int i = 0; i < 6; ++i) {
         world.step(i == 0 ? 1 : 6);
+        Color want = i % 2 ? Color::white() : Color::black();
+        int tinted = 0;
+        for (MeshRenderer* m : parts) tinted += m->material == want;
+        EXPECT_EQ(tinted, static_cast<int>(parts.size())) << "at blink " << i;
         blink += run.plane().look->material == Color::black() ? 'B' : 'W';
     }
     EXPECT_EQ(blink, "BWBWBW");

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "content/gameplay_scene.h"
+#include "content/link_notice.h"
 #include "content/menu_scenes.h"
 #include "content/save_notice.h"
 #include "content/scenes.h"
 #include "platform/sdk/simulated_sdk.h"
+#include "platform/services/device.h"
 #include "platform/services/preferences.h"
 #include "platform/ui/text.h"
 #include "support/small_disk.h"
@@ -50,6 +52,35 @@ TEST_F(SaveNoticeTest, ShowsWhileTheDiskIsFullOnEveryScreenAndGoesWhenCommitsGoI
     world.step(2);
     EXPECT_EQ(shown(), "(hidden)");
     EXPECT_EQ(Preferences::getInt("Coins"), 40);
+}
+
+// A link that cannot be opened says so on the screen for a few seconds, on every screen.
+TEST_F(SaveNoticeTest, ALinkThatCannotBeOpenedIsToldOnTheScreen) {
+    auto linkShown = [&]() -> std::string {
+        Ref<SceneObject> root = world.scene().find("LinkNotice");
+        if (!root) return "(none)";
+        SceneObject& box = root->child(0);
+        if (!box.activeInHierarchy()) return "(hidden)";
+        return box.child(0).getComponent<Text>()->text;
+    };
+    Device::setHeadless(false);
+    Device::setSpawner([](const std::vector<std::string>&) { return false; });
+    for (const char* scene : {kMainMenuScene, kGamePlayScene}) {
+        SCOPED_TRACE(scene);
+        world.engine().loadSceneNow(scene);
+        world.step();
+        EXPECT_EQ(linkShown(), "(hidden)");
+        EXPECT_FALSE(Device::openUrl("https://example.com/more"));
+        world.step();
+        EXPECT_EQ(linkShown(),
+                  "Could not open https://example.com/more: no program to open links with "
+                  "(xdg-open) was found");
+        EXPECT_EQ(world.log().count(LogLevel::Warning, "Could not open https://example.com/more"),
+                  1);
+        world.step(LinkNotice::kShownFrames);
+        EXPECT_EQ(linkShown(), "(hidden)");
+        world.log().clear();
+    }
 }
 
 TEST(SaveNoticeWords, NameWhatIsInTheWay) {

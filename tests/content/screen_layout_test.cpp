@@ -11,6 +11,7 @@
 #include "content/menu_scenes.h"
 #include "content/scenes.h"
 #include "platform/sdk/simulated_sdk.h"
+#include "platform/services/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -188,6 +189,48 @@ TEST_F(Screens, TheEndOfARunShowsOnePanelAtATime) {
     world.stepSeconds(4.5);
     EXPECT_EQ(panelsUp(), std::vector<std::string>{"RunOverPanel"});
     EXPECT_EQ(world.errors(), 0);
+}
+
+// The run's hints name the controls of the device last used, and change as the player picks
+// up the other one.
+TEST(ControlHints, TheHintsNameTheControlsOfTheDeviceInHand) {
+    struct Source : ScriptedInput {
+        InputDevice device = InputDevice::KeyboardMouse;
+        InputDevice lastDevice() const override { return device; }
+    };
+    TestWorld world;
+    world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+    registerScenes(world.engine().registry());
+    auto source = std::make_shared<Source>();
+    world.engine().system<InputSystem>()->setSource(source);
+    world.engine().loadSceneNow(kGamePlayScene);
+    world.step();
+    auto texts = [&] {
+        std::string all;
+        for (const char* name : {"StartPanel", "PausePanel", "FireButton", "BoosterButton"})
+            world.scene().forEachObject([&](SceneObject& o) {
+                if (!o.isDescendantOf(*named(world.scene(), name))) return;
+                if (auto t = o.getComponent<Text>()) all += t->text + "\n";
+            });
+        return all;
+    };
+    std::string keys = texts();
+    EXPECT_NE(keys.find("arrow keys"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("START  (Space)"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("RESUME  (Esc)"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("(hold P)"), std::string::npos) << keys;
+    source->device = InputDevice::Gamepad;
+    world.step();
+    std::string pad = texts();
+    EXPECT_NE(pad.find("left stick"), std::string::npos) << pad;
+    EXPECT_NE(pad.find("START  (Y)"), std::string::npos) << pad;
+    EXPECT_NE(pad.find("RESUME  (Start)"), std::string::npos) << pad;
+    EXPECT_NE(pad.find("FIRE  (hold A)"), std::string::npos) << pad;
+    EXPECT_NE(pad.find("BOOST  (X)"), std::string::npos) << pad;
+    EXPECT_EQ(pad.find("arrow keys"), std::string::npos) << pad;
+    source->device = InputDevice::KeyboardMouse;
+    world.step();
+    EXPECT_EQ(texts(), keys);
 }
 
 }  // namespace

@@ -117,6 +117,52 @@ TEST_F(DeviceTest, AMissingOpenerIsLoggedNotFatal) {
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_FALSE(opened);
     EXPECT_EQ(world.log().count(LogLevel::Error, "xdg-open"), 1);
+    auto failures = Device::takeOpenFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].url, "https://example.com");
+    EXPECT_NE(failures[0].why.find("xdg-open"), std::string::npos) << failures[0].why;
+    EXPECT_TRUE(Device::takeOpenFailures().empty()) << "each failure is told once";
+}
+
+// An opener that starts but finds no browser answers later, from its own process: the failure
+// waits for the game to take it. One that opens the address leaves nothing to tell. What either
+// prints stays off the game's terminal.
+TEST_F(DeviceTest, AnOpenerThatFindsNoBrowserIsToldLater) {
+    test::TempDir dir{"contrail-opener"};
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.path().string() + ":" + oldPath).c_str(), 1);
+    Device::setHeadless(false);
+    for (auto [exitCode, why] :
+         {std::pair{3, "no web browser was found"},
+          std::pair{4, "the web browser could not be started"}, std::pair{0, ""}}) {
+        SCOPED_TRACE(exitCode);
+        {
+            std::ofstream script(dir / "xdg-open");
+            script << "#!/bin/sh\necho browser chatter\necho browser chatter >&2\nexit " << exitCode
+                   << "\n";
+        }
+        fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        bool opened = Device::openUrl("https://example.com/more-games");
+        std::vector<Device::OpenFailure> failures;
+        for (int i = 0; i < (exitCode ? 500 : 50) && failures.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            failures = Device::takeOpenFailures();
+        }
+        std::string printed = testing::internal::GetCapturedStdout();
+        printed += testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(printed.find("chatter"), std::string::npos) << "the opener's words are its own";
+        if (exitCode == 0) {
+            EXPECT_TRUE(failures.empty());
+            continue;
+        }
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].url, "https://example.com/more-games");
+        EXPECT_EQ(failures[0].why, why);
+    }
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(DeviceTest, VibrateCountsAndQuitAsksTheEngine) {

@@ -1,7 +1,9 @@
-// Particle bursts and tweened motion, both in game time.
+// Particle bursts, trails and tweened motion, all in game time.
 #include <gtest/gtest.h>
 
+#include "platform/engine/time.h"
 #include "platform/services/particle_effect.h"
+#include "platform/services/trail.h"
 #include "platform/services/tween_animation.h"
 #include "support/test_world.h"
 
@@ -87,6 +89,67 @@ TEST_F(ParticleTest, LoopingAndPlayOnAwake) {
     world.step(45);
     EXPECT_TRUE(sparkle.isPlaying());
     EXPECT_NEAR(sparkle.elapsed(), 0.25f, 1e-5f);
+}
+
+TEST_F(ParticleTest, PlayingAnEffectPlaysTheActiveEffectsBeneathItAndDebrisFalls) {
+    auto& debris = world.create("debris", &fx.object()).addComponent<ParticleEffect>();
+    debris.duration = 1;
+    debris.burstCount = 12;
+    debris.speed = 4;
+    debris.gravity = 10;
+    auto& hidden = world.create("hidden", &debris.object()).addComponent<ParticleEffect>();
+    hidden.object().setActive(false);
+    world.step();
+    fx.play();
+    EXPECT_TRUE(debris.isPlaying());
+    EXPECT_FALSE(hidden.isPlaying());
+    EXPECT_EQ(fx.playCount(), 1);
+    EXPECT_EQ(debris.playCount(), 1);
+    debris.restart();  // on its own: the one above is not played again
+    EXPECT_EQ(fx.playCount(), 1);
+
+    world.step(20);  // a third of a second: the same spread, half g t^2 lower
+    auto flying = fx.particles(), falling = debris.particles();
+    ASSERT_EQ(flying.size(), falling.size());
+    for (std::size_t i = 0; i < flying.size(); ++i) {
+        EXPECT_NEAR(falling[i].x, flying[i].x, 1e-4f);
+        EXPECT_NEAR(falling[i].y, flying[i].y - 0.5f * 10 / 9.0f, 1e-4f);
+    }
+}
+
+TEST(Trails, KeepASecondOfPointsBreakAtJumpsAndStandStillWhilePaused) {
+    TestWorld world;
+    auto& trail = world.add<Trail>("wingtip");
+    trail.lifetime = 1;
+    trail.maxStep = 6;
+    auto fly = [&](int frames, float step) {
+        for (int i = 0; i < frames; ++i) {
+            trail.transform().translate({0, 0, step}, Space::World);
+            world.step();
+        }
+    };
+    fly(30, 0.5f);
+    EXPECT_EQ(trail.pointCount(), 30);
+    EXPECT_TRUE(trail.point(0).startsAfresh);
+    EXPECT_FALSE(trail.point(29).startsAfresh);
+    EXPECT_EQ(trail.point(29).at, trail.transform().position());
+    fly(60, 0.5f);
+    EXPECT_GE(trail.pointCount(), 60) << "a second's worth";
+    EXPECT_LE(trail.pointCount(), 61);
+    EXPECT_LE(trail.now() - trail.point(0).time, 1.0 + 1e-9);
+
+    trail.transform().translate({20, 0, 0}, Space::World);  // a respawn's jump
+    world.step();
+    EXPECT_TRUE(trail.point(trail.pointCount() - 1).startsAfresh);
+
+    Time::setTimeScale(0);
+    int before = trail.pointCount();
+    fly(10, 0.5f);
+    EXPECT_EQ(trail.pointCount(), before) << "paused: the ribbon stands still";
+    Time::setTimeScale(1);
+
+    trail.setEnabled(false);
+    EXPECT_EQ(trail.pointCount(), 0) << "hidden, it leaves nothing to come back to";
 }
 
 struct TweenCase {

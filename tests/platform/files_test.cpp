@@ -1,5 +1,5 @@
 // File helpers and the data folder: whole reads, atomic writes that leave the old file whole
-// when they fail, and where the data folder comes from.
+// when they fail, where the data folder comes from, and the log file kept in it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/log.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/files.h"
 #include "support/temp_dir.h"
@@ -172,6 +173,79 @@ TEST(DataFolder, OpeningItRemovesTheTemporariesOfWritesCutShort) {
         DataFolder::clear();
         if (other >= 0) ::close(other);
     }
+}
+
+}  // namespace
+}  // namespace contrail
+
+namespace contrail {
+namespace {
+
+std::string wholeFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file takes every level, whatever the terminal shows, and never grows past its bound: the
+// older half is kept once, the oldest dropped.
+TEST(LogFile, TakesEveryLevelAndStaysWithinItsBound) {
+    test::TempDir dir{"contrail-log"};
+    const auto file = dir / "contrail.log";
+    bool echo = Log::echo();
+    Log::setEcho(false);
+    ASSERT_TRUE(Log::openFile(file, 4096));
+    EXPECT_EQ(Log::filePath(), file);
+    Log::info("first information");
+    Log::warning("a warning");
+    Log::error("an error");
+    std::string text = wholeFile(file);
+    EXPECT_NE(text.find("[info] first information\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[warning] a warning\n"), std::string::npos);
+    EXPECT_NE(text.find("[error] an error\n"), std::string::npos);
+
+    for (int i = 0; i < 1000; ++i) Log::info("line " + std::to_string(i) + std::string(40, '.'));
+    EXPECT_LE(fs::file_size(file), 4096u);
+    EXPECT_LE(fs::file_size(dir / "contrail.log.1"), 4096u);
+    EXPECT_NE(wholeFile(file).find("line 999."), std::string::npos) << "the newest is kept";
+    EXPECT_EQ(wholeFile(dir / "contrail.log.1").find("first information"), std::string::npos);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"contrail.log", "contrail.log.1"}));
+
+    // A file already past its bound is moved aside as the next launch opens it.
+    Log::closeFile();
+    { std::ofstream(file, std::ios::app) << std::string(5000, 'x') << "\n"; }
+    ASSERT_TRUE(Log::openFile(file, 4096));
+    Log::info("next launch");
+    EXPECT_EQ(wholeFile(file).find("xxxx"), std::string::npos);
+    EXPECT_NE(wholeFile(file).find("next launch"), std::string::npos);
+    Log::closeFile();
+    EXPECT_TRUE(Log::filePath().empty());
+    Log::info("after closing");
+    EXPECT_EQ(wholeFile(file).find("after closing"), std::string::npos);
+
+    // A folder where the file should be: no file, and the log goes on.
+    fs::create_directory(dir / "taken");
+    EXPECT_FALSE(Log::openFile(dir / "taken", 4096));
+    EXPECT_TRUE(Log::filePath().empty());
+    Log::info("still logging");
+    Log::setEcho(echo);
+}
+
+// The terminal shows from the chosen level up; a capture still sees everything.
+TEST(LogFile, TheTerminalShowsFromItsLevelUp) {
+    bool echo = Log::echo();
+    LogLevel level = Log::echoLevel();
+    Log::setEcho(true);
+    Log::setEchoLevel(LogLevel::Warning);
+    LogCapture capture;
+    testing::internal::CaptureStderr();
+    Log::info("quiet detail");
+    Log::warning("loud warning");
+    Log::error("loud error");
+    std::string err = testing::internal::GetCapturedStderr();
+    Log::setEchoLevel(level);
+    Log::setEcho(echo);
+    EXPECT_EQ(err, "[warning] loud warning\n[error] loud error\n");
+    EXPECT_EQ(capture.entries().size(), 3u);
 }
 
 }  // namespace

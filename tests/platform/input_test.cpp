@@ -222,6 +222,40 @@ TEST_F(SdlInput, TheFirstFingerIsThePointerAndTouchMouseEventsAreNotCountedTwice
 namespace contrail {
 namespace {
 
+// The device last used is the one whose controls the hints name: a gamepad's button or stick
+// makes it the gamepad, a key, click or mouse movement the keyboard and mouse again. A stick
+// resting near its middle does not count.
+TEST(GamepadInput, TheLastDeviceUsedIsTheOneInHand) {
+    SdlInputSource source;
+    InputState state;
+    auto send = [&](SDL_Event e) {
+        source.handleEvent(e);
+        state.clearEdges();
+        source.poll(state);
+        return source.lastDevice();
+    };
+    SDL_Event axis{};
+    axis.type = SDL_CONTROLLERAXISMOTION;
+    axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    axis.caxis.value = 1200;
+    SDL_Event button{};
+    button.type = SDL_CONTROLLERBUTTONDOWN;
+    button.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_LEFT;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 10;
+    EXPECT_EQ(source.lastDevice(), InputDevice::KeyboardMouse);
+    EXPECT_EQ(send(axis), InputDevice::KeyboardMouse) << "a stick at rest";
+    axis.caxis.value = -30000;
+    EXPECT_EQ(send(axis), InputDevice::Gamepad);
+    EXPECT_EQ(send(key), InputDevice::KeyboardMouse);
+    EXPECT_EQ(send(button), InputDevice::Gamepad);
+    EXPECT_EQ(send(motion), InputDevice::KeyboardMouse);
+}
+
 // A gamepad through the window's source: the stick steers as a drag, buttons are keys.
 TEST(GamepadInput, StickSteersAndButtonsFireBoostAndPause) {
     SdlInputSource source;

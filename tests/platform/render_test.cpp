@@ -1,5 +1,6 @@
-// The renderer headless (offscreen driver, software renderer): where boxes land, what hides
-// what, fog, the UI widgets, screenshots; the window's clicks and focus events; the loops.
+// The renderer headless (offscreen driver, software renderer): where shapes land, what hides
+// what, light, fog and sky, shadows and trails, the UI widgets, screenshots; the window's
+// clicks and focus events; the loops.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "platform/services/input.h"
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/particle_effect.h"
+#include "platform/services/shadow.h"
+#include "platform/services/trail.h"
 #include "platform/ui/button.h"
 #include "platform/ui/click_system.h"
 #include "platform/ui/image.h"
@@ -237,6 +240,117 @@ TEST_F(RenderTest, ParticlesOfAPlayingBurstAreDrawn) {
     Pixels after = draw();
     EXPECT_GT(stats().particles, 0);
     EXPECT_GT(after.count([](Rgb c) { return c.b > 150 && c.r < 150; }), 0);
+}
+
+TEST_F(RenderTest, OtherShapesShowOnlyTheFacesThatFaceTheEyeInTheirOwnOutline) {
+    camera();
+    MeshRenderer& m = box({0, 0, 5}, Vec3::one(), Color::red());
+    Square s = project(0, 0, 4.5f, 0.5f);
+    auto inset = [&](float fx, float fy) {  // a point of the front square, -1..1 each way
+        return std::pair<int, int>{static_cast<int>(s.cx + fx * (s.half - 3)),
+                                   static_cast<int>(s.cy - fy * (s.half - 3))};
+    };
+    struct Case {
+        MeshRenderer::Shape shape;
+        int faces, culled;
+        bool topCorner, bottomCorner, centre;  // red there
+    };
+    const Case cases[] = {
+        {MeshRenderer::Shape::Box, 1, 5, true, true, true},
+        {MeshRenderer::Shape::Pyramid, 1, 4, false, true, true},   // a triangle, tip up
+        {MeshRenderer::Shape::Diamond, 4, 4, false, false, true},  // a square on its corner
+        {MeshRenderer::Shape::Wedge, 1, 4, true, true, true},      // its full back faces the eye
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        m.shape = c.shape;
+        Pixels p = draw();
+        EXPECT_EQ(stats().facesDrawn, c.faces);
+        EXPECT_EQ(stats().facesBackCulled, c.culled);
+        auto [tx, ty] = inset(-1, 1);
+        auto [bx, by] = inset(-1, -1);
+        auto [cx, cy] = inset(0, 0);
+        EXPECT_EQ(reddish(p.at(tx, ty)), c.topCorner);
+        EXPECT_EQ(reddish(p.at(bx, by)), c.bottomCorner);
+        EXPECT_EQ(reddish(p.at(cx, cy)), c.centre);
+    }
+    // Turned about its centre: a pyramid lying on its side points its tip to the right.
+    m.shape = MeshRenderer::Shape::Pyramid;
+    m.turn = Quat::fromEuler(0, 0, -90);
+    Pixels p = draw();
+    auto [lx, ly] = inset(-1, 0.9f);
+    auto [rx, ry] = inset(0.9f, 0.9f);
+    EXPECT_TRUE(reddish(p.at(lx, ly))) << "the base, on the left";
+    EXPECT_FALSE(reddish(p.at(rx, ry))) << "beside the tip";
+}
+
+TEST_F(RenderTest, FacesAreShadedByTheSunUnlessTheyGlow) {
+    camera();
+    MeshRenderer& m = box({0, 0, 5}, Vec3::one(), Color::red());
+    Pixels lit = draw();
+    Rgb shaded = lit.at(kW / 2, kH / 2);
+    EXPECT_GT(shaded.r, 60);
+    EXPECT_LT(shaded.r, 250) << "the front face is turned partly from the light";
+    m.glows = true;
+    Pixels glowing = draw();
+    EXPECT_EQ(glowing.at(kW / 2, kH / 2).r, 255);
+}
+
+TEST_F(RenderTest, TheSkyDarkensUpwardsFromTheHorizon) {
+    Camera& cam = camera();
+    Pixels p = draw();
+    EXPECT_TRUE(near(p.at(kW / 2, kH / 2), cam.background, 6)) << "level view: the horizon mid-way";
+    Rgb top = p.at(kW / 2, 0);
+    Rgb high = p.at(kW / 2, kH / 4);
+    EXPECT_LT(top.g, high.g);
+    EXPECT_LT(high.g, static_cast<int>(cam.background.g * 255) - 3);
+    EXPECT_GT(top.g, static_cast<int>(cam.skyTop.g * 255) - 3);
+    EXPECT_TRUE(near(p.at(kW / 2, kH - 1), cam.background, 1)) << "below the horizon: the haze";
+}
+
+TEST_F(RenderTest, AShadowDarkensTheGroundBeneathItsObjectAndFadesAtItsRim) {
+    SceneObject& camObj = camera({0, 10, -10}).object();
+    camObj.transform().setEulerAngles({45, 0, 0});
+    box({0, -0.5f, 10}, {40, 1, 40}, Color::green());
+    SceneObject& plane = world.create("Plane");
+    plane.transform().setPosition({0, 3, 0});
+    auto& shadow = plane.addComponent<Shadow>();
+    shadow.width = 4;
+    shadow.length = 4;
+    shadow.darkness = 0.5f;
+    Pixels dark = draw();
+    shadow.setEnabled(false);
+    Pixels plain = draw();
+    // The ground straight below the plane: (0, 0, 0), 10 down and 10 ahead of the eye, so
+    // on the view's axis.
+    Rgb under = dark.at(kW / 2, kH / 2), ground = plain.at(kW / 2, kH / 2);
+    EXPECT_LT(under.g, ground.g - 30);
+    Square rim = project(0, 0, 14.1f, 2.2f);
+    Rgb beside = dark.at(kW / 2 + static_cast<int>(rim.half) + 4, kH / 2);
+    EXPECT_EQ(beside.g, plain.at(kW / 2 + static_cast<int>(rim.half) + 4, kH / 2).g);
+}
+
+TEST_F(RenderTest, ATrailIsARibbonThatFadesBehindWhatLeftIt) {
+    camera();
+    SceneObject& tip = world.create("Wingtip");
+    auto& trail = tip.addComponent<Trail>();
+    trail.color = Color::red();
+    trail.width = 0.4f;
+    trail.lifetime = 1;
+    // Across the view at depth 10, from the left to the middle in a second.
+    for (int i = 0; i <= 60; ++i) {
+        tip.transform().setPosition({-4 + 4 * i / 60.0f, 0, 10});
+        world.step();
+    }
+    Pixels p = draw();
+    EXPECT_GT(stats().triangles, 50);
+    Square newest = project(-0.2f, 0, 10, 0);
+    Square oldest = project(-3.8f, 0, 10, 0);
+    Rgb fresh = p.at(static_cast<int>(newest.cx), kH / 2);
+    Rgb faded = p.at(static_cast<int>(oldest.cx), kH / 2);
+    EXPECT_GT(fresh.r, faded.r + 60);
+    EXPECT_LT(fresh.g, 120) << "the newest part is nearly the trail's own colour";
+    EXPECT_FALSE(reddish(p.at(kW / 2 + 40, kH / 2))) << "nothing ahead of the wingtip";
 }
 
 TEST_F(RenderTest, SliderAndImageFillTheirShareOfTheirRect) {

@@ -1,9 +1,11 @@
 // The chase and follow cameras and the follow behaviours.
 #include <gtest/gtest.h>
 
+#include "contact/plane_detection.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/services/preferences.h"
 #include "run/move_towards_player.h"
 #include "run/rotation_script.h"
 #include "run/vehicle_camera.h"
@@ -105,6 +107,38 @@ TEST(FollowBehaviours, TheFollowCameraKeepsItsDepthAndFollowsSidewaysAtOnce) {
     EXPECT_FLOAT_EQ(c.x, 5);
     EXPECT_FLOAT_EQ(c.y, 8);
     EXPECT_FLOAT_EQ(c.z, 30 - 12);
+}
+
+TEST(FollowBehaviours, ACrashShakesTheFollowCameraBrieflyUnlessMotionIsReduced) {
+    for (int reduced : {-1, 0, 1}) {  // -1: never stored
+        SCOPED_TRACE(reduced);
+        TestWorld world;
+        if (reduced >= 0) Preferences::setInt("ReducedMotion", reduced);
+        RunFixture run(world);
+        world.step();
+        run.camera->transform().setPosition({0, 8, -12});
+        run.gm->GameStart();
+        world.step();
+        Transform& plane = run.plane().root->transform();
+        auto followed = [&] {
+            Vec3 c = run.camera->transform().position(), p = plane.position();
+            return (c - Vec3{p.x, 8, p.z - 12}).length();
+        };
+        world.step(10);
+        EXPECT_FLOAT_EQ(followed(), 0);
+        PlaneDetection::Instance->fire->setActive(true);  // what every crash lights
+        float most = 0;
+        for (int i = 0; i < 20; ++i) {
+            world.step();
+            most = std::max(most, followed());
+        }
+        if (reduced == 1)
+            EXPECT_FLOAT_EQ(most, 0);
+        else
+            EXPECT_GT(most, 0.1f);
+        world.step(20);  // the shake is over: back on the plane, at its own height
+        EXPECT_NEAR(followed(), 0, 1e-4f);
+    }
 }
 
 TEST(FollowBehaviours, EnemiesFaceThePlaneOnceSwitchedOn) {

@@ -554,5 +554,57 @@ TEST_F(SteeringTest, TheBodyRollsWithTheDragAndLevelsOnRelease) {
     EXPECT_EQ(t().position(), p);
 }
 
+// Held, the arrow keys or A and D steer as a brisk drag does (a tap only nudges: the rate
+// builds up over a fifth of a second), and the body rolls while they do.
+TEST_F(SteeringTest, TheArrowKeysAndADSteerAtTheRateOfABriskDrag) {
+    PlaneController& pc = *run.plane().controller;
+    pc.minPositionLimit = -1000;
+    pc.maxpositionLimit = 1000;
+    // How far one frame of a drag of the full steering rate moves the plane.
+    float x = t().position().x;
+    run.input->pointerDown(0, 0);
+    drag(Input::steerAxis());
+    const float dragStep = t().position().x - x;
+    run.input->pointerUp();
+    world.step();
+    ASSERT_GT(dragStep, 0);
+    struct Case {
+        KeyCode key;
+        float sign;
+    };
+    for (Case c : {Case{KeyCode::Right, 1}, Case{KeyCode::D, 1}, Case{KeyCode::Left, -1},
+                   Case{KeyCode::A, -1}}) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        run.input->press(c.key);
+        x = t().position().x;
+        world.step();
+        const float first = (t().position().x - x) * c.sign;
+        EXPECT_GT(first, 0);
+        EXPECT_LT(first, dragStep / 4) << "a tap nudges";
+        EXPECT_NE(pc.rotatingObj, 0) << "the body rolls into the turn";
+        world.step(20);
+        x = t().position().x;
+        world.step();
+        EXPECT_NEAR((t().position().x - x) * c.sign, dragStep, 1e-3) << "the full rate";
+        EXPECT_FLOAT_EQ(pc.rotatingObj, c.sign > 0 ? pc.maxRotation : pc.minRotation);
+        run.input->release(c.key);
+        world.step();
+        x = t().position().x;
+        world.step();
+        EXPECT_FLOAT_EQ(t().position().x, x) << "let go, it flies straight at once";
+        EXPECT_EQ(run.plane().body->transform().localRotation(), Quat::identity());
+    }
+    // Both ways at once steer neither way; on the runway the keys do nothing.
+    run.input->press(KeyCode::Left);
+    run.input->press(KeyCode::Right);
+    x = t().position().x;
+    world.step(10);
+    EXPECT_FLOAT_EQ(t().position().x, x);
+    run.input->release(KeyCode::Left);
+    pc.touchControl = false;
+    world.step(10);
+    EXPECT_FLOAT_EQ(t().position().x, x);
+}
+
 }  // namespace
 }  // namespace contrail

@@ -162,18 +162,23 @@ TEST_F(PlayerFireTest, TheFiftiethHitDestroysTheGiantShip) {
     EXPECT_FALSE(run.buzzer->activeSelf());
 }
 
-TEST_F(PlayerFireTest, AShipHitFlashesTheHullGreyThenWhiteAndTakesTheProjectile) {
+TEST_F(PlayerFireTest, AShipHitFlashesEveryPartOfTheHullGreyThenWhiteAndTakesTheProjectile) {
     SceneObject& ship = target("GaintShip", {0, 5, 80}, 0);
     ship.addComponent<GaintShipController>();
+    // A hull of several parts: a second box on it, and a tower of its own beneath it.
+    ship.child(0).addComponent<MeshRenderer>();
+    world.create("Tower", &ship.child(0)).addComponent<MeshRenderer>();
     world.step();
     PlayerBulletScript& p = shot();
     hit(p, ship);
-    auto hull = ship.child(0).getComponent<MeshRenderer>();
+    std::vector<MeshRenderer*> parts = ship.child(0).getComponents<MeshRenderer>();
+    parts.push_back(
+        ship.child(0).child(ship.child(0).childCount() - 1).getComponent<MeshRenderer>().get());
     EXPECT_TRUE(p.object().activeSelf());
     world.step(6);
-    EXPECT_EQ(hull->material, Color::grey());
+    for (MeshRenderer* part : parts) EXPECT_EQ(part->material, Color::grey());
     world.step(6);
-    EXPECT_EQ(hull->material, Color::white());
+    for (MeshRenderer* part : parts) EXPECT_EQ(part->material, Color::white());
     EXPECT_FALSE(p.object().activeSelf());
 }
 

@@ -8,6 +8,7 @@
 #include "weapons/bullet_move.h"
 #include "weapons/enemy_bullet_move.h"
 #include "weapons/enemy_bullet_pooling.h"
+#include "weapons/muzzle_flash.h"
 
 namespace contrail {
 namespace {
@@ -91,6 +92,21 @@ TEST_F(PoolTest, AShotTakesTheGunPointsPlaceAndFlies) {
     GameLogic::booster = true;
     world.step(30);
     EXPECT_NEAR(shot.transform().position().z, 3 + speed * 1.5f, 1e-3) << "twice as fast";
+}
+
+TEST_F(PoolTest, EachShotFlashesAtTheMuzzleForAMoment) {
+    run.startRun();
+    BulletPooling& g = gun();
+    auto muzzle = g.getComponent<MuzzleFlash>();
+    ASSERT_TRUE(muzzle);
+    g.CancleFire();
+    world.step(10);
+    EXPECT_FALSE(muzzle->flash->enabled()) << "no shot yet";
+    g.Fire();
+    world.step();
+    EXPECT_TRUE(muzzle->flash->enabled());
+    world.step(3);
+    EXPECT_FALSE(muzzle->flash->enabled()) << "gone before the next volley";
 }
 
 TEST_F(PoolTest, NoShotAndNoPendingCallWhileTheWreckIsDown) {

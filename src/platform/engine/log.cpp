@@ -1,13 +1,72 @@
-// The log's sinks: stderr and the open captures.
+// The log's sinks: stderr, the log file and the open captures.
 #include "platform/engine/log.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <iostream>
+#include <mutex>
 
 namespace contrail {
 
 namespace {
 bool gEcho = true;
+LogLevel gEchoLevel = LogLevel::Info;
+
+// The file: written from whichever thread logs (the store's checkpoints log from their own).
+struct LogFile {
+    std::mutex mutex;
+    std::ofstream out;
+    std::filesystem::path path;
+    std::uintmax_t maxBytes = 0;
+    std::uintmax_t bytes = 0;
+
+    bool open(const std::filesystem::path& p, std::uintmax_t max) {
+        out.close();
+        path = p;
+        maxBytes = max;
+        std::error_code ec;
+        bytes = std::filesystem::exists(p, ec) ? std::filesystem::file_size(p, ec) : 0;
+        if (ec) bytes = 0;
+        if (bytes >= maxBytes) {
+            moveAside();
+        } else {
+            out.open(p, std::ios::app | std::ios::binary);
+        }
+        if (!out) path.clear();
+        return out.good();
+    }
+    void moveAside() {
+        out.close();
+        std::error_code ec;
+        std::filesystem::path old = path;
+        old += ".1";
+        std::filesystem::rename(path, old, ec);
+        out.open(path, std::ios::trunc | std::ios::binary);
+        bytes = 0;
+    }
+    void write(LogLevel level, std::string_view text) {
+        if (!out.is_open()) return;
+        std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        std::string line = std::string(stamp, n) + " [" + toString(level) + "] ";
+        line.append(text);
+        line += '\n';
+        if (bytes + line.size() > maxBytes && bytes > 0) moveAside();
+        out << line;
+        out.flush();  // a crash still leaves what led up to it
+        bytes += line.size();
+    }
+};
+LogFile& logFile() {
+    static LogFile file;
+    return file;
+}
 std::vector<LogCapture*>& captures() {
     static std::vector<LogCapture*> list;
     return list;
@@ -28,7 +87,36 @@ const char* toString(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view text) {
     for (LogCapture* c : captures()) c->entries_.push_back({level, std::string(text)});
-    if (gEcho) std::cerr << "[" << toString(level) << "] " << text << "\n";
+    if (gEcho && level >= gEchoLevel) std::cerr << "[" << toString(level) << "] " << text << "\n";
+    LogFile& file = logFile();
+    std::lock_guard lock(file.mutex);
+    file.write(level, text);
+}
+
+void Log::setEchoLevel(LogLevel lowest) {
+    gEchoLevel = lowest;
+}
+LogLevel Log::echoLevel() {
+    return gEchoLevel;
+}
+
+bool Log::openFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+    LogFile& f = logFile();
+    std::lock_guard lock(f.mutex);
+    return f.open(file, std::max<std::uintmax_t>(maxBytes, 1));
+}
+
+void Log::closeFile() {
+    LogFile& f = logFile();
+    std::lock_guard lock(f.mutex);
+    f.out.close();
+    f.path.clear();
+}
+
+std::filesystem::path Log::filePath() {
+    LogFile& f = logFile();
+    std::lock_guard lock(f.mutex);
+    return f.path;
 }
 
 void Log::setEcho(bool on) {

@@ -1,6 +1,9 @@
-// The game's log: information, warnings and errors to stderr, and a capture that tests read.
+// The game's log: information, warnings and errors to stderr (from a chosen level up), the whole
+// text to a file of bounded size, and a capture that tests read.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,18 @@ class Log {
     // Echo to stderr (on by default; the test world turns it off and reads the capture).
     static void setEcho(bool on);
     static bool echo();
+    // The lowest level echoed (every level by default; the program shows warnings and errors
+    // unless asked for more).
+    static void setEchoLevel(LogLevel lowest);
+    static LogLevel echoLevel();
+
+    // Every line from now on, of every level, also goes to `file`, appended. When the file
+    // reaches `maxBytes` it is moved aside as FILE.1 (replacing an older one) and begun afresh,
+    // so the two never hold much more than twice that. False when it cannot be opened; the log
+    // goes on without it. Another file replaces the one open.
+    static bool openFile(const std::filesystem::path& file, std::uintmax_t maxBytes);
+    static void closeFile();
+    static std::filesystem::path filePath();  // empty while none is open
 };
 
 // Collects every line written while it lives. Captures nest; each sees all lines.

@@ -170,33 +170,71 @@ void SimulatedAds::showFullScreen(int type) {
     }
     s.loaded = false;
     fullScreen_ = type;
+    const int show = ++shown_;
     bool video = type == AdType::RewardedVideo;
     owner_.showOverlay("SdkFullScreen", video ? "Rewarded video" : "Advertisement",
-                       "The game goes on in a moment");
+                       video ? "Watch to the end for your reward" : "The game goes on in a moment");
     // On a phone the ad covers the game and the game stands still meanwhile: so here too. Not
     // by the time scale, which the game itself sets (a start, a scene waking) while it is hidden.
     Engine* engine = Engine::currentOrNull();
-    bool suspended = engine && engine->suspended();
-    bool audioHeld = AudioListener::pause();
+    heldSuspended_ = engine && engine->suspended();
+    heldAudio_ = AudioListener::pause();
     if (owner_.options.visible) {
         if (engine) engine->setSuspended(true);
         AudioListener::setPause(true);
     }
     if (l) video ? l->onRewardedVideoShown() : l->onInterstitialShown();
-    owner_.later(owner_.options.adFrames, this, [this, video, suspended, audioHeld] {
-        fullScreen_ = 0;
-        owner_.hideOverlay("SdkFullScreen");
-        if (owner_.options.visible) {
-            if (Engine* e = Engine::currentOrNull()) e->setSuspended(suspended);
-            AudioListener::setPause(audioHeld);
-        }
+    owner_.later(owner_.options.closeFrames, this, [this, show] {
+        if (show == shown_ && fullScreen_ != 0) offerClose();
+    });
+    owner_.later(owner_.options.adFrames, this, [this, show] {
+        if (show == shown_ && fullScreen_ != 0) endFullScreen(true);
+    });
+}
+
+void SimulatedAds::offerClose() {
+    Ref<SceneObject> cover = owner_.overlay("SdkFullScreen");
+    Engine* engine = Engine::currentOrNull();
+    if (!cover || !engine) return;
+    Scene& scene = engine->scene();
+    // Whole before it is switched on, so that it takes a press from the frame it is drawn.
+    SceneObject& b = scene.create("AdClose", cover.get());
+    b.setActive(false);
+    auto& button = b.addComponent<Button>();
+    button.rect = {1196, 24, 60, 60};
+    button.color = Color{0.25f, 0.25f, 0.3f};
+    auto& t = scene.create("Label", &b).addComponent<Text>();
+    t.rect = button.rect;
+    t.text = "X";
+    t.fontSize = 30;
+    const int show = shown_;
+    button.addHandler([this, show] {
+        if (show == shown_ && fullScreen_ != 0) endFullScreen(false);
+    });
+    b.setActive(true);
+}
+
+void SimulatedAds::endFullScreen(bool toTheEnd) {
+    bool video = fullScreen_ == AdType::RewardedVideo;
+    fullScreen_ = 0;
+    owner_.hideOverlay("SdkFullScreen");
+    if (owner_.options.visible) {
+        if (Engine* e = Engine::currentOrNull()) e->setSuspended(heldSuspended_);
+        AudioListener::setPause(heldAudio_);
+    }
+    auto tell = [this, video, toTheEnd] {
         if (video) {
-            if (rewarded_) rewarded_->onRewardedVideoFinished(1, "revive");
-            if (rewarded_) rewarded_->onRewardedVideoClosed(true);
+            if (toTheEnd && rewarded_) rewarded_->onRewardedVideoFinished(1, "revive");
+            if (rewarded_) rewarded_->onRewardedVideoClosed(toTheEnd);
         } else if (interstitial_) {
             interstitial_->onInterstitialClosed();
         }
-    });
+    };
+    // Run out, the ad ends at a frame's start already; a press tells at the next one.
+    if (toTheEnd)
+        tell();
+    else
+        owner_.later(1, this, tell);
 }
 
 void SimulatedAds::hide(int type) {
@@ -436,6 +474,12 @@ void SimulatedSdks::showOverlay(const char* name, const std::string& title,
     o.setActive(true);
     scene.keepAcrossLoads(o);
     overlays().push_back({n, o});
+}
+
+Ref<SceneObject> SimulatedSdks::overlay(const char* name) const {
+    for (const Overlay& o : overlays())
+        if (o.name == name) return o.object;
+    return {};
 }
 
 void SimulatedSdks::hideOverlay(const char* name) {

@@ -22,6 +22,7 @@ struct SimulatedOptions {
     bool fill = true;      // ads load when asked for; false: they never do
     int loadFrames = 60;   // from a cache request to the ad being loaded
     int adFrames = 180;    // how long an interstitial or a video runs
+    int closeFrames = 60;  // from its start until a full-screen ad can be closed
     bool visible = false;  // draws what it shows onto the screen (the window)
     bool consentUpdateFails = false;
     ShouldShow shouldShow = ShouldShow::True;
@@ -95,6 +96,9 @@ class SimulatedAds : public Ads {
     void record(std::string call);
     void startLoad(int type);
     void showFullScreen(int type);
+    // The full-screen ad goes: run to its end (a video pays), or closed early.
+    void endFullScreen(bool toTheEnd);
+    void offerClose();
     AdsListener* listenerFor(int type) const;
 
     SimulatedSdks& owner_;
@@ -107,6 +111,8 @@ class SimulatedAds : public Ads {
     int initializations_ = 0;
     int bannerShown_ = 0;  // the banner code on screen, 0 when none
     int fullScreen_ = 0;   // the interstitial or video on screen, 0 when none
+    int shown_ = 0;        // full-screen ads shown so far: whose timed end is whose
+    bool heldSuspended_ = false, heldAudio_ = false;  // as the game was before the ad
     std::vector<std::string> calls_;
 };
 
@@ -157,6 +163,7 @@ class SimulatedSdks : public EngineSystem {
     // On screen (the window only): a full-screen ad, the banner, the consent dialog.
     void showOverlay(const char* name, const std::string& title, const std::string& line);
     void hideOverlay(const char* name);
+    Ref<SceneObject> overlay(const char* name) const;
     void askConsent(const void* who, std::function<void(Consent::Status)> answered);
 
     SimulatedAds ads_;

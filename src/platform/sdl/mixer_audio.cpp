@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "platform/engine/log.h"
+#include "platform/sdl/quiet_stderr.h"
 
 namespace contrail {
 
@@ -14,6 +15,9 @@ constexpr int kFrequency = 22050;
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
+    // Without a sound card the sound library lists its every step to the terminal; the one
+    // warning of our own says it.
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

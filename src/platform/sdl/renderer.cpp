@@ -1,5 +1,6 @@
-// Renderer: the world as flat-shaded boxes sorted far to near (SDL's renderer has no depth
-// buffer), particle bursts as small quads, then the UI widgets on the letterboxed canvas.
+// Renderer: a sky gradient, then the world as flat-shaded shapes, shadows and trails sorted far
+// to near (SDL's renderer has no depth buffer), particle bursts as small quads, then the UI
+// widgets on the letterboxed canvas.
 #include "platform/sdl/renderer.h"
 
 #include <SDL_ttf.h>
@@ -16,6 +17,8 @@
 #include "platform/services/camera.h"
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/particle_effect.h"
+#include "platform/services/shadow.h"
+#include "platform/services/trail.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -36,8 +39,10 @@ constexpr float kDiffuse = 0.55f;
 // range the software rasteriser handles without the clipping itself showing.
 constexpr float kGuardBand = 2.0f;
 constexpr int kMaxPiecesPerEdge = 16;
-constexpr float kParticleSize = 0.35f;  // world units
-constexpr int kTextKeepFrames = 120;    // a text not drawn for this long gives up its texture
+constexpr float kSkyBlendDegrees = 35;  // above the horizon, the sky is all skyTop
+constexpr int kSkyBands = 64;
+constexpr int kShadowSides = 12;
+constexpr int kTextKeepFrames = 120;  // a text not drawn for this long gives up its texture
 
 Uint8 toByte(float v) {
     return static_cast<Uint8>(std::lround(mathf::clamp01(v) * 255.0f));
@@ -265,6 +270,40 @@ void drawUi(SDL_Renderer* target, const Scene& scene, Renderer::Impl& impl, Rend
 
 }  // namespace
 
+namespace {
+
+// From skyTop high up to the background at the horizon; below it the ground covers the rest.
+void drawSky(SDL_Renderer* target, const Camera& camera, int w, int h) {
+    const Transform& t = camera.transform();
+    Vec3 fwd = t.forward();
+    float pitch = std::asin(mathf::clamp(fwd.y, -1.0f, 1.0f)) / kDegToRad;  // up is positive
+    float fov = mathf::clamp(camera.fieldOfView, 1.0f, 179.0f);
+    float tanY = std::tan(fov * 0.5f * kDegToRad);
+    float fh = static_cast<float>(h), fw = static_cast<float>(w);
+    // Screen rows of the horizon and of the view's top, in degrees above the horizon.
+    float horizon = fh * 0.5f * (1 + std::tan(pitch * kDegToRad) / tanY);
+    float topDegrees = pitch + fov * 0.5f;
+    if (horizon <= 0) return;
+    Color topColor =
+        mix(camera.background, camera.skyTop, mathf::clamp01(topDegrees / kSkyBlendDegrees));
+    // In bands of flat fills: a shaded triangle this big costs the software renderer
+    // milliseconds, a fill next to nothing.
+    float bottom = std::min(horizon, fh);
+    int bands = std::clamp(static_cast<int>(bottom / 4), 1, kSkyBands);
+    SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
+    for (int i = 0; i < bands; ++i) {
+        float y0 = bottom * static_cast<float>(i) / static_cast<float>(bands);
+        float y1 = bottom * static_cast<float>(i + 1) / static_cast<float>(bands);
+        float middle = 0.5f * (y0 + y1);  // rows down from the top; the horizon is at `horizon`
+        SDL_Color c = toSdl(mix(topColor, camera.background, middle / horizon));
+        SDL_SetRenderDrawColor(target, c.r, c.g, c.b, 255);
+        SDL_FRect band{0, std::floor(y0), fw, std::ceil(y1) - std::floor(y0)};
+        SDL_RenderFillRectF(target, &band);
+    }
+}
+
+}  // namespace
+
 void Renderer::draw(const Scene& scene) {
     Impl& impl = *impl_;
     ++impl.frame;
@@ -280,6 +319,7 @@ void Renderer::draw(const Scene& scene) {
     SDL_RenderClear(target_);
 
     if (camera && w > 0 && h > 0) {
+        drawSky(target_, *camera, w, h);
         View view;
         const Transform& t = camera->transform();
         view.eye = t.position();
@@ -313,11 +353,10 @@ void emitPolygon(const Polygon& poly, const View& view, SDL_Color color, float d
     impl.faces.push_back(f);
 }
 
-// Clips a quad in view space to the near plane and the guard band; false when nothing is left.
-bool clipQuad(const std::array<Vec3, 4>& quad, const View& view, Polygon& out) {
-    Polygon a, b;
-    a.n = 4;
-    std::copy(quad.begin(), quad.end(), a.v.begin());
+// Clips a convex polygon in view space to the near plane and the guard band; false when
+// nothing is left.
+bool clipPolygon(Polygon& a, const View& view, Polygon& out) {
+    Polygon b;
     clipAgainst(a, b, {0, 0, 1}, -view.nearClip);
     if (b.n < 3) return false;
     float gx = view.tanX * kGuardBand, gy = view.tanY * kGuardBand;
@@ -329,6 +368,94 @@ bool clipQuad(const std::array<Vec3, 4>& quad, const View& view, Polygon& out) {
     if (a.n < 3) return false;
     clipAgainst(a, out, {0, 1, gy}, 0);
     return out.n >= 3;
+}
+
+bool clipQuad(const std::array<Vec3, 4>& quad, const View& view, Polygon& out) {
+    Polygon a;
+    a.n = 4;
+    std::copy(quad.begin(), quad.end(), a.v.begin());
+    return clipPolygon(a, view, out);
+}
+
+Color shade(Color base, Vec3 normal, const View& view, bool glows) {
+    if (glows) return base;
+    float lit = kAmbient + kDiffuse * std::max(0.0f, -dot(normal, view.light));
+    return {base.r * lit, base.g * lit, base.b * lit, base.a};
+}
+
+// The corners and faces of the shapes other than the box, in a unit box centred on 0.
+struct ShapeModel {
+    std::array<Vec3, 6> corner;
+    int corners;
+    std::array<std::array<int, 4>, 8> face;  // -1 ends a face of three
+    int faces;
+};
+const ShapeModel kWedge{{{{-0.5f, -0.5f, -0.5f},
+                          {0.5f, -0.5f, -0.5f},
+                          {0.5f, -0.5f, 0.5f},
+                          {-0.5f, -0.5f, 0.5f},
+                          {-0.5f, 0.5f, -0.5f},
+                          {0.5f, 0.5f, -0.5f}}},
+                        6,
+                        {{{0, 1, 2, 3}, {0, 4, 5, 1}, {3, 2, 5, 4}, {0, 3, 4, -1}, {1, 5, 2, -1}}},
+                        5};
+const ShapeModel kPyramid{
+    {{{-0.5f, -0.5f, -0.5f},
+      {0.5f, -0.5f, -0.5f},
+      {0.5f, -0.5f, 0.5f},
+      {-0.5f, -0.5f, 0.5f},
+      {0, 0.5f, 0}}},
+    5,
+    {{{0, 1, 2, 3}, {0, 4, 1, -1}, {1, 4, 2, -1}, {2, 4, 3, -1}, {3, 4, 0, -1}}},
+    5};
+const ShapeModel kDiamond{
+    {{{0.5f, 0, 0}, {-0.5f, 0, 0}, {0, 0.5f, 0}, {0, -0.5f, 0}, {0, 0, 0.5f}, {0, 0, -0.5f}}},
+    6,
+    {{{0, 2, 4, -1},
+      {4, 2, 1, -1},
+      {1, 2, 5, -1},
+      {5, 2, 0, -1},
+      {0, 4, 3, -1},
+      {4, 1, 3, -1},
+      {1, 5, 3, -1},
+      {5, 0, 3, -1}}},
+    8};
+
+// A wedge, pyramid or diamond: small shapes, drawn whole (never in pieces).
+void drawShape(const ShapeModel& model, Vec3 centre, const std::array<Vec3, 3>& axis, Color base,
+               bool glows, const View& view, Renderer::Impl& impl, RenderStats& stats) {
+    std::array<Vec3, 6> at;
+    for (int i = 0; i < model.corners; ++i) {
+        Vec3 u = model.corner[static_cast<std::size_t>(i)];
+        at[static_cast<std::size_t>(i)] = centre + axis[0] * u.x + axis[1] * u.y + axis[2] * u.z;
+    }
+    bool translucent = base.a < 0.999f;
+    for (int f = 0; f < model.faces; ++f) {
+        const auto& idx = model.face[static_cast<std::size_t>(f)];
+        Polygon poly;
+        poly.n = idx[3] < 0 ? 3 : 4;
+        Vec3 middle;
+        for (int i = 0; i < poly.n; ++i) {
+            poly.v[static_cast<std::size_t>(i)] = at[static_cast<std::size_t>(idx[i])];
+            middle = middle + poly.v[static_cast<std::size_t>(i)];
+        }
+        middle = middle / static_cast<float>(poly.n);
+        Vec3 n = cross(poly.v[1] - poly.v[0], poly.v[2] - poly.v[0]);
+        if (n.length() < 1e-9f) continue;  // a flat shape's edge-on face
+        n = n.normalized();
+        if (dot(n, middle - centre) < 0) n = n * -1.0f;  // outwards, whatever the winding
+        if (dot(n, middle) >= 0) {
+            ++stats.facesBackCulled;
+            continue;
+        }
+        float distance = middle.length();
+        Polygon clipped;
+        if (!clipPolygon(poly, view, clipped)) continue;
+        Color c = mix(shade(base, n, view, glows), view.sky, view.fog(distance));
+        emitPolygon(clipped, view, toSdl(c), distance, translucent, impl);
+        ++stats.facesDrawn;
+        stats.triangles += clipped.n - 2;
+    }
 }
 
 void drawBox(const MeshRenderer& mesh, const View& view, const RendererOptions& options,
@@ -344,11 +471,27 @@ void drawBox(const MeshRenderer& mesh, const View& view, const RendererOptions& 
         ++stats.boxesCulled;
         return;
     }
-    std::array<Vec3, 3> axis = {toView * Vec3{full.x, 0, 0}, toView * Vec3{0, full.y, 0},
-                                toView * Vec3{0, 0, full.z}};
-    std::array<float, 3> length = {std::fabs(full.x), std::fabs(full.y), std::fabs(full.z)};
+    // The shape's axes in view space: turned within the object, then scaled with it.
+    std::array<Vec3, 3> axis;
+    std::array<float, 3> length;
+    const bool turned = !(mesh.turn == Quat::identity());
+    for (int i = 0; i < 3; ++i) {
+        Vec3 e{i == 0 ? mesh.size.x : 0, i == 1 ? mesh.size.y : 0, i == 2 ? mesh.size.z : 0};
+        axis[static_cast<std::size_t>(i)] = toView * scale(s, turned ? mesh.turn * e : e);
+        length[static_cast<std::size_t>(i)] = axis[static_cast<std::size_t>(i)].length();
+    }
     const Color base = mesh.drawnColor();
     bool translucent = base.a < 0.999f;
+    switch (mesh.shape) {
+        case MeshRenderer::Shape::Box:
+            break;
+        case MeshRenderer::Shape::Wedge:
+            return drawShape(kWedge, centre, axis, base, mesh.glows, view, impl, stats);
+        case MeshRenderer::Shape::Pyramid:
+            return drawShape(kPyramid, centre, axis, base, mesh.glows, view, impl, stats);
+        case MeshRenderer::Shape::Diamond:
+            return drawShape(kDiamond, centre, axis, base, mesh.glows, view, impl, stats);
+    }
 
     for (int i = 0; i < 3; ++i) {
         int j = (i + 1) % 3, k = (i + 2) % 3;
@@ -361,8 +504,7 @@ void drawBox(const MeshRenderer& mesh, const View& view, const RendererOptions& 
                 ++stats.facesBackCulled;
                 continue;
             }
-            float lit = kAmbient + kDiffuse * std::max(0.0f, -dot(n, view.light));
-            Color shaded{base.r * lit, base.g * lit, base.b * lit, base.a};
+            Color shaded = shade(base, n, view, mesh.glows);
             int pj = std::clamp(static_cast<int>(std::ceil(length[j] / options.maxPieceSize)), 1,
                                 kMaxPiecesPerEdge);
             int pk = std::clamp(static_cast<int>(std::ceil(length[k] / options.maxPieceSize)), 1,
@@ -404,7 +546,7 @@ void drawParticles(SDL_Renderer* target, const Scene& scene, const View& view, R
             for (Vec3 p : impl.particlePositions) {
                 Vec3 v = view.toViewSpace(p);
                 if (v.z < view.nearClip || v.z > view.farClip) continue;
-                float half = std::clamp(kParticleSize * view.focal / v.z, 1.0f, 40.0f);
+                float half = std::clamp(ps->size * view.focal / v.z, 1.0f, 60.0f);
                 SDL_FPoint at = view.project(v);
                 if (at.x < -half || at.y < -half || at.x > 2 * view.halfW + half ||
                     at.y > 2 * view.halfH + half)
@@ -435,6 +577,87 @@ void drawParticles(SDL_Renderer* target, const Scene& scene, const View& view, R
                        static_cast<int>(impl.particleIndices.size()));
 }
 
+// A translucent polygon with a colour at each corner, already in front of the near plane.
+void emitShaded(const Vec3* corners, const SDL_Color* colors, int n, const View& view, float depth,
+                Renderer::Impl& impl) {
+    impl.faces.push_back({depth, static_cast<int>(impl.vertices.size()), n, true});
+    for (int i = 0; i < n; ++i)
+        impl.vertices.push_back({view.project(corners[i]), colors[i], {0, 0}});
+}
+
+// A soft patch under the object: a dark middle fading to nothing at its rim. It sorts as if a
+// piece of ground nearer than the ground around it, so the ground never covers it.
+void drawShadow(const Shadow& shadow, const View& view, const RendererOptions& options,
+                Renderer::Impl& impl) {
+    const Transform& t = shadow.transform();
+    Vec3 p = t.position();
+    float height = p.y - shadow.groundHeight;
+    if (height < 0 || shadow.darkness <= 0) return;
+    Vec3 fwd = t.forward();
+    fwd.y = 0;
+    fwd = fwd.length() > 1e-4f ? fwd.normalized() : Vec3{0, 0, 1};
+    Vec3 side{fwd.z, 0, -fwd.x};
+    float shrink = 1.0f / (1.0f + 0.04f * height);  // higher up, a smaller patch
+    Vec3 centre = view.toViewSpace({p.x, shadow.groundHeight + 0.03f, p.z});
+    float reach = 0.75f * std::max(shadow.width, shadow.length);
+    if (view.outside(centre, reach)) return;
+    float darkness = mathf::clamp01(shadow.darkness) / (1.0f + 0.1f * height);
+    SDL_Color dark = toSdl(mix(Color{0, 0, 0, darkness}, view.sky, view.fog(centre.length())));
+    dark.a = toByte(darkness * (1.0f - view.fog(centre.length())));
+    SDL_Color clear = dark;
+    clear.a = 0;
+    float depth = centre.length() - options.maxPieceSize;
+    for (int i = 0; i < kShadowSides; ++i) {
+        float a0 = static_cast<float>(i) / kShadowSides * 2 * kPi;
+        float a1 = static_cast<float>(i + 1) / kShadowSides * 2 * kPi;
+        auto rim = [&](float a) {
+            Vec3 w = side * (std::cos(a) * 0.5f * shadow.width * shrink) +
+                     fwd * (std::sin(a) * 0.5f * shadow.length * shrink);
+            return view.toView * w + centre;
+        };
+        Vec3 tri[3] = {centre, rim(a0), rim(a1)};
+        if (tri[0].z < view.nearClip || tri[1].z < view.nearClip || tri[2].z < view.nearClip)
+            continue;
+        SDL_Color colors[3] = {dark, clear, clear};
+        emitShaded(tri, colors, 3, view, depth, impl);
+    }
+}
+
+// A ribbon through the trail's points, facing the eye, its alpha falling with each point's age.
+void drawTrail(const Trail& trail, const View& view, Renderer::Impl& impl, RenderStats& stats) {
+    int n = trail.pointCount();
+    if (n < 2 || trail.lifetime <= 0) return;
+    double now = trail.now();
+    for (int i = 1; i < n; ++i) {
+        const Trail::Point& a = trail.point(i - 1);
+        const Trail::Point& b = trail.point(i);
+        if (b.startsAfresh) continue;
+        float ageA = static_cast<float>(now - a.time) / trail.lifetime;
+        float ageB = static_cast<float>(now - b.time) / trail.lifetime;
+        if (ageA >= 1) continue;
+        Vec3 va = view.toViewSpace(a.at), vb = view.toViewSpace(b.at);
+        if (va.z < view.nearClip || vb.z < view.nearClip) continue;
+        Vec3 mid = (va + vb) * 0.5f;
+        if (mid.length() > view.farClip || view.outside(mid, (vb - va).length() + trail.width))
+            continue;
+        Vec3 across = cross(vb - va, mid);
+        if (across.length() < 1e-6f) continue;
+        across = across.normalized() * (0.5f * trail.width);
+        Vec3 quad[4] = {va - across, vb - across, vb + across, va + across};
+        auto tint = [&](float age, float distance) {
+            Color c = mix(trail.color, view.sky, view.fog(distance));
+            float fresh = 1.0f - mathf::clamp01(age);  // fades fast, then lingers faintly
+            c.a = trail.color.a * fresh * fresh * (1.0f - view.fog(distance));
+            return toSdl(c);
+        };
+        SDL_Color ca = tint(ageA, va.length()), cb = tint(ageB, vb.length());
+        SDL_Color colors[4] = {ca, cb, cb, ca};
+        emitShaded(quad, colors, 4, view, mid.length(), impl);
+        ++stats.facesDrawn;
+        stats.triangles += 2;
+    }
+}
+
 void drawWorld(SDL_Renderer* target, const Scene& scene, const View& view,
                const RendererOptions& options, Renderer::Impl& impl, RenderStats& stats) {
     impl.vertices.clear();
@@ -443,10 +666,16 @@ void drawWorld(SDL_Renderer* target, const Scene& scene, const View& view,
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
         // Straight over the components: getComponents would allocate for every object.
         for (const auto& component : o.components()) {
-            auto* mesh = dynamic_cast<MeshRenderer*>(component.get());
-            if (!mesh || !mesh->isActiveAndEnabled()) continue;
-            ++stats.boxesConsidered;
-            drawBox(*mesh, view, options, impl, stats);
+            Component* c = component.get();
+            if (auto* mesh = dynamic_cast<MeshRenderer*>(c)) {
+                if (!mesh->isActiveAndEnabled()) continue;
+                ++stats.boxesConsidered;
+                drawBox(*mesh, view, options, impl, stats);
+            } else if (auto* shadow = dynamic_cast<Shadow*>(c)) {
+                if (shadow->isActiveAndEnabled()) drawShadow(*shadow, view, options, impl);
+            } else if (auto* trail = dynamic_cast<Trail*>(c)) {
+                if (trail->isActiveAndEnabled()) drawTrail(*trail, view, impl, stats);
+            }
         }
     });
 

@@ -1,5 +1,6 @@
-// `Renderer`: draws a scene into an SDL renderer: the 3-D world from the main camera as
-// flat-shaded boxes, particle bursts, then the UI widgets. It only reads the scene.
+// `Renderer`: draws a scene into an SDL renderer: the sky, the 3-D world from the main camera as
+// sun-lit, fogged low-poly shapes with shadows and trails, particle bursts, then the UI
+// widgets. It only reads the scene.
 #pragma once
 
 #include <SDL.h>

@@ -100,6 +100,14 @@ Vec3 SdlInputSource::fingerToCanvas(std::uint32_t windowId, float x, float y) co
 
 void SdlInputSource::poll(InputState& state) {
     for (const SDL_Event& e : queued_) {
+        // The device in hand: a stick resting in its dead zone does not count as a hand on it.
+        if (e.type == SDL_CONTROLLERBUTTONDOWN ||
+            (e.type == SDL_CONTROLLERAXISMOTION && std::abs(e.caxis.value) > 8000))
+            lastDevice_ = InputDevice::Gamepad;
+        else if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN ||
+                 e.type == SDL_FINGERDOWN ||
+                 (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID))
+            lastDevice_ = InputDevice::KeyboardMouse;
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {

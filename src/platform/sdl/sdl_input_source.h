@@ -20,6 +20,7 @@ class SdlInputSource : public InputSource {
     // The window loop hands every event it polls here; they are applied at the next sampling.
     void handleEvent(const SDL_Event& event);
     void poll(InputState& state) override;
+    InputDevice lastDevice() const override { return lastDevice_; }
 
     // The key an SDL key stands for, or Count when the game has none for it.
     static KeyCode keyFor(SDL_Keycode key);
@@ -36,7 +37,7 @@ class SdlInputSource : public InputSource {
     void releasePads();
 
     // Drag pixels a frame at full deflection of a gamepad's left stick.
-    static constexpr float kStickPixelsPerFrame = 12;
+    static constexpr float kStickPixelsPerFrame = Input::kSteerPixelsPerFrame;
 
   private:
     Vec3 toCanvas(std::uint32_t windowId, int x, int y) const;
@@ -49,6 +50,7 @@ class SdlInputSource : public InputSource {
     SDL_FingerID primaryFinger_ = 0;
     bool fingerDown_ = false;
     float stickX_ = 0;  // -1..1, the left stick of the last gamepad that moved
+    InputDevice lastDevice_ = InputDevice::KeyboardMouse;
     std::vector<SDL_GameController*> pads_;
 };
 

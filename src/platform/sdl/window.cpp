@@ -2,10 +2,13 @@
 #include "platform/sdl/window.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/sdl/display_frame.h"
+#include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/window_manager.h"
 
 // Sanitizer builds only: the libraries SDL loads for drawing (GL, EGL and their drivers) stay
@@ -26,6 +29,25 @@ extern "C" int dlclose(void*) {
 #endif
 
 namespace contrail {
+
+bool GameWindow::displayAvailable() {
+    bool ok = false;
+    {
+        // A display library's own line on there being no display says less than ours will.
+        QuietStderr quiet;
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!ok) return false;
+    const char* current = SDL_GetCurrentVideoDriver();
+    std::string driver = current ? current : "";
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string wanted = asked ? asked : "";
+    for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool unseen = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+    bool seen = !unseen || wanted.find(driver) != std::string::npos;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return seen;
+}
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

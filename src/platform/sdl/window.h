@@ -31,6 +31,9 @@ class GameWindow {
   public:
     // Opens the window and its renderer. Null, with the reason logged, when SDL cannot.
     static std::unique_ptr<GameWindow> open(const WindowOptions& options = {});
+    // Whether a window would be seen. With no display SDL falls back to its offscreen driver,
+    // which draws for nobody: that counts only when SDL_VIDEODRIVER asks for it.
+    static bool displayAvailable();
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;

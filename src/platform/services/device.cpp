@@ -2,13 +2,16 @@
 #include "platform/services/device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #if defined(__APPLE__)
@@ -27,6 +30,15 @@ namespace {
 SharedState::Reset resetDevice{[] { Device::resetForTests(); }};
 
 constexpr Device::Resolution kCanvas{1280, 720};
+
+// Failures of the opener, handed from the thread that waits for it to the game's.
+std::mutex gFailuresMutex;
+std::vector<Device::OpenFailure> gFailures;
+
+void openFailed(std::string url, std::string why) {
+    std::lock_guard lock(gFailuresMutex);
+    gFailures.push_back({std::move(url), std::move(why)});
+}
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() &&
@@ -51,22 +63,36 @@ bool acceptableUrl(std::string_view url) {
     });
 }
 
-// posix_spawnp with an argument vector; a thread reaps the child so it leaves no zombie.
+// posix_spawnp with an argument vector; a thread reaps the child so it leaves no zombie, and
+// tells of an opener that gave up. The address is the argument vector's last.
 [[maybe_unused]] bool spawnDetached(const std::vector<std::string>& args) {
     if (args.empty()) return false;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // What the opener and the browser it starts print is theirs, not the game's terminal's:
+    // a failure comes back as the opener's exit status.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
     if (rc != 0) {
         Log::error("Could not start " + args[0] + ": " + std::strerror(rc));
+        openFailed(args.back(), "no program to open links with (" + args[0] + ") was found");
         return false;
     }
-    std::thread([pid] {
+    std::thread([pid, url = args.back()] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        // xdg-open: 3 when no tool to open the address with was found.
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+            openFailed(url, "no web browser was found");
+        else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            openFailed(url, "the web browser could not be started");
     }).detach();
     return true;
 }
@@ -77,11 +103,15 @@ bool openWithPlatform(const std::string& url, const Device::Spawner& spawner) {
     (void)spawner;
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::error("Could not open " + url + ": " + SDL_GetError());
+        openFailed(url, "no web browser was found");
         return false;
     }
     return true;
 #else
-    return spawner ? spawner({"xdg-open", url}) : spawnDetached({"xdg-open", url});
+    if (!spawner) return spawnDetached({"xdg-open", url});
+    if (spawner({"xdg-open", url})) return true;
+    openFailed(url, "no program to open links with (xdg-open) was found");
+    return false;
 #endif
 }
 
@@ -130,6 +160,11 @@ bool Device::openUrl(std::string_view url) {
     return openWithPlatform(address, spawner_);
 }
 
+std::vector<Device::OpenFailure> Device::takeOpenFailures() {
+    std::lock_guard lock(gFailuresMutex);
+    return std::exchange(gFailures, {});
+}
+
 void Device::setSpawner(Spawner spawner) {
     spawner_ = std::move(spawner);
 }
@@ -154,6 +189,7 @@ void Device::resetForTests() {
     vibrations_ = 0;
     resolution_.reset();
     openedUrls_.clear();
+    takeOpenFailures();
     spawner_ = nullptr;
     platform_ = buildPlatform();
     packageId_ = "com.contrail.game";

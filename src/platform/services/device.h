@@ -31,6 +31,14 @@ class Device {
     static bool openUrl(std::string_view url);
     // Addresses accepted so far, in order.
     static std::vector<std::string> openedUrls() { return openedUrls_; }
+    // An address that was accepted but did not open: no opener to start, or the opener found
+    // nothing to open it with (no web browser). The opener's answer comes later, from its own
+    // thread, so the failures wait here until the game takes them, each once.
+    struct OpenFailure {
+        std::string url;
+        std::string why;  // in a player's words: "no web browser was found"
+    };
+    static std::vector<OpenFailure> takeOpenFailures();
     // Replaces how the opener is started (tests); an empty one restores the default.
     static void setSpawner(Spawner spawner);
 

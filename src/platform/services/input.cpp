@@ -141,8 +141,17 @@ void InputSystem::frameBegin() {
 
 float Input::axis(std::string_view name) {
     const InputState* s = sample();
-    if (!s || name != "Mouse X") return 0;
-    return s->dragPixels * kAxisPerPixel * sensitivity_;
+    if (!s) return 0;
+    if (name == "Mouse X") return s->dragPixels * kAxisPerPixel * sensitivity_;
+    if (name != "Horizontal") return 0;
+    auto held = [s](KeyCode k) { return s->held[static_cast<std::size_t>(keyIndex(k))]; };
+    float right = held(KeyCode::Right) || held(KeyCode::D) ? 1.0f : 0.0f;
+    float left = held(KeyCode::Left) || held(KeyCode::A) ? 1.0f : 0.0f;
+    return right - left;
+}
+
+float Input::steerAxis() {
+    return kSteerPixelsPerFrame * kAxisPerPixel * sensitivity_;
 }
 
 bool Input::keyHeld(KeyCode k) {
@@ -176,6 +185,11 @@ Vec3 Input::pointerPosition() {
     const InputState* s = sample();
     return s ? s->pointer : Vec3{};
 }
+InputDevice Input::lastDevice() {
+    InputSystem* system = InputSystem::current();
+    return system && system->source() ? system->source()->lastDevice() : InputDevice::KeyboardMouse;
+}
+
 void Input::setSensitivity(float s) {
     if (std::isfinite(s)) sensitivity_ = s;
 }

@@ -61,12 +61,18 @@ struct InputState {
     bool operator==(const InputState&) const = default;
 };
 
+// What the player last played with: the on-screen hints name its controls.
+enum class InputDevice { KeyboardMouse, Gamepad };
+
 // Where input comes from. Polled once a frame, at the frame's start; it reports what happened
 // since the last poll into `state`, whose edges and drag have just been cleared.
 class InputSource {
   public:
     virtual ~InputSource() = default;
     virtual void poll(InputState& state) = 0;
+    // The device of the last key, button, press or movement polled (keys and mouse for a
+    // source that knows no other).
+    virtual InputDevice lastDevice() const { return InputDevice::KeyboardMouse; }
 };
 
 // Tests and the autopilot: events queued now are applied, in order, at the next frame's sampling.
@@ -120,9 +126,16 @@ class InputSystem : public EngineSystem {
 // What behaviours read. With no input system installed nothing is pressed and axes read 0.
 class Input {
   public:
+    // The drag a held steering key or a gamepad's stick at full tilt stands for: a brisk one,
+    // about a screen's width a second.
+    static constexpr float kSteerPixelsPerFrame = 20;
+
     // "Mouse X": the pointer's or finger's horizontal movement this frame while pressed,
-    // positive right, canvas pixels * 0.1 * sensitivity. Any other axis reads 0.
+    // positive right, canvas pixels * 0.1 * sensitivity. "Horizontal": the steering keys held,
+    // the right arrow or D 1, the left arrow or A -1, both or neither 0. Any other axis reads 0.
     static float axis(std::string_view name);
+    // "Mouse X" of a drag of kSteerPixelsPerFrame.
+    static float steerAxis();
     static bool keyHeld(KeyCode k);
     static bool keyPressed(KeyCode k);   // went down in this frame
     static bool keyReleased(KeyCode k);  // went up in this frame
@@ -130,6 +143,7 @@ class Input {
     static bool pointerPressed(int b);
     static bool pointerReleased(int b);
     static Vec3 pointerPosition();  // canvas pixels (x right, y down)
+    static InputDevice lastDevice();
     static void setSensitivity(float s);
     static float sensitivity() { return sensitivity_; }
 

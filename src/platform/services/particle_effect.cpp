@@ -13,7 +13,24 @@ double nowTicks(const Component& c) {
 }
 }  // namespace
 
+namespace {
+void playBeneath(SceneObject& o) {
+    for (SceneObject* child : o.children()) {
+        child->forEachComponent<ParticleEffect>([](ParticleEffect& fx) {
+            if (fx.isActiveAndEnabled()) fx.restart();
+        });
+        playBeneath(*child);
+    }
+}
+}  // namespace
+
 void ParticleEffect::play() {
+    if (!isActiveAndEnabled()) return;
+    restart();
+    playBeneath(object());
+}
+
+void ParticleEffect::restart() {
     if (!isActiveAndEnabled()) return;
     playing_ = true;
     startTicks_ = nowTicks(*this);
@@ -46,7 +63,9 @@ void ParticleEffect::particles(std::vector<Vec3>& out) const {
     out.clear();
     if (!isPlaying() || burstCount <= 0) return;
     Vec3 origin = transform().position();
-    float travelled = speed * elapsed();
+    float t = elapsed();
+    float travelled = speed * t;
+    Vec3 fall{0, -0.5f * gravity * t * t, 0};
     // Evenly spread directions (a Fibonacci sphere): the same burst every time.
     constexpr float kGoldenAngle = 2.39996323f;
     float n = static_cast<float>(burstCount);
@@ -56,7 +75,7 @@ void ParticleEffect::particles(std::vector<Vec3>& out) const {
         float y = 1 - 2 * (fi + 0.5f) / n;
         float r = std::sqrt(std::max(0.0f, 1 - y * y));
         float phi = fi * kGoldenAngle;
-        out.push_back(origin + Vec3(std::cos(phi) * r, y, std::sin(phi) * r) * travelled);
+        out.push_back(origin + fall + Vec3(std::cos(phi) * r, y, std::sin(phi) * r) * travelled);
     }
 }
 

@@ -17,10 +17,14 @@ class ParticleEffect : public ComponentOf<ParticleEffect> {
     float speed = 5;          // units a second each particle flies outwards
     bool loop = false;        // a new burst starts as each one ends
     bool playOnWake = false;  // plays whenever the effect becomes active and enabled
+    float size = 0.35f;       // of each particle, world units
+    float gravity = 0;        // units a second squared the particles fall by (debris)
 
-    // Starts a burst from the beginning. Does nothing on an effect that is not active and
-    // enabled.
+    // Starts a burst from the beginning, and those of the active effects beneath it (an
+    // explosion's flash and debris play with it). Does nothing on an effect that is not active
+    // and enabled.
     void play();
+    void restart();  // this effect's own burst from the beginning, not those beneath it
     void stop();
     // Until `duration` of game time has gone since play (always, while looping).
     bool isPlaying() const;
