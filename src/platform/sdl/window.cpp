@@ -2,6 +2,7 @@
 #include "platform/sdl/window.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -33,6 +34,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     }
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->ownsVideo_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->seen_ =
+        !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
     // Gamepads steer, fire, boost and pause, and rumble for vibration; without them, no loss.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         w->ownsPads_ = true;

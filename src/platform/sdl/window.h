@@ -61,6 +61,9 @@ class GameWindow {
     // already (FramePacer).
     void present();
     bool vsync() const { return vsync_; }
+    // Whether anyone can see the window: not under the video drivers that show nothing
+    // (offscreen, dummy). The loops draw an unseen window's frames only when they are read.
+    bool seen() const { return seen_; }
 
     // Fullscreen-desktop. Where the system cannot do it (X11 without a window manager), the
     // window itself goes borderless over the whole display, and comes back as it was.
@@ -82,6 +85,7 @@ class GameWindow {
     std::function<void(const SDL_Event&)> listener_;
     bool focused_ = true;
     bool vsync_ = false;
+    bool seen_ = true;
     std::unique_ptr<FramePacer> pacer_;
     bool fullscreen_ = false;
     bool byHand_ = false;  // fullscreen made by the window itself
