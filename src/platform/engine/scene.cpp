@@ -27,6 +27,7 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
     SceneObject& o = *obj;
     o.sceneIndex_ = objects_.size();
     objects_.push_back(std::move(obj));
+    ++objectChanges_;
     if (parent) {
         if (&parent->scene() != this)
             throw std::invalid_argument("parent belongs to another scene");
@@ -302,6 +303,7 @@ void Scene::destroyNow(SceneObject& o) {
         if (so->movedQueued_) std::erase(moved_, so);
         objects_[so->sceneIndex_].reset();
     }
+    ++objectChanges_;
     dirty_ = true;
 }
 
