@@ -69,6 +69,7 @@ void SceneObject::setParent(SceneObject* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    transform_.dropWorld();
     if (worldPositionStays) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
