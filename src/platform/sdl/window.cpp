@@ -133,7 +133,8 @@ bool GameWindow::setFullscreenByHand(bool on) {
 }
 
 void GameWindow::present() {
-    SDL_RenderPresent(sdlRenderer_);
+    if (seen_ || drawn_) SDL_RenderPresent(sdlRenderer_);
+    drawn_ = false;
     // Whether the present waited (vsync) or not (no vsync, the offscreen driver, software
     // drawing, a minimised window), the pacer keeps the frames at 60 a second.
     pacer_->presented();
