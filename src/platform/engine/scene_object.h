@@ -103,6 +103,15 @@ class SceneObject : public Object {
     // Set by the engine; read by physics to refresh only what moved.
     bool movedSinceStep() const { return movedQueued_; }
 
+    // Kept by the physics world alone: the last collider it registered on this object (the
+    // others follow from it) and the object's body, so that walking a moved subtree, or the
+    // parents above a collider, costs no lookup.
+    struct PhysicsSlot {
+        void* colliders = nullptr;
+        void* body = nullptr;
+    };
+    PhysicsSlot& physicsSlot() const { return physicsSlot_; }
+
   private:
     friend class Scene;
     friend class Transform;
@@ -121,6 +130,7 @@ class SceneObject : public Object {
     Transform transform_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
+    mutable PhysicsSlot physicsSlot_;  // before the components, which leave it as they go
     std::vector<std::unique_ptr<Component>> components_;
     std::size_t sceneIndex_ = 0;
 };
