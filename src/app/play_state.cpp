@@ -169,17 +169,33 @@ PlayState PlayReader::read(Engine& engine) {
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
     Ref<SceneObject> consent, ad;
     using namespace std::string_view_literals;
-    scene.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy() || o.destroyRequested()) return;
-        // As views, so that names of another length are told apart without comparing them.
+    // As views, so that names of another length are told apart without comparing them.
+    // Shots are copies of these two templates (which sit under an inactive holder).
+    auto shot = [](std::string_view name) {
+        return name == "PlayerBullet"sv || name == "EnemyBullet"sv;
+    };
+    auto dialog = [](std::string_view name) {
+        return name == "SdkConsent"sv || name == "SdkFullScreen"sv;
+    };
+    if (&scene != countedScene_ || scene.objectChanges() != countedChanges_) {
+        counted_.clear();
+        scene.forEachObject([&](SceneObject& o) {
+            if (o.hasTag("Enemy"sv) || shot(o.name()) || (!o.parent() && dialog(o.name())))
+                counted_.push_back(&o);
+        });
+        countedScene_ = &scene;
+        countedChanges_ = scene.objectChanges();
+    }
+    for (SceneObject* listed : counted_) {
+        SceneObject& o = *listed;
+        if (!o.activeInHierarchy() || o.destroyRequested()) continue;
         std::string_view name = o.name();
         if (o.hasTag("Enemy"sv)) ++s.enemies;
-        // Shots are copies of these two templates (which sit under an inactive holder).
-        if (name == "PlayerBullet"sv || name == "EnemyBullet"sv) ++s.projectiles;
-        if (o.parent()) return;
+        if (shot(name)) ++s.projectiles;
+        if (o.parent()) continue;
         if (name == "SdkConsent"sv) consent = o;
         if (name == "SdkFullScreen"sv) ad = o;
-    });
+    }
     if (consent) s.modals.push_back({"consent dialog", consent});
     if (ad) {
         s.modals.push_back({"full-screen ad", ad});

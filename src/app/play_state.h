@@ -111,12 +111,21 @@ struct PlayState {
 // from one frame to the next; tell it of every scene load.
 class PlayReader {
   public:
-    void sceneLoaded() { dirty_ = true; }
+    void sceneLoaded() {
+        dirty_ = true;
+        countedScene_ = nullptr;
+    }
     PlayState read(Engine& engine);
 
   private:
     bool dirty_ = true;
     std::vector<Ref<Component>> ships_;  // the giant ships' controllers, active or not
+    // The objects a frame's counts and dialogs can come from (enemies, shots, the SDK's
+    // dialogs), in scene order: made again whenever the scene's objects change, so a frame
+    // reads these rather than every object.
+    std::vector<SceneObject*> counted_;
+    const Scene* countedScene_ = nullptr;
+    std::uint64_t countedChanges_ = 0;
 };
 
 // The object path for messages: "RunOverPanel/RestartButton".

@@ -383,7 +383,7 @@ int watchReplay(const Replay& r, const std::string& name, const WatchOptions& o,
         retitle("Contrail replay: catching up " +
                 std::to_string(launch.frame() * 100 / std::max<std::int64_t>(1, r.watchFrom)) +
                 "%");
-        window->draw(launch.engine().scene());
+        if (window->seen()) window->draw(launch.engine().scene());
         window->present();
     }
     sound->open();
@@ -410,8 +410,11 @@ int watchReplay(const Replay& r, const std::string& name, const WatchOptions& o,
         retitle(endedAt  ? std::string("Contrail replay: the end")
                 : paused ? std::string("Contrail replay: paused (Space plays on)")
                          : "Contrail replay: " + std::to_string(speed) + "x");
-        window->draw(launch.engine().scene());
-        drawOverlay(window->sdlRenderer(), paused || endedAt, speed);
+        // Under a driver that shows nothing there is nothing to watch: the tape plays on.
+        if (window->seen()) {
+            window->draw(launch.engine().scene());
+            drawOverlay(window->sdlRenderer(), paused || endedAt, speed);
+        }
         window->present();
     }
     return 0;

@@ -64,8 +64,10 @@ int runWindowed(Engine& engine, const LoopOptions& options) {
             if (options.afterFrame) options.afterFrame();
             ++stepped;
         }
-        window->draw(engine.scene());
-        if (shotPending && screenshotDue(engine, options)) {
+        const bool shotDue = shotPending && screenshotDue(engine, options);
+        // A frame nobody can see (the offscreen driver) is drawn only to be read.
+        if (window->seen() || shotDue) window->draw(engine.scene());
+        if (shotDue) {
             shotPending = false;
             if (!saveScreenshot(window->sdlRenderer(), options.screenshotFile)) result = 1;
         }

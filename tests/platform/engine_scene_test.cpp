@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "platform/engine/random.h"
 #include "platform/engine/shared_state.h"
@@ -125,6 +127,73 @@ TEST(EngineTransform, WorldAndLocalThroughAParent) {
     expectNear(body.transform().position(), {10, 5, 0});
     expectNear(body.transform().forward(), {1, 0, 0});
     EXPECT_THROW(parent.setParent(&parent), std::invalid_argument);
+}
+
+// The world pose worked out from the locals up the parent chain, as a transform defines it.
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+};
+Pose poseOf(const Transform& t) {
+    const Transform* p = t.parent();
+    if (!p) return {t.localPosition(), t.localRotation(), t.localScale()};
+    Pose up = poseOf(*p);
+    return {up.position + up.rotation * scale(up.scale, t.localPosition()),
+            (up.rotation * t.localRotation()).normalized(), scale(up.scale, t.localScale())};
+}
+
+// A world pose read before a change above it is never served after it.
+TEST(EngineTransform, AWorldPoseReadEarlierFollowsEveryChangeAboveIt) {
+    TestWorld world;
+    SceneObject& top = world.create("top");
+    SceneObject& side = world.create("side");
+    SceneObject& mid = world.create("mid", &top);
+    SceneObject& leaf = world.create("leaf", &mid);
+    top.transform().setPosition({1, 2, 3});
+    top.transform().setEulerAngles({10, 20, 30});
+    top.transform().setLocalScale({2, 1, 0.5f});
+    mid.transform().setLocalPosition({0, 1, 4});
+    mid.transform().setLocalEulerAngles({0, 45, 0});
+    leaf.transform().setLocalPosition({3, 0, -1});
+    side.transform().setPosition({-5, 0, 7});
+    side.transform().setLocalScale({1, 3, 1});
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"the top moved",
+         [&] {
+             top.transform().setPosition({4, 0, -2});
+         }},
+        {"the top turned",
+         [&] {
+             top.transform().rotate({0, 30, 0});
+         }},
+        {"the top scaled",
+         [&] {
+             top.transform().setLocalScale({1, 2, 3});
+         }},
+        {"the middle moved",
+         [&] {
+             mid.transform().setLocalPosition({1, 1, 1});
+         }},
+        {"the middle under another, kept in place", [&] { mid.setParent(&side); }},
+        {"the middle under the top, moved with it",
+         [&] { mid.setParent(&top, /*worldPositionStays=*/false); }},
+        {"the leaf a root", [&] { leaf.setParent(nullptr); }},
+        {"the leaf back, moved with it", [&] { leaf.setParent(&mid, false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        for (SceneObject* o : {&top, &mid, &leaf, &side}) o->transform().position();
+        change();
+        for (SceneObject* o : {&top, &mid, &leaf, &side}) {
+            Pose want = poseOf(o->transform());
+            EXPECT_EQ(o->transform().position(), want.position) << what << ": " << o->name();
+            EXPECT_EQ(o->transform().rotation(), want.rotation) << what << ": " << o->name();
+            EXPECT_EQ(o->transform().worldScale(), want.scale) << what << ": " << o->name();
+        }
+    }
+    // A copy of the leaf, made a root, sits where the leaf is.
+    SceneObject& copy = world.scene().clone(leaf);
+    EXPECT_EQ(copy.transform().position(), leaf.transform().position());
 }
 
 TEST(EngineTransform, TranslateInOwnOrWorldAxes) {

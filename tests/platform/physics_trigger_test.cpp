@@ -270,6 +270,27 @@ TEST_F(PhysicsTest, ChildColliderOfABodyReportsToItsObjectAndToTheBodysObject) {
     (void)asteroid;
 }
 
+// A physics put in place of another takes the colliders and bodies it finds (the first left
+// nothing of itself on their objects): the child of the body reports as before, and a move of
+// the body still carries the child.
+TEST_F(PhysicsTest, AFreshPhysicsTakesOverTheCollidersAndBodiesOfTheLastOne) {
+    auto& plane = box("plane", {0, 0, 0});
+    body(plane.object(), true);
+    box("bubble", {0, 0, 0}, {3, 3, 3}, true, &plane.object());
+    box("asteroid", {0, 0, 1.8f});
+    world.step();
+    take();
+    world.engine().removeSystem<Physics>().reset();
+    world.engine().addSystem(std::make_unique<Physics>());
+    world.step();
+    EXPECT_THAT(take(), UnorderedElementsAre("bubble:enter:asteroid", "plane:enter:asteroid",
+                                             "asteroid:enter:bubble"));
+    plane.transform().setPosition({0, 0, 10});
+    world.step();
+    EXPECT_THAT(take(), UnorderedElementsAre("bubble:exit:asteroid", "plane:exit:asteroid",
+                                             "asteroid:exit:bubble"));
+}
+
 // A trigger child without a body of its own, under an object without a body: nothing reports.
 TEST_F(PhysicsTest, ColliderWithoutBodyAnywhereAboveReportsNothing) {
     auto& holder = world.create("holder");

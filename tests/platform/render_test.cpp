@@ -716,5 +716,45 @@ TEST(Loops, WindowedStepsAtSixtyAFrameOfGameTimeAndWritesTheScreenshot) {
     EXPECT_TRUE(std::filesystem::exists(o.screenshotFile));
 }
 
+// An image that turns from red to blue on its third frame.
+struct TurnsBlue : ComponentOf<TurnsBlue> {
+    Image* image = nullptr;
+    void update() override {
+        if (Time::frameCount() >= 3) image->color = Color::blue();
+    }
+};
+
+// Under the offscreen driver nobody sees the window's frames, so only the one read is drawn:
+// the screenshot must still show the scene as it is at its game time, whichever renderer the
+// window has (the accelerated one here, as the game opens it).
+TEST(Loops, AWindowNobodySeesStillShootsTheFrameAtItsGameTime) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    TestWorld world;
+    auto& image = world.add<Image>("Bar");
+    image.rect = {0, 0, 1280, 720};
+    image.color = Color::red();
+    image.object().addComponent<TurnsBlue>().image = &image;
+    for (double at : {0.0, 0.05}) {
+        LoopOptions o;
+        o.seconds = 0.1;
+        o.screenshotFile = (world.dataDir() / ("at" + std::to_string(at) + ".png")).string();
+        o.screenshotAt = world.engine().clock().seconds() + at;
+        ASSERT_EQ(runWindowed(world.engine(), o), 0);
+        SDL_Surface* shot = IMG_Load(o.screenshotFile.c_str());
+        ASSERT_TRUE(shot) << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(shot);
+        ASSERT_TRUE(rgba);
+        const auto* px = static_cast<const Uint8*>(rgba->pixels) + (rgba->h / 2) * rgba->pitch +
+                         (rgba->w / 2) * 4;
+        Rgb middle{px[0], px[1], px[2]};
+        SDL_FreeSurface(rgba);
+        if (at == 0)
+            EXPECT_TRUE(reddish(middle)) << "the first frame, before the image turned";
+        else
+            EXPECT_TRUE(bluish(middle)) << "a frame after it turned";
+    }
+}
+
 }  // namespace
 }  // namespace contrail

@@ -3,10 +3,12 @@
 // figures: each life lost is counted under its cause and each ending has its own name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/play_checks.h"
 #include "app/play_session.h"
+#include "app/play_state.h"
 #include "contact/plane_detection.h"
 #include "content/gameplay_scene.h"
 #include "content/scenes.h"
@@ -67,6 +69,57 @@ struct CheckedRun {
     }
     SceneObject& plane() { return PlaneController::Instance->object(); }
 };
+
+// The reader counts live enemies and shots and finds the SDK's dialogs from a list it keeps
+// between frames: whatever changes which objects those are (made, cloned, renamed, re-tagged,
+// moved under a parent, destroyed) is seen in the next read as a full walk would see it.
+TEST(PlayReading, CountsFollowEveryChangeOfTheScenesObjects) {
+    TestWorld world;
+    PlayReader reader;
+    Scene& scene = world.scene();
+    SceneObject& enemy = world.create("Jet");
+    enemy.setTag("Enemy");
+    SceneObject& holder = world.create("Shots");
+    SceneObject& bullet = world.create("PlayerBullet", &holder);
+    SceneObject& other = world.create("Rock");
+    SceneObject& plain = world.create("Cloud");
+    struct Expect {
+        int enemies, projectiles;
+        bool consent, ad;
+    };
+    auto read = [&](const char* after, Expect e) {
+        world.step();
+        PlayState s = reader.read(world.engine());
+        EXPECT_EQ(s.enemies, e.enemies) << after;
+        EXPECT_EQ(s.projectiles, e.projectiles) << after;
+        auto has = [&](const char* name) {
+            return std::any_of(s.modals.begin(), s.modals.end(),
+                               [&](const ModalPanel& m) { return m.name == name; });
+        };
+        EXPECT_EQ(has("consent dialog"), e.consent) << after;
+        EXPECT_EQ(has("full-screen ad"), e.ad) << after;
+    };
+    read("the start", {1, 1, false, false});
+    other.setTag("Enemy");
+    read("a re-tag", {2, 1, false, false});
+    scene.clone(bullet, &holder);
+    read("a clone", {2, 2, false, false});
+    plain.setName("EnemyBullet");
+    read("a rename", {2, 3, false, false});
+    SceneObject& consent = world.create("SdkConsent");
+    read("a dialog made", {2, 3, true, false});
+    consent.setParent(&holder);
+    read("the dialog under a parent", {2, 3, false, false});
+    consent.setParent(nullptr);
+    consent.setName("SdkFullScreen");
+    read("the dialog a root again, renamed", {2, 3, false, true});
+    holder.setActive(false);
+    read("the shots' holder off", {2, 1, false, true});
+    scene.destroy(enemy);
+    read("an enemy destroyed", {1, 1, false, true});
+    scene.destroy(consent);
+    read("the dialog destroyed", {1, 1, false, false});
+}
 
 TEST(PlayChecks, ASoundRunPassesThem) {
     CheckedRun run;

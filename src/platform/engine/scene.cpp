@@ -27,6 +27,7 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
     SceneObject& o = *obj;
     o.sceneIndex_ = objects_.size();
     objects_.push_back(std::move(obj));
+    ++objectChanges_;
     if (parent) {
         if (&parent->scene() != this)
             throw std::invalid_argument("parent belongs to another scene");
@@ -151,6 +152,7 @@ SceneObject& Scene::cloneTree(const SceneObject& src, SceneObject* parent, RefRe
     dst.transform_.localPosition_ = src.transform_.localPosition_;
     dst.transform_.localRotation_ = src.transform_.localRotation_;
     dst.transform_.localScale_ = src.transform_.localScale_;
+    dst.transform_.dropWorld();
     remap.map(&src, &dst);
     pairs.emplace_back(&src, &dst);
     for (SceneObject* child : src.children_)
@@ -166,6 +168,7 @@ SceneObject& Scene::clone(const SceneObject& original, SceneObject* parent) {
         root.transform_.localPosition_ = original.transform_.position();
         root.transform_.localRotation_ = original.transform_.rotation();
         root.transform_.localScale_ = original.transform_.worldScale();
+        root.transform_.dropWorld();
     }
     ++building_;
     {
@@ -302,6 +305,7 @@ void Scene::destroyNow(SceneObject& o) {
         if (so->movedQueued_) std::erase(moved_, so);
         objects_[so->sceneIndex_].reset();
     }
+    ++objectChanges_;
     dirty_ = true;
 }
 

@@ -2,6 +2,7 @@
 // enables, starts, updates and destroys their components.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +68,9 @@ class Scene {
     std::uint64_t wakeCount() const { return wakes_; }
     std::uint64_t startCount() const { return starts_; }
     std::size_t objectCount() const;
+    // Counts objects made and gone, renamed, re-tagged and moved to another parent: whoever
+    // keeps a list of objects picked by name, tag or place makes it again when this moves on.
+    std::uint64_t objectChanges() const { return objectChanges_; }
     template <class F>
     void forEachObject(F&& f) const {
         for (auto& o : objects_)
@@ -118,6 +122,7 @@ class Scene {
     int buildIndex_ = -1;
     int building_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::uint64_t objectChanges_ = 0;
     std::vector<Component*> components_;
     // The components with an update, and those with an afterUpdate, in creation order.
     std::vector<Component*> updaters_;

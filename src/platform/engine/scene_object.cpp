@@ -47,17 +47,29 @@ void SceneObject::refreshActivity() {
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActivity();
 }
 
+void SceneObject::setName(std::string name) {
+    name_ = std::move(name);
+    ++scene_->objectChanges_;
+}
+
+void SceneObject::setTag(std::string tag) {
+    tag_ = std::move(tag);
+    ++scene_->objectChanges_;
+}
+
 void SceneObject::setParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     if (parent == this || (parent && parent->isDescendantOf(*this)))
         throw std::invalid_argument("'" + name_ + "' cannot become a child of its own descendant");
     if (parent && &parent->scene() != scene_)
         throw std::invalid_argument("parent belongs to another scene");
+    ++scene_->objectChanges_;
     Vec3 pos = transform_.position();
     Quat rot = transform_.rotation();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    transform_.dropWorld();
     if (worldPositionStays) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);

@@ -27,9 +27,9 @@ class SceneObject : public Object {
     Scene& scene() const { return *scene_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
     bool hasTag(std::string_view tag) const { return tag_ == tag; }
     // Physics layer, 0..31.
     int layer() const { return layer_; }
@@ -103,6 +103,15 @@ class SceneObject : public Object {
     // Set by the engine; read by physics to refresh only what moved.
     bool movedSinceStep() const { return movedQueued_; }
 
+    // Kept by the physics world alone: the last collider it registered on this object (the
+    // others follow from it) and the object's body, so that walking a moved subtree, or the
+    // parents above a collider, costs no lookup.
+    struct PhysicsSlot {
+        void* colliders = nullptr;
+        void* body = nullptr;
+    };
+    PhysicsSlot& physicsSlot() const { return physicsSlot_; }
+
   private:
     friend class Scene;
     friend class Transform;
@@ -121,6 +130,7 @@ class SceneObject : public Object {
     Transform transform_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
+    mutable PhysicsSlot physicsSlot_;  // before the components, which leave it as they go
     std::vector<std::unique_ptr<Component>> components_;
     std::size_t sceneIndex_ = 0;
 };

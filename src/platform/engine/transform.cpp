@@ -14,7 +14,31 @@ Transform* RefTraits<Transform>::fromOwner(Object* o) {
 }
 
 void Transform::changed() {
+    dropWorld();
     owner_->markMoved();
+}
+
+void Transform::ensureWorld() const {
+    if (worldKept_) return;
+    if (const Transform* p = parent()) {
+        p->ensureWorld();
+        // As the parent's transformPoint, rotation and worldScale work them out.
+        worldPosition_ =
+            p->worldPosition_ + p->worldRotation_ * contrail::scale(p->worldScale_, localPosition_);
+        worldRotation_ = (p->worldRotation_ * localRotation_).normalized();
+        worldScale_ = contrail::scale(p->worldScale_, localScale_);
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldKept_ = true;
+}
+
+void Transform::dropWorld() {
+    if (!worldKept_) return;
+    worldKept_ = false;
+    for (SceneObject* child : owner_->children()) child->transform_.dropWorld();
 }
 
 Transform* Transform::parent() const {
@@ -34,7 +58,8 @@ Transform& Transform::child(int i) const {
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-    return position() + rotation() * scale(worldScale(), local);
+    ensureWorld();
+    return worldPosition_ + worldRotation_ * scale(worldScale_, local);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
@@ -45,8 +70,8 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
 }
 
 Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
+    ensureWorld();
+    return worldPosition_;
 }
 
 void Transform::setPosition(Vec3 world) {
@@ -61,8 +86,8 @@ void Transform::setLocalPosition(Vec3 local) {
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+    ensureWorld();
+    return worldRotation_;
 }
 
 void Transform::setRotation(Quat world) {
@@ -83,8 +108,8 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 Vec3 Transform::worldScale() const {
-    const Transform* p = parent();
-    return p ? contrail::scale(p->worldScale(), localScale_) : localScale_;
+    ensureWorld();
+    return worldScale_;
 }
 
 void Transform::translate(Vec3 d, Space space) {

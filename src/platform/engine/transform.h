@@ -68,11 +68,21 @@ class Transform {
     friend class SceneObject;
     friend class Scene;
     void changed();
+    // The world pose is worked out once and kept until this transform or one above it changes
+    // (a deep object's position would otherwise walk its parents for each of position,
+    // rotation and scale, at every level). A kept pose below means a kept pose above, so a
+    // change stops going down where it finds one already dropped.
+    void ensureWorld() const;
+    void dropWorld();
 
     SceneObject* owner_;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
+    mutable bool worldKept_ = false;
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_;
 };
 
 // A transform lives and dies with its scene object.

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/scene.h"
@@ -256,23 +255,36 @@ struct Physics::Impl {
         dirty.push_back(&e);
     }
 
-    // Lookups by object, so that a moved object costs a hash probe, not a look at each of its
-    // components.
-    std::unordered_map<const SceneObject*, ColliderEntry*> byObject;
-    std::unordered_map<const SceneObject*, RigidBody*> bodyOf;
+    // What is registered on an object is found on the object itself (its physics slot), so
+    // that a moved object costs neither a lookup nor a look at each of its components.
+    static ColliderEntry* firstEntry(const SceneObject& o) {
+        return static_cast<ColliderEntry*>(o.physicsSlot().colliders);
+    }
+    static RigidBody* bodyOn(const SceneObject& o) {
+        return static_cast<RigidBody*>(o.physicsSlot().body);
+    }
 
     // Every registered collider on `o` and its descendants.
     template <class F>
     void forEachEntry(SceneObject& o, F&& f) {
-        if (auto it = byObject.find(&o); it != byObject.end())
-            for (ColliderEntry* e = it->second; e; e = e->nextOnObject) f(*e);
+        for (ColliderEntry* e = firstEntry(o); e; e = e->nextOnObject) f(*e);
         for (SceneObject* child : o.children()) forEachEntry(*child, f);
     }
 
     RigidBody* bodyAbove(const SceneObject& o) const {
         for (const SceneObject* p = &o; p; p = p->parent())
-            if (auto it = bodyOf.find(p); it != bodyOf.end()) return it->second;
+            if (RigidBody* b = bodyOn(*p)) return b;
         return nullptr;
+    }
+
+    // Out of its object's list of colliders.
+    static void unlink(ColliderEntry& e) {
+        auto* head = static_cast<ColliderEntry*>(e.object_->physicsSlot().colliders);
+        ColliderEntry** link = &head;
+        while (*link && *link != &e) link = &(*link)->nextOnObject;
+        if (*link) *link = e.nextOnObject;
+        e.object_->physicsSlot().colliders = head;
+        e.nextOnObject = nullptr;
     }
 
     void markSubtree(SceneObject& o) {
@@ -535,11 +547,14 @@ Physics::~Physics() {
         if (e->inTree) m.world.removeCollisionObject(e->object.get());
         e->owner->physics_ = nullptr;
         e->owner->entry_ = nullptr;
+        Impl::unlink(*e);
     }
     m.entries.clear();
     for (RigidBody* b : m.bodies) {
         b->physics_ = nullptr;
         b->driver_ = nullptr;
+        if (b->attached() && b->object().physicsSlot().body == b)
+            b->object().physicsSlot().body = nullptr;
     }
     if (current_ == this) current_ = previous_;
 }
@@ -558,11 +573,9 @@ void Physics::addCollider(Collider& c) {
     e->object->setUserPointer(e.get());
     e->index = m.entries.size();
     e->object_ = &c.object();
-    auto [it, fresh] = m.byObject.try_emplace(e->object_, e.get());
-    if (!fresh) {
-        e->nextOnObject = it->second;
-        it->second = e.get();
-    }
+    SceneObject::PhysicsSlot& slot = e->object_->physicsSlot();
+    e->nextOnObject = static_cast<ColliderEntry*>(slot.colliders);
+    slot.colliders = e.get();
     e->pending = static_cast<std::ptrdiff_t>(m.pending.size());
     m.pending.push_back(e.get());
     c.physics_ = this;
@@ -583,12 +596,7 @@ void Physics::removeCollider(Collider& c) {
     Impl::slotOut(m.pending, e->pending);
     Impl::slotOut(m.dirty, e->dirty);
     m.dropPairsOf(*e);
-    if (auto it = m.byObject.find(e->object_); it != m.byObject.end()) {
-        ColliderEntry** link = &it->second;
-        while (*link && *link != e) link = &(*link)->nextOnObject;
-        if (*link) *link = e->nextOnObject;
-        if (!it->second) m.byObject.erase(it);
-    }
+    Impl::unlink(*e);
     if (e->inTree) m.world.removeCollisionObject(e->object.get());
     std::size_t i = e->index;
     if (i + 1 != m.entries.size()) {
@@ -623,7 +631,7 @@ void Physics::addBody(RigidBody& b) {
     b.index_ = static_cast<int>(m.bodies.size());
     b.appliedKinematic_ = b.isKinematic;
     m.bodies.push_back(&b);
-    m.bodyOf.try_emplace(&b.object(), &b);
+    if (!b.object().physicsSlot().body) b.object().physicsSlot().body = &b;
     // Colliders below it now belong to it.
     m.markSubtree(b.object());
 }
@@ -639,8 +647,7 @@ void Physics::removeBody(RigidBody& b, bool hierarchyIntact) {
     b.index_ = -1;
     b.physics_ = nullptr;
     b.driver_ = nullptr;
-    if (auto it = m.bodyOf.find(&b.object()); it != m.bodyOf.end() && it->second == &b)
-        m.bodyOf.erase(it);
+    if (b.object().physicsSlot().body == &b) b.object().physicsSlot().body = nullptr;
     auto release = [&](ColliderEntry& e) {
         if (e.body != &b) return;
         e.body = nullptr;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -56,6 +57,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     }
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->ownsVideo_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->seen_ =
+        !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
     // Gamepads steer, fire, boost and pause, and rumble for vibration; without them, no loss.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         w->ownsPads_ = true;
@@ -153,7 +157,8 @@ bool GameWindow::setFullscreenByHand(bool on) {
 }
 
 void GameWindow::present() {
-    SDL_RenderPresent(sdlRenderer_);
+    if (seen_ || drawn_) SDL_RenderPresent(sdlRenderer_);
+    drawn_ = false;
     // A browser shows the frame once the loop hands the page back (elsewhere this is nothing).
     waitForDisplayFrame();
     // Whether the present waited (vsync) or not (no vsync, the offscreen driver, software

@@ -59,11 +59,18 @@ class GameWindow {
     // One event, as pumpEvents does it (tests feed events straight in).
     void handleEvent(const SDL_Event& event, Engine& engine);
 
-    void draw(const Scene& scene) { renderer_->draw(scene); }
+    void draw(const Scene& scene) {
+        renderer_->draw(scene);
+        drawn_ = true;
+    }
     // Shows the frame and waits out the rest of its 1/60 s, unless showing it took that long
-    // already (FramePacer).
+    // already (FramePacer). A window nobody sees shows only a frame that was drawn: showing an
+    // undrawn one would cost the driver a copy of the whole picture for no one.
     void present();
     bool vsync() const { return vsync_; }
+    // Whether anyone can see the window: not under the video drivers that show nothing
+    // (offscreen, dummy). The loops draw an unseen window's frames only when they are read.
+    bool seen() const { return seen_; }
 
     // Fullscreen-desktop. Where the system cannot do it (X11 without a window manager), the
     // window itself goes borderless over the whole display, and comes back as it was.
@@ -85,6 +92,8 @@ class GameWindow {
     std::function<void(const SDL_Event&)> listener_;
     bool focused_ = true;
     bool vsync_ = false;
+    bool seen_ = true;
+    bool drawn_ = false;  // since the last present
     std::unique_ptr<FramePacer> pacer_;
     bool fullscreen_ = false;
     bool byHand_ = false;  // fullscreen made by the window itself
