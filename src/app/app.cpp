@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/page_probe.h"
 #include "app/platform_systems.h"
 #include "app/play_session.h"
 #include "app/players.h"
@@ -297,7 +298,9 @@ int runApp(const AppOptions& options) {
                 recording.background();
                 if (PreferenceStore* store = PreferenceStore::current()) store->commit();
             };
+            setProbedEngine(&engine);
             rc = options.headless ? runHeadless(engine, loop) : runWindowed(engine, loop);
+            setProbedEngine(nullptr);
             engine.shutdown();
             Replays::setWatcher(nullptr);
         }

@@ -232,7 +232,7 @@ void ReplayRecorder::keepRun(std::int64_t frame) {
     if (best) bestDistance_ = current_.distance;
     // Writing and syncing a file takes milliseconds: a writer does it beside the frames.
     finishWriting();
-    writing_ = std::async(std::launch::async, [folder = folder_, best, bytes = encodeReplay(r)] {
+    writing_ = runBeside([folder = folder_, best, bytes = encodeReplay(r)] {
         Written out;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/play_state.h"
+#include "platform/engine/beside.h"
 #include "platform/engine/engine.h"
 #include "platform/services/input_tape.h"
 #include "platform/services/replay_file.h"

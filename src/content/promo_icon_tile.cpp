@@ -1,6 +1,7 @@
 // The cross-promotion icon tile.
 #include "content/promo_icon_tile.h"
 
+#include "platform/engine/scene_object.h"  // getComponent<T>'s definition
 #include "platform/ui/image.h"
 
 namespace contrail {

@@ -3,8 +3,6 @@
 // or whitespace never resets progress but any edited value does.
 #include "progress/tavo_save_load.h"
 
-#include <openssl/evp.h>
-
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -12,6 +10,7 @@
 #include "platform/engine/log.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/files.h"
+#include "platform/services/sha256.h"
 
 namespace contrail {
 
@@ -134,21 +133,7 @@ std::string Tavo_SaveLoad::SaveObjectJSON() {
 }
 
 std::string Tavo_SaveLoad::HashGenerator(std::string_view saveContent) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(saveContent.data(), saveContent.size(), digest, &length, EVP_sha256(),
-                   nullptr) != 1) {
-        Log::error("SHA-256 failed");
-        return {};
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0f]);
-    }
-    return hex;
+    return sha256::hex(saveContent);
 }
 
 void Tavo_SaveLoad::DeleteProgress() {

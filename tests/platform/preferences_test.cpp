@@ -115,6 +115,31 @@ TEST(Preferences, WritesAreVisibleAtOnceAndCommittedAtTheFrameEnd) {
     EXPECT_EQ(readCommitted(file, "Coins"), "130");
 }
 
+// A value written again as it is stored commits nothing: a game that stores its figures every
+// frame makes no commit, and no copy to a browser's storage, while they stand still.
+TEST(Preferences, WritingTheStoredValueAgainCommitsNothing) {
+    TestWorld world;
+    PreferenceStore& store = world.prefs();
+    store.setInt("Coins", 120);
+    store.setFloat("Distance", 2.5f);
+    store.setString("Plane", "Blue");
+    world.step();
+    ASSERT_EQ(store.pendingWrites(), 0u);
+    store.setInt("Coins", 120);
+    store.setFloat("Distance", 2.5f);
+    store.setString("Plane", "Blue");
+    EXPECT_EQ(store.pendingWrites(), 0u);
+    // Another value, or the same number under another type, is a write.
+    store.setInt("Coins", 121);
+    store.setInt("Distance", 2);
+    store.setString("Plane", "Red");
+    EXPECT_EQ(store.pendingWrites(), 3u);
+    // Back to what is stored before the commit: still written, the last value wins.
+    store.setInt("Coins", 120);
+    world.step();
+    EXPECT_EQ(readCommitted(world.dataDir() / PreferenceStore::kFileName, "Coins"), "120");
+}
+
 TEST(Preferences, PersistAcrossReopenWithAnyKeyText) {
     TempFolder folder;
     struct Case {

@@ -135,7 +135,7 @@ void Scheduler::step(std::size_t index) {
     Component* owner = s.owner;
     NameId name = s.name;
     ++resuming_;
-    runGuarded(owner, "sequence", name, [h] { h.resume(); });
+    runGuarded(owner, "sequence", name, [h]() mutable { h.resume(); });
     --resuming_;
     // `s` may have moved: sequences started inside the step grow the list.
     seqs_[index].running = false;

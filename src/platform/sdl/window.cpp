@@ -8,6 +8,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/sdl/display_frame.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/window_manager.h"
 
@@ -97,7 +98,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     w->refreshWindowSize();
     // Once the window is there, so that it goes fullscreen as F11 makes it.
     if (options.fullscreen) w->setFullscreen(true);
-    w->pacer_ = std::make_unique<FramePacer>();
+    w->pacer_ =
+        std::make_unique<FramePacer>(kFramesPerSecond, FramePacer::Now{}, displayFrameSleep());
     return w;
 }
 
@@ -157,6 +159,8 @@ bool GameWindow::setFullscreenByHand(bool on) {
 void GameWindow::present() {
     if (seen_ || drawn_) SDL_RenderPresent(sdlRenderer_);
     drawn_ = false;
+    // A browser shows the frame once the loop hands the page back (elsewhere this is nothing).
+    waitForDisplayFrame();
     // Whether the present waited (vsync) or not (no vsync, the offscreen driver, software
     // drawing, a minimised window), the pacer keeps the frames at 60 a second.
     pacer_->presented();

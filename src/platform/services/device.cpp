@@ -65,7 +65,7 @@ bool acceptableUrl(std::string_view url) {
 
 // posix_spawnp with an argument vector; a thread reaps the child so it leaves no zombie, and
 // tells of an opener that gave up. The address is the argument vector's last.
-bool spawnDetached(const std::vector<std::string>& args) {
+[[maybe_unused]] bool spawnDetached(const std::vector<std::string>& args) {
     if (args.empty()) return false;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -98,7 +98,8 @@ bool spawnDetached(const std::vector<std::string>& args) {
 }
 
 bool openWithPlatform(const std::string& url, const Device::Spawner& spawner) {
-#if defined(__ANDROID__) || defined(__APPLE__)
+// A phone or a browser (a new tab) opens it itself.
+#if defined(__ANDROID__) || defined(__APPLE__) || defined(__EMSCRIPTEN__)
     (void)spawner;
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::error("Could not open " + url + ": " + SDL_GetError());

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/services/lasting_storage.h"
+
 namespace contrail::files {
 
 namespace {
@@ -125,12 +127,15 @@ bool writeTextAtomic(const std::filesystem::path& file, std::string_view text, s
         ::fsync(dir);
         ::close(dir);
     }
+    lasting_storage::changed();
     return true;
 }
 
 bool remove(const std::filesystem::path& file) {
     std::error_code ec;
-    return std::filesystem::remove(file, ec);
+    bool removed = std::filesystem::remove(file, ec);
+    if (removed) lasting_storage::changed();
+    return removed;
 }
 
 int removeLeftoverTemporaries(const std::filesystem::path& folder) {

@@ -32,6 +32,15 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS wal_marker (id INTEGER PRIMARY KEY, n INTEGER NOT NULL);"
     "INSERT OR IGNORE INTO wal_marker (id, n) VALUES (1, 0);";
 
+// A browser has no threads for the checkpoints and no shared memory for a write-ahead log's
+// index: there the store keeps a rollback journal, each commit goes straight into the file, and
+// there is nothing to checkpoint.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE";
+#else
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
+#endif
+
 // The log is checkpointed once it holds this many pages (about a megabyte): every few seconds
 // of a run that stores its distance each frame. On a disk with little room, at a quarter of the
 // room; after a commit found the disk full, at half the length the log had then (when that is
@@ -317,7 +326,7 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
         return rc;
     }
     std::string mode;
-    if (rc = queryText(db_, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK) return rc;
+    if (rc = queryText(db_, kJournalMode, mode); rc != SQLITE_OK) return rc;
     if (rc = execute(db_, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
     // The store as it stands goes into the file (a log left by a crash, say). A failure only
     // leaves that to the first checkpoint.

@@ -6,6 +6,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/services/data_folder.h"
+#include "platform/services/lasting_storage.h"
 #include "platform/services/preference_database.h"
 
 namespace contrail {
@@ -137,13 +138,25 @@ std::string PreferenceStore::getString(std::string_view key, std::string_view de
     return v ? *v : std::string(def);
 }
 
+// The value stored and committed already, under the same type: writing it again is no change.
+template <class T, class V>
+bool PreferenceStore::standsAs(std::string_view key, const V& v) const {
+    auto it = cache_.find(key);
+    if (it == cache_.end() || it->second.dirty) return false;
+    const T* stored = std::get_if<T>(&it->second.value);
+    return stored && *stored == v;
+}
+
 void PreferenceStore::setInt(std::string_view key, int v) {
+    if (standsAs<int>(key, v)) return;
     slot(key).second.value = v;
 }
 void PreferenceStore::setFloat(std::string_view key, float v) {
+    if (standsAs<float>(key, v)) return;
     slot(key).second.value = v;
 }
 void PreferenceStore::setString(std::string_view key, std::string_view v) {
+    if (standsAs<std::string>(key, v)) return;
     Value& value = slot(key).second.value;
     if (auto* text = std::get_if<std::string>(&value))
         text->assign(v);  // keeps the buffer
@@ -190,6 +203,7 @@ void PreferenceStore::commit() {
             state_ = {};
         }
         if (!written) return;  // a busy database or a failure: the writes wait for the next frame
+        lasting_storage::changed();
     }
     for (auto* item : dirty_) item->second.dirty = false;
     dirty_.clear();

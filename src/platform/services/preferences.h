@@ -105,6 +105,8 @@ class PreferenceStore : public EngineSystem {
     template <class T>
     const T* find(std::string_view key) const;
     Cache::value_type& slot(std::string_view key);
+    template <class T, class V>
+    bool standsAs(std::string_view key, const V& v) const;
     void unmarkDirty(Cache::value_type& item);
     void fill(std::vector<PreferenceRow>& rows);
     // A store that is read from its file and never written; `why` says so in the log.
