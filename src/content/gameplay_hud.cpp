@@ -22,8 +22,8 @@ void buildDistanceGauge(Scene& s, GameLogic& logic, SceneObject& hud) {
     logic.kilometerSlider = bar(s, "DistanceBar", {440, 14, 400, 14}, 20, palette::gold, &hud);
     logic.indicatorSlider =
         bar(s, "BestBar", {440, 30, 400, 5}, 20, Color{0.95f, 0.3f, 0.5f}, &hud);
-    logic.kilometerText = label(s, "DistanceText", {440, 38, 400, 36}, "0.00 km/h", 28, &hud);
-    logic.indicatorText = label(s, "BestText", {440, 74, 400, 22}, "0.00 km/h", 16, &hud,
+    logic.kilometerText = label(s, "DistanceText", {440, 38, 400, 36}, "0.00 km", 28, &hud);
+    logic.indicatorText = label(s, "BestText", {440, 74, 400, 22}, "0.00 km", 16, &hud,
                                 Text::Align::Center, Color{0.95f, 0.8f, 0.85f});
 }
 
