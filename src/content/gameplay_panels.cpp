@@ -27,7 +27,7 @@ StartPanel buildStartPanel(Scene& s) {
     StartPanel out;
     SceneObject& start = s.create("StartPanel");
     out.panel = &start;
-    panel(s, "Backdrop", {240, 120, 800, 480}, palette::panel, &start);
+    card(s, "Backdrop", {240, 120, 800, 480}, &start);
     label(s, "Title", {240, 128, 800, 76}, "CONTRAIL", 64, &start, Text::Align::Center,
           palette::gold);
     const char* lines[] = {

@@ -80,7 +80,7 @@ void buildConsentScene(Scene& s) {
     SceneObject& consent = s.create("ConsentPanel");
     auto& gdpr = consent.addComponent<GDPR>();
     gdpr.privacyPolicyUrl = "https://contrail.example.com/privacy";
-    gdpr.mainPanel = panel(s, "Backdrop", {190, 120, 900, 480}, palette::panel, &consent);
+    gdpr.mainPanel = card(s, "Backdrop", {190, 120, 900, 480}, &consent);
     title(s, &consent, 140);
     gdpr.mainText = label(s, "Question", {230, 260, 820, 120},
                           "Contrail is free and shows ads. May we ask the ad service to choose "

@@ -124,7 +124,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
 
     // Not shown by the screen itself; a scene that starts LevelStart shows it.
     SceneObject& loadingScreen = s.create("LoadingScreen", &panel);
-    kit::panel(s, "Backdrop", kArea, palette::panel, &loadingScreen);
+    kit::card(s, "Backdrop", kArea, &loadingScreen);
     label(s, "Text", {440, 320, 400, 50}, "Loading...", 32, &loadingScreen);
     auto& fill = s.create("FillBar", &loadingScreen).addComponent<Slider>();
     fill.rect = {440, 390, 400, 16};
