@@ -167,7 +167,7 @@ PlayState PlayReader::read(Engine& engine) {
     s.coins = stored::Coins.get();
     readRun(ships_, s);
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
-    Ref<SceneObject> consent, ad;
+    Ref<SceneObject> consent, ad, settings;
     using namespace std::string_view_literals;
     scene.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
@@ -179,7 +179,9 @@ PlayState PlayReader::read(Engine& engine) {
         if (o.parent()) return;
         if (name == "SdkConsent"sv) consent = o;
         if (name == "SdkFullScreen"sv) ad = o;
+        if (name == "SettingsPanel"sv) settings = o;
     });
+    if (settings) s.modals.push_back({"SettingsPanel", settings});
     if (consent) s.modals.push_back({"consent dialog", consent});
     if (ad) {
         s.modals.push_back({"full-screen ad", ad});

@@ -67,6 +67,7 @@ void buildBooster(Scene& s, GameLogic& logic, SceneObject& hud) {
     logic.boosterSlider = bar(s, "BoosterBar", {1060, 628, 200, 14}, 10, palette::shield, &hud);
     logic.boosterSlider->object().setActive(false);
     logic.boosterBtn = button(s, "BoosterButton", {1060, 648, 200, 56}, "BOOST  (B)", &hud, 22);
+    logic.boosterBtn->takesFocus = false;
     Ref<GameLogic> l = logic;
     logic.boosterBtn->addHandler([l] { l->EnableBooster(true); });
 }
@@ -106,8 +107,10 @@ Hud buildHud(Scene& s, GameManager& gm, GameLogic& logic) {
     buildDistanceGauge(s, logic, hud);
     buildCoinCounters(s, gm, hud);
     out.pause = &button(s, "PauseButton", {1196, 14, 64, 48}, "II", &hud, 24);
+    out.pause->takesFocus = false;
     buildBooster(s, logic, hud);
     out.fire = &button(s, "FireButton", {20, 648, 200, 56}, "FIRE  (hold P)", &hud, 22);
+    out.fire->takesFocus = false;
     gm.countDownText = label(s, "CountDown", {490, 250, 300, 140}, "", 110, &hud,
                              Text::Align::Center, palette::gold);
     buildShipWarning(s, gm, hud);

@@ -3,6 +3,7 @@
 
 #include "content/menu_scenes.h"
 #include "content/scene_kit.h"
+#include "content/settings_panel.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/time.h"
 #include "run/game_manager.h"
@@ -34,11 +35,13 @@ StartPanel buildStartPanel(Scene& s) {
         "Drag left and right (mouse or finger) to steer once you leave the runway",
         "Hold P or the FIRE button to shoot   -   B or BOOST: double speed, unhurt",
         "Fuel drains every second: fly through yellow cubes to refuel",
-        "Esc pauses   -   F11 toggles full screen",
+        "Esc pauses (and goes back)   -   arrows and Enter work the menus   -   F11 full screen",
     };
     for (int i = 0; i < 4; ++i)
         label(s, "Help", {260, 212.0f + 32.0f * static_cast<float>(i), 760, 30}, lines[i], 18,
               &start);
+    out.menu =
+        &button(s, "MenuButton", {316, 352, 160, 44}, "MENU  (Esc)", &start, style::hintSize + 2);
     out.planes = &button(s, "PlanesButton", {490, 352, 300, 44}, "PLANES", &start, 22);
     out.start = &button(s, "StartButton", {490, 408, 300, 80}, "START  (Space)", &start, 30);
     out.shop = {240, 500, 800, 88};
@@ -48,17 +51,22 @@ StartPanel buildStartPanel(Scene& s) {
 void buildPausePanel(Scene& s, GameManager& gm) {
     gm.pausePanel = s.create("PausePanel");
     SceneObject& pause = *gm.pausePanel;
-    modalBackdrop(s, {390, 200, 500, 320}, pause);
-    label(s, "Title", {390, 212, 500, 64}, "PAUSED", 48, &pause);
+    modalBackdrop(s, {390, 200, 500, 390}, pause);
+    label(s, "Title", {390, 212, 500, 64}, "PAUSED", style::headingSize + 4, &pause);
     Button& resume = button(s, "ResumeButton", {490, 295, 300, 60}, "RESUME  (Esc)", &pause);
     Button& restart = button(s, "RestartButton", {490, 365, 300, 60}, "RESTART", &pause);
     Button& menu = button(s, "MenuButton", {490, 435, 300, 60}, "MAIN MENU", &pause);
+    Button& settings = button(s, "SettingsButton", {490, 505, 300, 60}, "SETTINGS", &pause);
     pause.setActive(false);
 
     Ref<GameManager> g = gm;
     resume.addHandler([g] { g->Resume(); });
     restart.addHandler([g] { g->Restart(); });
     goesToMainMenu(menu);
+    // The settings take the pause panel's place while they are up.
+    Ref<SettingsPanel> panel = buildSettingsPanel(s);
+    Ref<SceneObject> p = pause;
+    settings.addHandler([panel, p] { panel->open(p.get()); });
 }
 
 // The revive offer comes first and alone; the run-over panel follows it, in the same place.

@@ -31,6 +31,7 @@ class Button : public ComponentOf<Button> {
     bool held = false;
     // Set by whatever moves a focus with keys: Enter would press this one.
     bool focused = false;
+    bool takesFocus = true;  // false: the keys pass it by (buttons held in flight)
 
     enum class Look { Normal, Hovered, Pressed, Disabled };
     Look look() const;
