@@ -88,9 +88,10 @@ void MenuKeys::update() {
                 for (Button* b : among)
                     if (!f && b->object().name() == name) f = b;
             if (!f && !among.empty()) f = among.front();
-            move = move && shown_;  // the first key only shows where the focus is
         }
-        if (f && move) {
+        // A first key only shows where the focus is.
+        bool step = move && shown_ && f == focus_.get();
+        if (f && step) {
             if (tab) {
                 auto it = std::find(among.begin(), among.end(), f);
                 bool backwards = Input::keyHeld(KeyCode::LeftShift);

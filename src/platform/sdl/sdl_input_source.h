@@ -26,6 +26,9 @@ class SdlInputSource : public InputSource {
     // The key a gamepad button stands for: A or the right shoulder fires (P), X or B boosts
     // (B), Start pauses (Escape), Y or Back starts (Space); Count for the rest.
     static KeyCode keyFor(SDL_GameControllerButton button);
+    // A pad's button as a key of the menus as well (A is Enter, B Backspace, the d-pad the
+    // arrows); Count when it has none.
+    static KeyCode menuKeyFor(SDL_GameControllerButton button);
 
     SdlInputSource() = default;
     ~SdlInputSource() override;
@@ -49,6 +52,7 @@ class SdlInputSource : public InputSource {
     SDL_FingerID primaryFinger_ = 0;
     bool fingerDown_ = false;
     float stickX_ = 0;  // -1..1, the left stick of the last gamepad that moved
+    int stickY_ = 0;    // -1 up, 1 down, 0 near the middle: the menus' step
     std::vector<SDL_GameController*> pads_;
 };
 
