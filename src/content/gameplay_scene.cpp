@@ -17,6 +17,7 @@
 #include "content/player_controls.h"
 #include "content/projectiles.h"
 #include "content/save_notice.h"
+#include "content/scene_fade.h"
 #include "content/scene_kit.h"
 #include "content/settings_panel.h"
 #include "content/track.h"
@@ -116,6 +117,7 @@ void buildGamePlayScene(Scene& s) {
     PlaneSelectionPanel selection =
         buildPlaneSelectionPanel(s, gm, upgrades, *start.panel, *start.planes);
     controls.selectionBack = selection.back;
+    buildSceneFade(s);
     // The menus' keys work whenever the run does not fly: on the start screen and the panels.
     auto& keys = controls.object().addComponent<MenuKeys>();
     Ref<GameManager> g = gm;

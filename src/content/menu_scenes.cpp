@@ -8,6 +8,7 @@
 #include "content/menu_keys.h"
 #include "content/persistent.h"
 #include "content/save_notice.h"
+#include "content/scene_fade.h"
 #include "content/scene_kit.h"
 #include "content/settings_panel.h"
 #include "platform/engine/engine.h"
@@ -92,6 +93,7 @@ void buildConsentScene(Scene& s) {
     consent.addComponent<MenuKeys>().preferred = {"YesButton"};
     manager.consentPanel = consent;
     manager.loadingPanel = loadingPanel;
+    buildSceneFade(s);
     buildSaveNotice(s);
 }
 
@@ -145,6 +147,7 @@ void buildMainMenuScene(Scene& s) {
     keys.back = [panel] {
         if (panel->isOpen()) panel->close();
     };
+    buildSceneFade(s);
     buildSaveNotice(s);
 }
 

@@ -9,6 +9,7 @@
 #include "content/gameplay_scene.h"
 #include "content/menu_keys.h"
 #include "content/menu_scenes.h"
+#include "content/scene_fade.h"
 #include "content/scenes.h"
 #include "content/settings_panel.h"
 #include "platform/engine/time.h"
@@ -172,6 +173,26 @@ TEST_F(Menus, TheSettingsPanelStoresWhatItSets) {
         EXPECT_NE(caption->text.find(c.def ? "OFF" : "ON"), std::string::npos) << caption->text;
     }
     EXPECT_EQ(world.errors(), 0);
+}
+
+TEST_F(Menus, EveryScreenFadesInFromBlack) {
+    for (const char* name : {kMainMenuScene, kGamePlayScene}) {
+        SCOPED_TRACE(name);
+        world.engine().loadSceneNow(name);
+        Ref<SceneFade> fade = world.scene().findObjectOfType<SceneFade>();
+        ASSERT_TRUE(fade);
+        float before = 2;
+        for (int frame = 0; frame < 10; ++frame) {
+            world.step();
+            ASSERT_TRUE(fade->object().activeSelf());
+            EXPECT_LT(fade->veil->color.a, before) << "frame " << frame;
+            before = fade->veil->color.a;
+        }
+        EXPECT_GT(before, 0.1f);
+        world.stepSeconds(SceneFade::kSeconds);
+        EXPECT_FALSE(fade->object().activeSelf()) << "gone once faded";
+        EXPECT_FALSE(fade->veil->blocksPresses);
+    }
 }
 
 TEST_F(Menus, TheHudShowsTheLivesLeft) {
