@@ -35,7 +35,7 @@ StartPanel buildStartPanel(Scene& s) {
         "Drag left and right (mouse or finger) to steer once you leave the runway",
         "Hold P or the FIRE button to shoot   -   B or BOOST: double speed, unhurt",
         "Fuel drains every second: fly through yellow cubes to refuel",
-        "Esc pauses (and goes back)   -   arrows and Enter work the menus   -   F11 full screen",
+        "Esc pauses or goes back   -   arrows and Enter: menus   -   F11: full screen",
     };
     for (int i = 0; i < 4; ++i)
         label(s, "Help", {260, 212.0f + 32.0f * static_cast<float>(i), 760, 30}, lines[i], 18,

@@ -14,7 +14,7 @@ using namespace kit;
 
 namespace {
 
-constexpr Rect kArea{340, 110, 600, 500};
+constexpr Rect kArea{340, 120, 600, 470};
 constexpr float kLeft = kArea.x + style::padding;
 constexpr float kWidth = kArea.width - 2 * style::padding;
 constexpr float kRow = 56;
@@ -29,7 +29,7 @@ float rowY(int i) {
 // A switch: its caption names it and its state; a press turns it over.
 void toggle(Scene& s, SettingsPanel& panel, const char* name, const char* caption, Rect r,
             std::function<bool()> isOn, std::function<void(bool)> set) {
-    Button& b = button(s, name, r, "", &panel.object(), style::smallButtonSize);
+    Button& b = button(s, name, r, "", &panel.object(), style::bodySize);
     Ref<Text> text = b.object().child(0).getComponent<Text>();
     std::string what = caption;
     auto show = [text, what, isOn] { text->text = what + (isOn() ? ": ON" : ": OFF"); };
