@@ -157,27 +157,38 @@ inline Slider& bar(Scene& s, const char* name, Rect r, float max, Color fill,
 }
 
 // The click every button makes (under the sound switch, at the effects volume): one source,
-// kept across scene loads.
-struct ClickSound {
-    static inline Ref<AudioSource> source;
-    static void play() {
+// kept across scene loads. It sounds at the end of the frame of the press, so that a press that
+// turns the sound on is heard and one that turns it off is not.
+class ClickSound : public ComponentOf<ClickSound> {
+  public:
+    static inline Ref<ClickSound> instance;
+    Ref<AudioSource> source;
+    static void request() {
+        if (instance) instance->pending_ = true;
+    }
+    void afterUpdate() override {
+        if (!pending_) return;
+        pending_ = false;
         if (!source || !SoundsSetting::soundOff) return;
         source->groupVolume = SoundsSetting::effectsVolume;
         source->play();
     }
 
   private:
-    static inline SharedState::Reset resetShared{[] { source = {}; }};
+    bool pending_ = false;
+    static inline SharedState::Reset resetShared{[] { instance = {}; }};
 };
 
 inline void ensureClickSound(Scene& s) {
-    if (ClickSound::source) return;
+    if (ClickSound::instance) return;
     SceneObject& o = s.create("ButtonClick");
     s.keepAcrossLoads(o);
     auto& a = o.addComponent<AudioSource>();
     a.clip = "click";
     a.volume = 0.5f;
-    ClickSound::source = a;
+    auto& click = o.addComponent<ClickSound>();
+    click.source = a;
+    ClickSound::instance = click;
 }
 
 // A button in the game's style; any colour but the style's own keeps the style's hover,
@@ -198,7 +209,7 @@ inline Button& button(Scene& s, const char* name, Rect r, const std::string& tex
     b.cornerRadius = style::buttonRadius;
     label(s, "Label", r, text, size, &o, Text::Align::Center, style::text);
     ensureClickSound(s);
-    b.addHandler([] { ClickSound::play(); });
+    b.addHandler([] { ClickSound::request(); });
     return b;
 }
 

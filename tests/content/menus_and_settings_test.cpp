@@ -10,6 +10,7 @@
 #include "content/menu_keys.h"
 #include "content/menu_scenes.h"
 #include "content/scene_fade.h"
+#include "content/scene_kit.h"
 #include "content/scenes.h"
 #include "content/settings_panel.h"
 #include "platform/engine/time.h"
@@ -173,6 +174,30 @@ TEST_F(Menus, TheSettingsPanelStoresWhatItSets) {
         EXPECT_NE(caption->text.find(c.def ? "OFF" : "ON"), std::string::npos) << caption->text;
     }
     EXPECT_EQ(world.errors(), 0);
+}
+
+TEST_F(Menus, ButtonsClickUnderTheSoundSwitch) {
+    launch(kMainMenuScene);
+    ASSERT_TRUE(kit::ClickSound::instance);
+    auto clicks = [] { return kit::ClickSound::instance->source->playCount(); };
+    auto press = [&](const char* path) {
+        button(path)->click();
+        world.step();
+    };
+    press("Menu/SettingsButton");
+    EXPECT_EQ(clicks(), 1);
+    press("SettingsPanel/Sound");
+    EXPECT_FALSE(SoundsSetting::soundOff);
+    EXPECT_EQ(clicks(), 1) << "the press that turns the sound off is silent";
+    press("SettingsPanel/MusicVolumeDown");
+    EXPECT_EQ(clicks(), 1) << "silent with the sound off";
+    press("SettingsPanel/Sound");
+    EXPECT_EQ(clicks(), 2) << "the press that turns it on is heard";
+    world.engine().loadSceneNow(kGamePlayScene);
+    world.step();
+    ASSERT_TRUE(kit::ClickSound::instance) << "kept across the load";
+    press("StartPanel/PlanesButton");
+    EXPECT_EQ(clicks(), 3);
 }
 
 TEST_F(Menus, EveryScreenFadesInFromBlack) {
