@@ -77,6 +77,7 @@ void buildRunOverPanel(Scene& s, GameManager& gm) {
     label(s, "Title", {340, 175, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
           palette::gold);
     label(s, "CoinsCaption", {380, 260, 260, 36}, "Coins", 24, &over, Text::Align::Left);
+    coinIcon(s, {470, 265, 26, 26}, &over);
     gm.gameOverCoinText =
         label(s, "Coins", {640, 260, 260, 36}, "0", 24, &over, Text::Align::Right, palette::gold);
     label(s, "BestCaption", {380, 305, 260, 36}, "Best", 24, &over, Text::Align::Left);

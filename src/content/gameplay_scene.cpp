@@ -128,7 +128,8 @@ void buildGamePlayScene(Scene& s) {
                up(g->playerSelectionPanel) ||
                (SettingsPanel::openNow && SettingsPanel::openNow->isOpen());
     };
-    keys.preferred = {"StartButton", "ResumeButton", "VideoButton", "RestartButton", "BuyButton"};
+    keys.preferred = {"StartButton",   "ResumeButton", "VideoButton",
+                      "RestartButton", "PlayButton",   "BuyButton"};
     buildSaveNotice(s);
 }
 
