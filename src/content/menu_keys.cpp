@@ -35,6 +35,11 @@ Button* MenuKeys::next(const std::vector<Button*>& among, Button* from, int dx, 
         return Vec3{b->rect.x + b->rect.width / 2, b->rect.y + b->rect.height / 2, 0};
     };
     Vec3 c = centre(from);
+    // Sideways, a button in the same row comes first; up and down, the nearest row does.
+    auto sameRow = [from](const Button* b) {
+        return b->rect.y < from->rect.y + from->rect.height &&
+               from->rect.y < b->rect.y + b->rect.height;
+    };
     Button* best = from;
     float bestScore = std::numeric_limits<float>::max();
     for (Button* b : among) {
@@ -43,7 +48,8 @@ Button* MenuKeys::next(const std::vector<Button*>& among, Button* from, int dx, 
         float along = d.x * static_cast<float>(dx) + d.y * static_cast<float>(dy);
         float across = dx != 0 ? std::fabs(d.y) : std::fabs(d.x);
         if (along <= 1) continue;
-        float score = along + 2 * across;  // straight on before off to the side
+        float score = along + 0.5f * across;
+        if (dx != 0 && !sameRow(b)) score += 10000;
         if (score < bestScore) {
             bestScore = score;
             best = b;

@@ -90,6 +90,11 @@ TEST_F(Menus, ArrowsMoveAVisibleFocusEnterPressesEscGoesBack) {
     EXPECT_EQ(focusName(), "Sound");
     key(KeyCode::Return);
     EXPECT_FALSE(SoundsSetting::soundOff) << "Enter pressed the focused switch";
+    key(KeyCode::Down);
+    EXPECT_EQ(focusName(), "MusicVolumeDown") << "down goes to the nearest row";
+    key(KeyCode::Down);
+    key(KeyCode::Down);
+    EXPECT_EQ(focusName(), "FullScreen");
     key(KeyCode::Escape);
     EXPECT_FALSE(SettingsPanel::openNow) << "Esc closed the settings";
     EXPECT_EQ(scene(), kMainMenuScene);
