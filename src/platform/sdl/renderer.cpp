@@ -490,32 +490,37 @@ void fillRect(SDL_Renderer* target, const SDL_FRect& r, Color c) {
     SDL_RenderFillRectF(target, &r);
 }
 
-// A rectangle with round corners, as a fan of triangles about its centre (a radius of half the
-// shorter side makes a disc or a pill).
+// A rectangle with round corners (a radius of half the shorter side makes a disc or a pill):
+// plain fills for the body and a small fan of triangles for each corner, since filling
+// rectangles is much the cheaper where it is drawn in software.
 void fillRoundRect(SDL_Renderer* target, const SDL_FRect& r, Color c, float radius) {
     radius = std::min({radius, r.w * 0.5f, r.h * 0.5f});
     if (radius < 0.75f) return fillRect(target, r, c);
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
-    constexpr int kSteps = 6;  // per quarter circle
+    fillRect(target, {r.x, r.y + radius, r.w, r.h - 2 * radius}, c);
+    fillRect(target, {r.x + radius, r.y, r.w - 2 * radius, radius}, c);
+    fillRect(target, {r.x + radius, r.y + r.h - radius, r.w - 2 * radius, radius}, c);
+    constexpr int kSteps = 5;  // per quarter circle
     SDL_Color s = toSdl(c);
-    SDL_Vertex centre{{r.x + r.w * 0.5f, r.y + r.h * 0.5f}, s, {0, 0}};
-    std::array<SDL_Vertex, 4 * (kSteps + 1)> rim;
     const float cx[4] = {r.x + r.w - radius, r.x + radius, r.x + radius, r.x + r.w - radius};
     const float cy[4] = {r.y + radius, r.y + radius, r.y + r.h - radius, r.y + r.h - radius};
-    for (int q = 0; q < 4; ++q)
-        for (int i = 0; i <= kSteps; ++i) {
+    std::array<SDL_Vertex, 4 * kSteps * 3> tris;
+    std::size_t n = 0;
+    for (int q = 0; q < 4; ++q) {
+        SDL_Vertex centre{{cx[q], cy[q]}, s, {0, 0}};
+        auto rim = [&](int i) {
             float a = (static_cast<float>(q) + static_cast<float>(i) / kSteps) * 1.5707964f;
-            rim[static_cast<std::size_t>(q * (kSteps + 1) + i)] = {
+            return SDL_Vertex{
                 {cx[q] + radius * std::cos(a), cy[q] - radius * std::sin(a)}, s, {0, 0}};
+        };
+        for (int i = 0; i < kSteps; ++i) {
+            tris[n++] = centre;
+            tris[n++] = rim(i);
+            tris[n++] = rim(i + 1);
         }
-    std::array<SDL_Vertex, 3 * rim.size()> tris;
-    for (std::size_t i = 0; i < rim.size(); ++i) {
-        tris[3 * i] = centre;
-        tris[3 * i + 1] = rim[i];
-        tris[3 * i + 2] = rim[(i + 1) % rim.size()];
     }
     SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(target, nullptr, tris.data(), static_cast<int>(tris.size()), nullptr, 0);
+    SDL_RenderGeometry(target, nullptr, tris.data(), static_cast<int>(n), nullptr, 0);
 }
 
 PictureTexture& pictureTexture(SDL_Renderer* target, const std::string& path,
