@@ -139,6 +139,7 @@ def main():
     write("buzzer", tone(150, 0.5, square, 0.35, 0.005, 0.05))
     write("game_over", concat(*[tone(note(n), d, triangle, 0.5, 0.01, 0.08)
                                 for n, d in (("G4", 0.3), ("E4", 0.3), ("C4", 0.3), ("G3", 0.7))]))
+    write("click", tone(1500, 0.035, triangle, 0.45, 0.001, 0.025))
     write("coin", concat(tone(note("B5"), 0.06, square, 0.25, 0.002, 0.01),
                          tone(note("E6"), 0.16, square, 0.25, 0.002, 0.08)))
     beat = 0.25  # 120 beats a minute in eighth notes: 16 of them make a 4-second loop

@@ -49,7 +49,7 @@ std::string vec(Vec3 v) {
     return "(" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + ")";
 }
 
-// The number a HUD label starts with ("12.34 km/h" reads 12.34); NaN when none.
+// The number a HUD label starts with ("12.34 km" reads 12.34); NaN when none.
 double leadingNumber(const std::string& text) {
     const char* begin = text.c_str();
     char* end = nullptr;

@@ -167,7 +167,7 @@ PlayState PlayReader::read(Engine& engine) {
     s.coins = stored::Coins.get();
     readRun(ships_, s);
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
-    Ref<SceneObject> consent, ad;
+    Ref<SceneObject> consent, ad, settings;
     using namespace std::string_view_literals;
     // As views, so that names of another length are told apart without comparing them.
     // Shots are copies of these two templates (which sit under an inactive holder).
@@ -175,7 +175,7 @@ PlayState PlayReader::read(Engine& engine) {
         return name == "PlayerBullet"sv || name == "EnemyBullet"sv;
     };
     auto dialog = [](std::string_view name) {
-        return name == "SdkConsent"sv || name == "SdkFullScreen"sv;
+        return name == "SdkConsent"sv || name == "SdkFullScreen"sv || name == "SettingsPanel"sv;
     };
     if (&scene != countedScene_ || scene.objectChanges() != countedChanges_) {
         counted_.clear();
@@ -195,7 +195,9 @@ PlayState PlayReader::read(Engine& engine) {
         if (o.parent()) continue;
         if (name == "SdkConsent"sv) consent = o;
         if (name == "SdkFullScreen"sv) ad = o;
+        if (name == "SettingsPanel"sv) settings = o;
     }
+    if (settings) s.modals.push_back({"SettingsPanel", settings});
     if (consent) s.modals.push_back({"consent dialog", consent});
     if (ad) {
         s.modals.push_back({"full-screen ad", ad});

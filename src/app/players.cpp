@@ -376,6 +376,9 @@ class MenuPlayer : public Player {
         const char* only = nullptr;
         for (const auto& b : screen_->buttons())
             if (b.key.find("SdkConsent/") != std::string::npos) only = "SdkConsent/";
+        if (!only)
+            for (const auto& b : screen_->buttons())
+                if (b.key.find("SettingsPanel/") != std::string::npos) only = "SettingsPanel/";
         if (!only && run.paused) only = "PausePanel/";
         if (!only && run.over)
             only = screen_->find("VideoButton") ? "RevivePanel/" : "RunOverPanel/";
@@ -430,14 +433,17 @@ class MenuPlayer : public Player {
 
   private:
     static bool leavesTheScreen(const std::string& name) {
-        for (const char* n : {"YesButton", "PlayButton", "StartButton", "PlanesButton",
-                              "RestartButton", "MenuButton", "BackButton", "ResumeButton",
-                              "VideoButton", "ConsentAgree", "ConsentDecline", "PauseButton"})
+        for (const char* n :
+             {"YesButton", "PlayButton", "StartButton", "PlanesButton", "RestartButton",
+              "MenuButton", "BackButton", "ResumeButton", "VideoButton", "ConsentAgree",
+              "ConsentDecline", "PauseButton", "SettingsButton"})
             if (name == n) return true;
         return false;
     }
     static bool isSwitch(const std::string& name) {
-        return name == "Music" || name == "Sound" || name == "Vibration";
+        // Pressed twice, to leave them as they were.
+        return name == "Music" || name == "Sound" || name == "Vibration" || name == "FullScreen" ||
+               name == "ReducedMotion";
     }
     // The consent dialog asks once: either answer covers both.
     bool coveredByAlternative(const std::string& key) const {
@@ -453,7 +459,8 @@ class MenuPlayer : public Player {
     bool pausePanelLeft() const {
         for (const char* b :
              {"GamePlay:PausePanel/ResumeButton", "GamePlay:PausePanel/RestartButton",
-              "GamePlay:PausePanel/MenuButton"})
+              "GamePlay:PausePanel/MenuButton", "GamePlay:PausePanel/SettingsButton",
+              "GamePlay:SettingsPanel/BackButton"})
             if (!presses_.count(b)) return true;
         return false;
     }

@@ -12,6 +12,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
 #include "platform/services/input.h"
+#include "progress/stored_keys.h"
 
 namespace contrail {
 
@@ -19,6 +20,19 @@ namespace {
 
 long frameLimit(const LoopOptions& o) {
     return o.seconds > 0 ? std::lround(o.seconds * kFramesPerSecond) : -1;
+}
+
+// The stored full-screen setting and the window agree: a change in the settings reaches the
+// window, and F11 (which the window handles itself) is stored.
+void followFullScreen(GameWindow& window, int& applied) {
+    int wanted = stored::FullScreen.get(0) != 0 ? 1 : 0;
+    if (wanted != applied) {
+        window.setFullscreen(wanted != 0);
+    } else if (window.fullscreen() != (applied != 0)) {
+        wanted = window.fullscreen() ? 1 : 0;
+        stored::FullScreen.set(wanted);
+    }
+    applied = wanted;
 }
 
 bool screenshotDue(const Engine& engine, const LoopOptions& o) {
@@ -54,8 +68,10 @@ int runWindowed(Engine& engine, const LoopOptions& options) {
     bool shotPending = !options.screenshotFile.empty();
     int result = 0;
     long stepped = 0;
+    int fullScreen = 0;
     while (!engine.quitRequested() && (limit < 0 || stepped < limit)) {
         window->pumpEvents(engine);
+        if (!options.headless) followFullScreen(*window, fullScreen);
         // The present paces the frames at 60 a second, so a frame of real time is one step:
         // a late frame is not made up by stepping twice.
         if (!engine.quitRequested()) {

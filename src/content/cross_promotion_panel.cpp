@@ -41,7 +41,8 @@ Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rec
     promo.RepeatRate = 5;
 
     // The backdrop is the panel's own image, so it draws before everything inside it.
-    Image& backdrop = kit::panel(s, "PromotionPanel", area, kit::palette::panel, &root);
+    Image& backdrop =
+        kit::panel(s, "PromotionPanel", area, kit::palette::panel, &root, style::panelRadius);
     SceneObject& panel = backdrop.object();
     kit::label(s, "Caption", {area.x, area.y + kPad / 2, area.width, kCaptionHeight}, "MORE GAMES",
                kFontSize, &panel, Text::Align::Center, kit::palette::gold);
@@ -74,8 +75,15 @@ Tavo_CrossPromotion& buildCrossPromotionPanel(Scene& s, SceneObject* parent, Rec
     SceneObject& open = s.create("OpenButton", &panel);
     auto& button = open.addComponent<Button>();
     button.rect = {area.x + kPad, buttonY, area.width - 2 * kPad, kButtonHeight};
-    button.color = kit::palette::button;
+    button.color = style::button;
+    button.hoverColor = style::buttonHover;
+    button.pressedColor = style::buttonPressed;
+    button.disabledColor = style::buttonDisabled;
+    button.focusColor = style::focus;
+    button.cornerRadius = style::buttonRadius;
     kit::label(s, "Label", button.rect, "GET IT", kFontSize, &open, Text::Align::Center);
+    kit::ensureClickSound(s);
+    button.addHandler([] { kit::ClickSound::request(); });
 
     promo.PromotionPanel = panel;
     promo.BannerPanel = banner;

@@ -1,6 +1,7 @@
 // The HUD, as content. Canvas coordinates are the 1280x720 reference canvas.
 #include "content/gameplay_hud.h"
 
+#include "contact/plane_detection.h"
 #include "content/scene_kit.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
@@ -10,6 +11,27 @@ namespace contrail {
 namespace {
 
 using namespace kit;
+
+// A small plane seen from above: body, wings and tail.
+void lifeIcon(Scene& s, Rect r, SceneObject& parent, std::vector<Ref<Image>>& icons) {
+    Image& body = panel(s, "Life", {r.x + r.width * 0.42f, r.y, r.width * 0.16f, r.height},
+                        style::danger, &parent, r.width * 0.08f);
+    Image& wings = panel(s, "Wings", {r.x, r.y + r.height * 0.35f, r.width, r.height * 0.2f},
+                         style::danger, &body.object(), r.height * 0.1f);
+    Image& tail = panel(
+        s, "Tail", {r.x + r.width * 0.3f, r.y + r.height * 0.82f, r.width * 0.4f, r.height * 0.14f},
+        style::danger, &body.object(), r.height * 0.07f);
+    icons.insert(icons.end(), {body, wings, tail});
+}
+
+void buildLives(Scene& s, SceneObject& hud) {
+    label(s, "LivesLabel", {20, 46, 80, 24}, "LIVES", 18, &hud, Text::Align::Left);
+    auto& lives = s.create("Lives", &hud).addComponent<LivesShown>();
+    lives.live = style::danger;
+    for (int i = 0; i < 3; ++i)
+        lifeIcon(s, {108.0f + 34.0f * static_cast<float>(i), 44, 28, 28}, lives.object(),
+                 lives.icons);
+}
 
 void buildFuelGauge(Scene& s, GameLogic& logic, SceneObject& hud) {
     label(s, "FuelLabel", {20, 14, 80, 24}, "FUEL", 18, &hud, Text::Align::Left);
@@ -22,22 +44,30 @@ void buildDistanceGauge(Scene& s, GameLogic& logic, SceneObject& hud) {
     logic.kilometerSlider = bar(s, "DistanceBar", {440, 14, 400, 14}, 20, palette::gold, &hud);
     logic.indicatorSlider =
         bar(s, "BestBar", {440, 30, 400, 5}, 20, Color{0.95f, 0.3f, 0.5f}, &hud);
-    logic.kilometerText = label(s, "DistanceText", {440, 38, 400, 36}, "0.00 km/h", 28, &hud);
-    logic.indicatorText = label(s, "BestText", {440, 74, 400, 22}, "0.00 km/h", 16, &hud,
+    label(s, "DistanceCaption", {440, 42, 130, 28}, "DISTANCE", style::hintSize, &hud,
+          Text::Align::Left, style::textDim);
+    logic.kilometerText = label(s, "DistanceText", {440, 38, 400, 36}, "0.00 km", 28, &hud);
+    label(s, "BestCaption", {440, 74, 130, 22}, "BEST", style::hintSize, &hud, Text::Align::Left,
+          style::textDim);
+    logic.indicatorText = label(s, "BestText", {440, 74, 400, 22}, "0.00 km", style::hintSize, &hud,
                                 Text::Align::Center, Color{0.95f, 0.8f, 0.85f});
 }
 
 void buildCoinCounters(Scene& s, GameManager& gm, SceneObject& hud) {
+    coinIcon(s, {1160, 17, 26, 26}, &hud);
+    label(s, "TotalCaption", {900, 48, 176, 24}, "TOTAL", style::hintSize, &hud, Text::Align::Right,
+          style::textDim);
     gm.CoinsCollectInGame =
-        label(s, "RunCoins", {960, 12, 220, 30}, "0", 26, &hud, Text::Align::Right, palette::gold);
+        label(s, "RunCoins", {900, 14, 252, 32}, "0", 26, &hud, Text::Align::Right, palette::gold);
     gm.TotalCoinsCollect =
-        label(s, "TotalCoins", {960, 44, 220, 24}, "0", 18, &hud, Text::Align::Right);
+        label(s, "TotalCoins", {1084, 48, 96, 24}, "0", 18, &hud, Text::Align::Left);
 }
 
 void buildBooster(Scene& s, GameLogic& logic, SceneObject& hud) {
     logic.boosterSlider = bar(s, "BoosterBar", {1060, 628, 200, 14}, 10, palette::shield, &hud);
     logic.boosterSlider->object().setActive(false);
     logic.boosterBtn = button(s, "BoosterButton", {1060, 648, 200, 56}, "BOOST  (B)", &hud, 22);
+    logic.boosterBtn->takesFocus = false;
     Ref<GameLogic> l = logic;
     logic.boosterBtn->addHandler([l] { l->EnableBooster(true); });
 }
@@ -57,15 +87,30 @@ void buildShipWarning(Scene& s, GameManager& gm, SceneObject& hud) {
 
 }  // namespace
 
+void LivesShown::update() {
+    int left = PlaneDetection::Instance ? PlaneDetection::Instance->lifes : 0;
+    if (left == shown_) return;
+    shown_ = left;
+    // Three images make one icon.
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        if (icons[i]) icons[i]->color = static_cast<int>(i / 3) < left ? live : lost;
+}
+
 Hud buildHud(Scene& s, GameManager& gm, GameLogic& logic) {
     Hud out;
     SceneObject& hud = s.create("HUD");
+    // Plates behind the groups, so that they read over sky and ground alike.
+    for (Rect r : {Rect{10, 6, 368, 74}, Rect{430, 6, 420, 96}, Rect{890, 6, 306 - 8, 72}})
+        panel(s, "Plate", r, style::hudPlate, &hud, style::buttonRadius);
     buildFuelGauge(s, logic, hud);
+    buildLives(s, hud);
     buildDistanceGauge(s, logic, hud);
     buildCoinCounters(s, gm, hud);
     out.pause = &button(s, "PauseButton", {1196, 14, 64, 48}, "II", &hud, 24);
+    out.pause->takesFocus = false;
     buildBooster(s, logic, hud);
     out.fire = &button(s, "FireButton", {20, 648, 200, 56}, "FIRE  (hold P)", &hud, 22);
+    out.fire->takesFocus = false;
     gm.countDownText = label(s, "CountDown", {490, 250, 300, 140}, "", 110, &hud,
                              Text::Align::Center, palette::gold);
     buildShipWarning(s, gm, hud);

@@ -15,6 +15,7 @@ struct StartPanel {
     SceneObject* panel = nullptr;
     Button* start = nullptr;
     Button* planes = nullptr;  // opens the plane selection
+    Button* menu = nullptr;    // back to the main menu
     Rect shop;                 // the strip along the backdrop's foot kept for the upgrade shop
 };
 

@@ -9,6 +9,8 @@
 #include "content/gameplay_hud.h"
 #include "content/gameplay_panels.h"
 #include "content/gameplay_sounds.h"
+#include "content/menu_keys.h"
+#include "content/menu_scenes.h"
 #include "content/persistent.h"
 #include "content/plane_catalog.h"
 #include "content/plane_rig.h"
@@ -16,7 +18,9 @@
 #include "content/player_controls.h"
 #include "content/projectiles.h"
 #include "content/save_notice.h"
+#include "content/scene_fade.h"
 #include "content/scene_kit.h"
+#include "content/settings_panel.h"
 #include "content/track.h"
 #include "content/upgrade_shop.h"
 #include "platform/services/camera.h"
@@ -91,8 +95,8 @@ void buildEffects(Scene& s, GameManager& gm) {
 }
 
 // The keyboard and the buttons that start and pause the run, and the fire button.
-void wireControls(Scene& s, GameManager& gm, GameLogic& logic, const Hud& hud,
-                  const StartPanel& start) {
+PlayerControls& wireControls(Scene& s, GameManager& gm, GameLogic& logic, const Hud& hud,
+                             const StartPanel& start) {
     auto& controls = s.create("Controls").addComponent<PlayerControls>();
     controls.manager = gm;
     controls.logic = logic;
@@ -105,6 +109,8 @@ void wireControls(Scene& s, GameManager& gm, GameLogic& logic, const Hud& hud,
     ControlHints& hints = buildControlHints(s, "HudHints");
     addForGamepad(hints, *hud.fire, "FIRE  (hold A)");
     if (logic.boosterBtn) addForGamepad(hints, *logic.boosterBtn, "BOOST  (X)");
+    start.menu->addHandler([] { SceneLoader::load(kMainMenuScene); });
+    return controls;
 }
 
 }  // namespace
@@ -126,9 +132,24 @@ void buildGamePlayScene(Scene& s) {
     buildEffects(s, gm);
     buildSounds(s, gm);
     PlayerUpgradeManager& upgrades = buildUpgradeShop(s, planes, *start.panel, start.shop);
-    wireControls(s, gm, logic, hud, start);
+    PlayerControls& controls = wireControls(s, gm, logic, hud, start);
     // Last, so that they draw over everything else.
-    buildPlaneSelectionPanel(s, gm, upgrades, *start.panel, *start.planes);
+    PlaneSelectionPanel selection =
+        buildPlaneSelectionPanel(s, gm, upgrades, *start.panel, *start.planes);
+    controls.selectionBack = selection.back;
+    buildSceneFade(s);
+    // The menus' keys work whenever the run does not fly: on the start screen and the panels.
+    auto& keys = controls.object().addComponent<MenuKeys>();
+    Ref<GameManager> g = gm;
+    Ref<SceneObject> startPanel = *start.panel;
+    keys.active = [g, startPanel] {
+        auto up = [](const Ref<SceneObject>& o) { return o && o->activeSelf(); };
+        return up(startPanel) || up(g->pausePanel) || up(g->restartPanel) || up(g->revivePanel) ||
+               up(g->playerSelectionPanel) ||
+               (SettingsPanel::openNow && SettingsPanel::openNow->isOpen());
+    };
+    keys.preferred = {"StartButton",   "ResumeButton", "VideoButton",
+                      "RestartButton", "PlayButton",   "BuyButton"};
     buildSaveNotice(s);
 }
 

@@ -5,9 +5,12 @@
 #include "ads/gdpr.h"
 #include "content/cross_promotion_panel.h"
 #include "content/gameplay_scene.h"
+#include "content/menu_keys.h"
 #include "content/persistent.h"
 #include "content/save_notice.h"
+#include "content/scene_fade.h"
 #include "content/scene_kit.h"
+#include "content/settings_panel.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/services/camera.h"
@@ -15,6 +18,8 @@
 #include "platform/services/replay_file.h"
 #include "progress/scene_utilities.h"
 #include "progress/sounds_setting.h"
+#include "progress/stored_keys.h"
+#include "run/run_numbers.h"
 
 namespace contrail {
 
@@ -22,33 +27,17 @@ using namespace kit;
 
 namespace {
 
-constexpr Color kBackdrop{0.07f, 0.1f, 0.18f};
-
 // A camera that only clears to the menus' colour (the menus have no world to show).
 void menuCamera(Scene& s) {
     SceneObject& o = s.create("Main Camera");
     o.setTag("MainCamera");
     auto& cam = o.addComponent<Camera>();
-    cam.background = kBackdrop;
+    cam.background = style::backdrop;
 }
 
 void title(Scene& s, SceneObject* parent, float y = 90) {
     label(s, "Title", {240, y, 800, 110}, "CONTRAIL", 96, parent, Text::Align::Center,
           palette::gold);
-}
-
-// On/off switch for one output: the caption shows the state; a click turns it over.
-void outputSwitch(Scene& s, SceneObject& parent, const char* name, Rect r, bool (*isOn)(),
-                  void (*set)(bool)) {
-    Button& b = button(s, name, r, "", &parent, 22);
-    Ref<Text> caption = b.object().child(0).getComponent<Text>();
-    std::string what = name;
-    auto show = [caption, what, isOn] { caption->text = what + (isOn() ? ": ON" : ": OFF"); };
-    show();
-    b.addHandler([show, isOn, set] {
-        set(!isOn());
-        show();
-    });
 }
 
 }  // namespace
@@ -80,7 +69,7 @@ void buildConsentScene(Scene& s) {
     SceneObject& consent = s.create("ConsentPanel");
     auto& gdpr = consent.addComponent<GDPR>();
     gdpr.privacyPolicyUrl = "https://contrail.example.com/privacy";
-    gdpr.mainPanel = panel(s, "Backdrop", {190, 120, 900, 480}, palette::panel, &consent);
+    gdpr.mainPanel = card(s, "Backdrop", {190, 120, 900, 480}, &consent);
     title(s, &consent, 140);
     gdpr.mainText = label(s, "Question", {230, 260, 820, 120},
                           "Contrail is free and shows ads. May we ask the ad service to choose "
@@ -101,8 +90,10 @@ void buildConsentScene(Scene& s) {
     title(s, &loadingPanel, 260);
     label(s, "Text", {240, 400, 800, 40}, "Loading...", 28, &loadingPanel);
 
+    consent.addComponent<MenuKeys>().preferred = {"YesButton"};
     manager.consentPanel = consent;
     manager.loadingPanel = loadingPanel;
+    buildSceneFade(s);
     buildSaveNotice(s);
 }
 
@@ -110,9 +101,18 @@ void buildMainMenuScene(Scene& s) {
     ensurePersistentObjects(s);
     menuCamera(s);
     SceneObject& menu = s.create("Menu");
-    title(s, &menu, 70);
-    label(s, "Tagline", {240, 180, 800, 40}, "Take off, fly far, shoot straight", 26, &menu);
-    button(s, "PlayButton", {490, 260, 300, 90}, "PLAY", &menu, 40).addHandler([] {
+    title(s, &menu, 50);
+    label(s, "Tagline", {240, 158, 800, 36}, "Take off, fly far, shoot straight", 24, &menu,
+          Text::Align::Center, style::textDim);
+    // What the player has so far: coins and the best distance.
+    card(s, "Progress", {390, 204, 500, 50}, &menu);
+    coinIcon(s, {414, 216, 26, 26}, &menu);
+    label(s, "Coins", {450, 204, 180, 50}, std::to_string(stored::Coins.get()), style::bodySize + 4,
+          &menu, Text::Align::Left, style::accent);
+    label(s, "Best", {630, 204, 236, 50},
+          "BEST  " + formatDistanceFlight(stored::BestScore.get()) + kDistanceSuffix,
+          style::bodySize + 4, &menu, Text::Align::Right);
+    button(s, "PlayButton", {490, 276, 300, 90}, "PLAY", &menu, 40).addHandler([] {
         SceneLoader::load(kGamePlayScene);
     });
     auto& settings = s.create("SoundsSetting").addComponent<SoundsSetting>();
@@ -120,19 +120,12 @@ void buildMainMenuScene(Scene& s) {
     AudioSource& tune = sound(s, tunes, "MenuMusic", "music_menu", true, 0.6f);
     tune.playOnWake = true;
     settings.audios.push_back(tune);  // the music switch silences it
-    outputSwitch(
-        s, menu, "Music", {340, 380, 190, 56}, [] { return SoundsSetting::musicOff; },
-        [](bool v) { SoundsSetting::Instance->MusicBtn(v); });
-    outputSwitch(
-        s, menu, "Sound", {545, 380, 190, 56}, [] { return SoundsSetting::soundOff; },
-        [](bool v) { SoundsSetting::Instance->SoundBtn(v); });
-    outputSwitch(
-        s, menu, "Vibration", {750, 380, 190, 56}, [] { return SoundsSetting::vibrationOff; },
-        [](bool v) { SoundsSetting::Instance->VibrationBtn(v); });
-    button(s, "RateButton", {390, 460, 240, 56}, "RATE US", &menu, 22).addHandler([] {
+    Button& settingsButton =
+        button(s, "SettingsButton", {490, 380, 300, 56}, "SETTINGS", &menu, style::buttonSize);
+    button(s, "RateButton", {390, 450, 240, 56}, "RATE US", &menu, 22).addHandler([] {
         if (AdsManager::instance) AdsManager::instance->RateUs();
     });
-    button(s, "MoreGamesButton", {650, 460, 240, 56}, "MORE GAMES", &menu, 22).addHandler([] {
+    button(s, "MoreGamesButton", {650, 450, 240, 56}, "MORE GAMES", &menu, 22).addHandler([] {
         if (AdsManager::instance) AdsManager::instance->MoreGames();
     });
     button(s, "QuitButton", {540, 560, 200, 50}, "QUIT", &menu, 22).addHandler([] {
@@ -146,6 +139,15 @@ void buildMainMenuScene(Scene& s) {
     watch.object().setActive(Replays::bestRunKept());
     menu.addComponent<ShowWhenBestRunKept>().button = watch.object();
     buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});
+    Ref<SettingsPanel> panel = buildSettingsPanel(s);
+    settingsButton.addHandler([panel] { panel->open(nullptr); });
+    // The menu is where every way back ends; Esc only closes the settings over it.
+    auto& keys = menu.addComponent<MenuKeys>();
+    keys.preferred = {"PlayButton"};
+    keys.back = [panel] {
+        if (panel->isOpen()) panel->close();
+    };
+    buildSceneFade(s);
     buildSaveNotice(s);
 }
 

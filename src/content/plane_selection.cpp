@@ -62,7 +62,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     Selection_Elements& ui = sel.Selection_UI;
 
     // Nearly opaque: the run's own plane waits on the runway right behind the preview.
-    kit::panel(s, "Backdrop", kArea, Color{0.05f, 0.08f, 0.15f, 0.96f}, &panel);
+    kit::card(s, "Backdrop", kArea, &panel, Color{0.05f, 0.08f, 0.15f, 0.96f});
     label(s, "Title", {240, 110, 800, 36}, "CHOOSE YOUR PLANE", 28, &panel);
 
     for (std::size_t i = 0; i < gm.players.size(); ++i) {
@@ -124,7 +124,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
 
     // Not shown by the screen itself; a scene that starts LevelStart shows it.
     SceneObject& loadingScreen = s.create("LoadingScreen", &panel);
-    kit::panel(s, "Backdrop", kArea, palette::panel, &loadingScreen);
+    kit::card(s, "Backdrop", kArea, &loadingScreen);
     label(s, "Text", {440, 320, 400, 50}, "Loading...", 32, &loadingScreen);
     auto& fill = s.create("FillBar", &loadingScreen).addComponent<Slider>();
     fill.rect = {440, 390, 400, 16};

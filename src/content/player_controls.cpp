@@ -1,6 +1,10 @@
 // Bindings from input to the run's operations.
 #include "content/player_controls.h"
 
+#include "content/menu_scenes.h"
+#include "content/settings_panel.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/time.h"
 #include "platform/services/input.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
@@ -27,6 +31,24 @@ void PlayerControls::TogglePause() {
     }
 }
 
+void PlayerControls::Back(bool mayPause) {
+    if (SettingsPanel::openNow && SettingsPanel::openNow->isOpen()) {
+        SettingsPanel::openNow->close();
+        return;
+    }
+    if (manager->playerSelectionPanel && manager->playerSelectionPanel->activeSelf()) {
+        if (selectionBack) selectionBack->click();
+        return;
+    }
+    bool leaves = (startPanel && startPanel->activeSelf()) || manager->isRunOver();
+    if (leaves) {
+        Time::setTimeScale(1);
+        SceneLoader::load(kMainMenuScene);
+        return;
+    }
+    if (mayPause || manager->pausePanel->activeSelf()) TogglePause();
+}
+
 void PlayerControls::update() {
     // The fire button fires while the pointer is held on it; a press that a panel or an ad over
     // it takes is not on it. Found before the keys act: a press made on the pause panel stays
@@ -36,7 +58,10 @@ void PlayerControls::update() {
     Vec3 p = Input::pointerPosition();
     bool onButton = press && fireButton && Button::at(scene(), p.x, p.y) == fireButton.get();
     if (Input::keyPressed(KeyCode::Space)) StartRun();
-    if (Input::keyPressed(KeyCode::Escape)) TogglePause();
+    if (Input::keyPressed(KeyCode::Escape))
+        Back(true);
+    else if (Input::keyPressed(KeyCode::Backspace))
+        Back(false);
     if (Input::keyPressed(KeyCode::B)) logic->EnableBooster(true);
     if (onButton) {
         firing_ = true;

@@ -1,6 +1,9 @@
 // The keyboard, mouse and gamepad bindings of the game-play scene: Space or the start button
 // starts, Esc or the pause button pauses and resumes, B or the booster button boosts, holding
-// P or the fire button fires. Steering is the drag axis, read by the plane itself.
+// P or the fire button fires. Steering is the drag axis, read by the plane itself. Esc (and
+// Backspace, but for pausing) goes back from every screen: the settings to the pause panel, the
+// plane selection to the start screen, the start screen, the revive offer and the run-over
+// panel to the main menu.
 #pragma once
 
 #include "platform/engine/scene_object.h"
@@ -16,7 +19,8 @@ class PlayerControls : public ComponentOf<PlayerControls> {
     Ref<GameManager> manager;
     Ref<GameLogic> logic;
     Ref<SceneObject> startPanel;
-    Ref<Button> fireButton;  // held, not clicked
+    Ref<Button> fireButton;     // held, not clicked
+    Ref<Button> selectionBack;  // the plane selection's BACK
 
     void update() override;
 
@@ -24,6 +28,8 @@ class PlayerControls : public ComponentOf<PlayerControls> {
     void StartRun();
     // The pause button and Esc.
     void TogglePause();
+    // Esc and Backspace; only Esc pauses a run in flight.
+    void Back(bool mayPause);
 
   private:
     bool firing_ = false;

@@ -1,6 +1,8 @@
 // Reads the run's state for the program.
 #include "content/run_report.h"
 
+#include "content/settings_panel.h"
+
 #include "contact/plane_detection.h"
 #include "progress/stored_keys.h"
 #include "run/game_logic.h"
@@ -20,7 +22,9 @@ RunSnapshot snapshotRun() {
     PlaneController* pc = PlaneController::Instance.get();
     r.flying = pc && pc->startMoving && !r.down;
     r.over = gm->restartPanel && gm->restartPanel->activeInHierarchy();
-    r.paused = gm->pausePanel && gm->pausePanel->activeInHierarchy();
+    // The settings opened from the pause panel take its place; the run stays paused.
+    r.paused = (gm->pausePanel && gm->pausePanel->activeInHierarchy()) ||
+               (SettingsPanel::openNow && SettingsPanel::openNow->isOpen());
     r.distance = logic->kilometerSlider ? logic->kilometerSlider->value() : 0;
     if (logic->fuelSider) {
         r.fuel = logic->fuelSider->value();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "content/ui_style.h"
 #include "platform/engine/scene.h"
 #include "platform/physics/box_collider.h"
 #include "platform/services/audio_source.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "progress/sounds_setting.h"
 
 namespace contrail::kit {
 
@@ -34,9 +36,9 @@ inline constexpr Color rock{0.5f, 0.47f, 0.44f};
 inline constexpr Color tree{0.18f, 0.42f, 0.2f};
 inline constexpr Color hill{0.45f, 0.55f, 0.35f};
 inline constexpr Color water{0.2f, 0.45f, 0.7f};
-inline constexpr Color panel{0.05f, 0.08f, 0.15f, 0.82f};
-inline constexpr Color button{0.16f, 0.42f, 0.85f};
-inline constexpr Color gold{1.0f, 0.8f, 0.2f};
+inline constexpr Color panel = style::panel;
+inline constexpr Color button = style::button;
+inline constexpr Color gold = style::accent;
 }  // namespace palette
 
 inline MeshRenderer& box(SceneObject& o, Vec3 size, Color color, Vec3 offset = {}) {
@@ -110,22 +112,39 @@ inline Text& label(Scene& s, const char* name, Rect r, const std::string& text, 
     return t;
 }
 
-inline Image& panel(Scene& s, const char* name, Rect r, Color color,
-                    SceneObject* parent = nullptr) {
+inline Image& panel(Scene& s, const char* name, Rect r, Color color, SceneObject* parent = nullptr,
+                    float cornerRadius = 0) {
     auto& i = s.create(name, parent).addComponent<Image>();
     i.rect = r;
     i.color = color;
+    i.cornerRadius = cornerRadius;
     return i;
+}
+
+// A panel in the game's style: rounded, on a lighter rim.
+inline Image& card(Scene& s, const char* name, Rect r, SceneObject* parent = nullptr,
+                   Color color = style::panel) {
+    const float e = style::edge;
+    panel(s, "Rim", {r.x - e, r.y - e, r.width + 2 * e, r.height + 2 * e}, style::panelEdge, parent,
+          style::panelRadius + e);
+    return panel(s, name, r, color, parent, style::panelRadius);
 }
 
 // The backdrop of a modal panel: the game beneath is dimmed and takes no press anywhere on the
 // screen, and the panel itself is solid. Build it first, so the panel's own widgets draw over it.
 inline Image& modalBackdrop(Scene& s, Rect r, SceneObject& panelObject) {
-    Image& shade = panel(s, "Shade", {0, 0, 1280, 720}, Color{0, 0, 0, 0.45f}, &panelObject);
+    Image& shade = panel(s, "Shade", {0, 0, 1280, 720}, style::shade, &panelObject);
     shade.blocksPresses = true;
-    Color solid = palette::panel;
-    solid.a = 1;
-    return panel(s, "Backdrop", r, solid, &panelObject);
+    return card(s, "Backdrop", r, &panelObject, style::panelSolid);
+}
+
+// A coin as the HUD and menus show one: a gold disc with a darker middle.
+inline Image& coinIcon(Scene& s, Rect r, SceneObject* parent) {
+    Image& coin = panel(s, "CoinIcon", r, style::accent, parent, r.width * 0.5f);
+    const float in = r.width * 0.22f;
+    panel(s, "Face", {r.x + in, r.y + in, r.width - 2 * in, r.height - 2 * in},
+          Color{0.85f, 0.6f, 0.1f}, &coin.object(), (r.width - 2 * in) * 0.5f);
+    return coin;
 }
 
 inline Slider& bar(Scene& s, const char* name, Rect r, float max, Color fill,
@@ -134,17 +153,64 @@ inline Slider& bar(Scene& s, const char* name, Rect r, float max, Color fill,
     b.rect = r;
     b.setMaxValue(max);
     b.fillColor = fill;
-    b.backColor = {0.1f, 0.12f, 0.18f, 0.85f};
+    b.backColor = style::track;
     return b;
 }
 
+// The click every button makes (under the sound switch, at the effects volume): one source,
+// kept across scene loads. It sounds at the end of the frame of the press, so that a press that
+// turns the sound on is heard and one that turns it off is not.
+class ClickSound : public ComponentOf<ClickSound> {
+  public:
+    static inline Ref<ClickSound> instance;
+    Ref<AudioSource> source;
+    static void request() {
+        if (instance) instance->pending_ = true;
+    }
+    void afterUpdate() override {
+        if (!pending_) return;
+        pending_ = false;
+        if (!source || !SoundsSetting::soundOff) return;
+        source->groupVolume = SoundsSetting::effectsVolume;
+        source->play();
+    }
+
+  private:
+    bool pending_ = false;
+    static inline SharedState::Reset resetShared{[] { instance = {}; }};
+};
+
+inline void ensureClickSound(Scene& s) {
+    if (ClickSound::instance) return;
+    SceneObject& o = s.create("ButtonClick");
+    s.keepAcrossLoads(o);
+    auto& a = o.addComponent<AudioSource>();
+    a.clip = "click";
+    a.volume = 0.5f;
+    auto& click = o.addComponent<ClickSound>();
+    click.source = a;
+    ClickSound::instance = click;
+}
+
+// A button in the game's style; any colour but the style's own keeps the style's hover,
+// pressed and disabled looks made from it. Its first handler clicks.
 inline Button& button(Scene& s, const char* name, Rect r, const std::string& text,
-                      SceneObject* parent = nullptr, int size = 26, Color color = palette::button) {
+                      SceneObject* parent = nullptr, int size = style::buttonSize,
+                      Color color = style::button) {
     SceneObject& o = s.create(name, parent);
     auto& b = o.addComponent<Button>();
     b.rect = r;
     b.color = color;
-    label(s, "Label", r, text, size, &o);
+    if (color == style::button) {
+        b.hoverColor = style::buttonHover;
+        b.pressedColor = style::buttonPressed;
+    }
+    b.disabledColor = style::buttonDisabled;
+    b.focusColor = style::focus;
+    b.cornerRadius = style::buttonRadius;
+    label(s, "Label", r, text, size, &o, Text::Align::Center, style::text);
+    ensureClickSound(s);
+    b.addHandler([] { ClickSound::request(); });
     return b;
 }
 

@@ -1,5 +1,6 @@
-// The music, sound-effect and vibration switches. Each flag is true while its output is ON,
-// starts true at every program start, and survives scene loads (never stored).
+// The music, sound-effect and vibration switches and the two volumes. Each flag is true while
+// its output is ON and survives scene loads; all of them are stored, so that the next program
+// start keeps the player's choice.
 #pragma once
 
 #include <vector>
@@ -19,18 +20,32 @@ class SoundsSetting : public ComponentOf<SoundsSetting> {
     static inline bool musicOff = true;
     static inline bool soundOff = true;
     static inline bool vibrationOff = true;
+    static inline float musicVolume = 1;    // 0..1
+    static inline float effectsVolume = 1;  // 0..1
 
     void start() override;
     void MusicBtn(bool val);
     void SoundBtn(bool val);
     void VibrationBtn(bool val);
+    // Clamped to 0..1 (a value that is not a number is ignored); applied to this scene's lists.
+    void SetMusicVolume(float v);
+    void SetEffectsVolume(float v);
+
+    // The stored choices, read into the flags once a program run (the first settings that
+    // start); later scenes take over the flags as they stand.
+    static void loadStored();
 
   private:
+    void applyVolumes();
+    static inline bool loaded_ = false;
     static inline SharedState::Reset resetShared{[] {
         Instance = {};
         musicOff = true;
         soundOff = true;
         vibrationOff = true;
+        musicVolume = 1;
+        effectsVolume = 1;
+        loaded_ = false;
     }};
 };
 

@@ -51,7 +51,14 @@ struct TextPref {
     X(IntPref, canHitApi)            \
     X(IntPref, mainMenu)             \
     X(IntPref, gamePlay)             \
-    X(IntPref, pause)
+    X(IntPref, pause)                \
+    X(IntPref, MusicOn)              \
+    X(IntPref, SoundOn)              \
+    X(IntPref, VibrationOn)          \
+    X(FloatPref, MusicVolume)        \
+    X(FloatPref, EffectsVolume)      \
+    X(IntPref, FullScreen)           \
+    X(IntPref, ReducedMotion)
 
 namespace stored {
 

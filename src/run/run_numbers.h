@@ -11,7 +11,7 @@ namespace contrail {
 std::string formatDistanceFlight(float km);
 // "00.0": on the run-over panel, at least two integer digits ("03.1").
 std::string formatDistancePanel(float km);
-inline constexpr const char* kDistanceSuffix = " km/h";
+inline constexpr const char* kDistanceSuffix = " km";
 
 // Coin counters stop at the largest integer instead of wrapping round.
 inline int addCoins(int balance, long long amount) {

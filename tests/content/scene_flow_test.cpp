@@ -79,6 +79,7 @@ TEST_F(SceneFlow, TheMenusMusicPlaysUntilItsSwitchTurnsItOff) {
     Ref<SceneObject> tune = world.scene().find("MenuMusic");
     ASSERT_TRUE(tune);
     EXPECT_TRUE(tune->getComponent<AudioSource>()->isPlaying());
+    ASSERT_TRUE(press("SettingsButton"));
     ASSERT_TRUE(press("Music"));
     EXPECT_FALSE(SoundsSetting::musicOff) << "music off";
     EXPECT_FALSE(tune->activeInHierarchy());

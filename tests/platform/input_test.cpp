@@ -285,7 +285,12 @@ TEST(GamepadInput, StickSteersAndButtonsFireBoostAndPause) {
     for (Case c :
          {Case{SDL_CONTROLLER_BUTTON_A, KeyCode::P}, Case{SDL_CONTROLLER_BUTTON_X, KeyCode::B},
           Case{SDL_CONTROLLER_BUTTON_START, KeyCode::Escape},
-          Case{SDL_CONTROLLER_BUTTON_Y, KeyCode::Space}}) {
+          Case{SDL_CONTROLLER_BUTTON_Y, KeyCode::Space},
+          // and the menus' keys
+          Case{SDL_CONTROLLER_BUTTON_A, KeyCode::Return},
+          Case{SDL_CONTROLLER_BUTTON_B, KeyCode::Backspace},
+          Case{SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::Up},
+          Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::Left}}) {
         SDL_Event b{};
         b.type = SDL_CONTROLLERBUTTONDOWN;
         b.cbutton.button = static_cast<Uint8>(c.button);
@@ -295,6 +300,20 @@ TEST(GamepadInput, StickSteersAndButtonsFireBoostAndPause) {
         send(b);
         EXPECT_TRUE(state.wentUp[static_cast<int>(c.key)]);
     }
+
+    // The stick pushed down steps the focus once, however long it is held there.
+    axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    axis.caxis.value = 30000;
+    state.clearEdges();
+    send(axis);
+    EXPECT_TRUE(state.wentDown[static_cast<int>(KeyCode::Down)]);
+    state.clearEdges();
+    axis.caxis.value = 31000;
+    send(axis);
+    EXPECT_FALSE(state.wentDown[static_cast<int>(KeyCode::Down)]);
+    axis.caxis.value = 0;
+    send(axis);
+    EXPECT_TRUE(state.wentUp[static_cast<int>(KeyCode::Down)]);
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(PlayChecks, EachStagedFaultIsReportedByName) {
         {"store/hud coins",
          [](CheckedRun&) { GameManager::Instance->TotalCoinsCollect->text = "999"; }},
         {"store/hud distance",
-         [](CheckedRun&) { GameLogic::Instance->kilometerText->text = "77.00 km/h"; }},
+         [](CheckedRun&) { GameLogic::Instance->kilometerText->text = "77.00 km"; }},
         {"log/Something broke", [](CheckedRun&) { Log::error("Something broke"); }},
         {"log/Something odd", [](CheckedRun&) { Log::warning("Something odd"); }},
     };

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "content/plane_catalog.h"
+#include "platform/engine/shared_state.h"
 #include "platform/services/device.h"
 #include "platform/services/preferences.h"
 #include "progress/scene_utilities.h"
@@ -194,6 +195,46 @@ TEST(SoundsSettingTest, SwitchesActOnTheScenesAudioAndCarryAcrossScenes) {
     ASSERT_TRUE(SoundsSetting::Instance);
     EXPECT_FALSE(SoundsSetting::Instance->btnAudios[0]->object().activeSelf());
     EXPECT_TRUE(SoundsSetting::Instance->audios[0]->object().activeSelf());
+}
+
+// The player's choices are stored: the next program start (shared state reset, the same store)
+// begins with them, not with every output on.
+TEST(SoundsSettingTest, SwitchesAndVolumesSurviveAProgramStart) {
+    TestWorld world;
+    {
+        RunFixture run(world);
+        world.step();
+        run.sounds->MusicBtn(false);
+        run.sounds->VibrationBtn(false);
+        run.sounds->SetMusicVolume(0.25f);
+        run.sounds->SetEffectsVolume(2.0f);  // clamped
+        world.step();
+    }
+    EXPECT_EQ(stored::MusicOn.get(1), 0);
+    EXPECT_EQ(stored::SoundOn.get(0), 1);
+    EXPECT_EQ(stored::VibrationOn.get(1), 0);
+    SharedState::resetAll();
+    int vibrations = Device::vibrationCount();
+    RunFixture again(world);
+    world.step();
+    EXPECT_FALSE(SoundsSetting::musicOff);
+    EXPECT_TRUE(SoundsSetting::soundOff);
+    EXPECT_FALSE(SoundsSetting::vibrationOff);
+    EXPECT_EQ(Device::vibrationCount(), vibrations) << "vibration off: no buzz at start";
+    EXPECT_FALSE(again.gm->gamePlay->object().activeSelf());
+    EXPECT_FLOAT_EQ(SoundsSetting::musicVolume, 0.25f);
+    EXPECT_FLOAT_EQ(SoundsSetting::effectsVolume, 1.0f);
+    EXPECT_FLOAT_EQ(again.gm->gamePlay->groupVolume, 0.25f);
+}
+
+TEST(SoundsSettingTest, StoredValuesOutOfShapeReadAsTheDefaults) {
+    TestWorld world;
+    stored::MusicOn.set(7);
+    stored::MusicVolume.set(-3);
+    RunFixture run(world);
+    world.step();
+    EXPECT_TRUE(SoundsSetting::musicOff) << "anything but 0 is on";
+    EXPECT_FLOAT_EQ(SoundsSetting::musicVolume, 0.0f);
 }
 
 TEST(SceneUtilitiesTest, TheLoaderOpensTheConsentSceneUntilConsentIsDealtWith) {

@@ -174,9 +174,9 @@ TEST(GameManagerEnd, TheBestScoreOnlyRises) {
         run.gm->RevivePanel(1);
         EXPECT_FLOAT_EQ(stored::BestScore.get(), c.after);
         char best[32];
-        std::snprintf(best, sizeof best, "%04.1f km/h", std::round(c.after * 10) / 10);
+        std::snprintf(best, sizeof best, "%04.1f km", std::round(c.after * 10) / 10);
         EXPECT_EQ(run.gm->BestScore->text, best);
-        std::snprintf(best, sizeof best, "%04.1f km/h", std::round(c.run * 10) / 10);
+        std::snprintf(best, sizeof best, "%04.1f km", std::round(c.run * 10) / 10);
         EXPECT_EQ(run.gm->totalScore->text, best);
     }
 }
@@ -270,10 +270,10 @@ TEST_F(RunTest, TheDistanceIsStoredEveryFrameAndSlowedInTheShipZone) {
     run.startRun();
     world.stepSeconds(2.0);
     EXPECT_NEAR(stored::KilometersRecord.get(), 2.0f, 1e-3);
-    EXPECT_EQ(run.logic->kilometerText->text, "2.00 km/h");
+    EXPECT_EQ(run.logic->kilometerText->text, "2.00 km");
     GameLogic::slowKilometer = true;
     world.stepSeconds(8.0);
-    EXPECT_EQ(run.logic->kilometerText->text, "4.00 km/h");
+    EXPECT_EQ(run.logic->kilometerText->text, "4.00 km");
     run.logic->PlayerReset();
     EXPECT_FALSE(GameLogic::slowKilometer);
 }

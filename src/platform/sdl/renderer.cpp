@@ -719,6 +719,39 @@ void fillRect(SDL_Renderer* target, const SDL_FRect& r, Color c) {
     SDL_RenderFillRectF(target, &r);
 }
 
+// A rectangle with round corners (a radius of half the shorter side makes a disc or a pill):
+// plain fills for the body and a small fan of triangles for each corner, since filling
+// rectangles is much the cheaper where it is drawn in software.
+void fillRoundRect(SDL_Renderer* target, const SDL_FRect& r, Color c, float radius) {
+    radius = std::min({radius, r.w * 0.5f, r.h * 0.5f});
+    if (radius < 0.75f) return fillRect(target, r, c);
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    fillRect(target, {r.x, r.y + radius, r.w, r.h - 2 * radius}, c);
+    fillRect(target, {r.x + radius, r.y, r.w - 2 * radius, radius}, c);
+    fillRect(target, {r.x + radius, r.y + r.h - radius, r.w - 2 * radius, radius}, c);
+    constexpr int kSteps = 5;  // per quarter circle
+    SDL_Color s = toSdl(c);
+    const float cx[4] = {r.x + r.w - radius, r.x + radius, r.x + radius, r.x + r.w - radius};
+    const float cy[4] = {r.y + radius, r.y + radius, r.y + r.h - radius, r.y + r.h - radius};
+    std::array<SDL_Vertex, 4 * kSteps * 3> tris;
+    std::size_t n = 0;
+    for (int q = 0; q < 4; ++q) {
+        SDL_Vertex centre{{cx[q], cy[q]}, s, {0, 0}};
+        auto rim = [&](int i) {
+            float a = (static_cast<float>(q) + static_cast<float>(i) / kSteps) * 1.5707964f;
+            return SDL_Vertex{
+                {cx[q] + radius * std::cos(a), cy[q] - radius * std::sin(a)}, s, {0, 0}};
+        };
+        for (int i = 0; i < kSteps; ++i) {
+            tris[n++] = centre;
+            tris[n++] = rim(i);
+            tris[n++] = rim(i + 1);
+        }
+    }
+    SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(target, nullptr, tris.data(), static_cast<int>(n), nullptr, 0);
+}
+
 PictureTexture& pictureTexture(SDL_Renderer* target, const std::string& path,
                                Renderer::Impl& impl) {
     if (auto it = impl.pictures.find(path); it != impl.pictures.end()) return it->second;
@@ -747,7 +780,7 @@ void drawImage(SDL_Renderer* target, const Image& image, const CanvasMapping& m,
         image.picture.empty() ? nullptr : &pictureTexture(target, image.picture, impl);
     if (!picture || !picture->texture) {
         // A missing picture still shows its rectangle, so the layout stays readable.
-        fillRect(target, dst, image.color);
+        fillRoundRect(target, dst, image.color, image.cornerRadius * m.scale);
         return;
     }
     if (dst.w <= 0 || dst.h <= 0) return;
@@ -823,10 +856,14 @@ void drawUi(SDL_Renderer* target, const Scene& scene, Renderer::Impl& impl, Rend
             } else if (auto* text = dynamic_cast<Text*>(c)) {
                 drawText(target, *text, m, impl);
             } else if (auto* button = dynamic_cast<Button*>(c)) {
-                Color col = button->color;
-                if (!button->interactable)
-                    col = {col.r * 0.55f, col.g * 0.55f, col.b * 0.55f, col.a};
-                fillRect(target, toOutput(m, button->rect), col);
+                SDL_FRect r = toOutput(m, button->rect);
+                float radius = button->cornerRadius * m.scale;
+                if (button->focused && button->interactable) {
+                    float ring = std::max(2.0f, 3 * m.scale);
+                    fillRoundRect(target, {r.x - ring, r.y - ring, r.w + 2 * ring, r.h + 2 * ring},
+                                  button->focusColor, radius + ring);
+                }
+                fillRoundRect(target, r, button->lookColor(), radius);
             } else {
                 continue;
             }

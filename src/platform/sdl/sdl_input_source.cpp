@@ -56,6 +56,7 @@ void SdlInputSource::releasePads() {
     for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
     pads_.clear();
     stickX_ = 0;
+    stickY_ = 0;
 }
 
 KeyCode SdlInputSource::keyFor(SDL_GameControllerButton button) {
@@ -71,6 +72,25 @@ KeyCode SdlInputSource::keyFor(SDL_GameControllerButton button) {
         case SDL_CONTROLLER_BUTTON_Y:
         case SDL_CONTROLLER_BUTTON_BACK:
             return KeyCode::Space;
+        default:
+            return KeyCode::Count;
+    }
+}
+
+KeyCode SdlInputSource::menuKeyFor(SDL_GameControllerButton button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::Return;
+        case SDL_CONTROLLER_BUTTON_B:
+            return KeyCode::Backspace;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return KeyCode::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return KeyCode::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return KeyCode::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return KeyCode::Right;
         default:
             return KeyCode::Count;
     }
@@ -167,6 +187,18 @@ void SdlInputSource::poll(InputState& state) {
                 break;
             }
             case SDL_CONTROLLERAXISMOTION: {
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                    // Pushed well up or down, the stick steps the menus' focus once.
+                    float v = static_cast<float>(e.caxis.value) / 32767.0f;
+                    int dir = v < -0.6f ? -1 : v > 0.6f ? 1 : 0;
+                    if (dir != stickY_) {
+                        if (stickY_ != 0)
+                            state.key(stickY_ < 0 ? KeyCode::Up : KeyCode::Down, false);
+                        if (dir != 0) state.key(dir < 0 ? KeyCode::Up : KeyCode::Down, true);
+                        stickY_ = dir;
+                    }
+                    break;
+                }
                 if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) break;
                 float v = static_cast<float>(e.caxis.value) / 32767.0f;
                 stickX_ = std::fabs(v) < 0.15f ? 0 : std::clamp(v, -1.0f, 1.0f);  // dead zone
@@ -174,8 +206,13 @@ void SdlInputSource::poll(InputState& state) {
             }
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP: {
-                KeyCode k = keyFor(static_cast<SDL_GameControllerButton>(e.cbutton.button));
-                if (k != KeyCode::Count) state.key(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+                auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+                bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                KeyCode k = keyFor(button);
+                if (k != KeyCode::Count) state.key(k, down);
+                // The menus' keys as well: A presses, B goes back, the d-pad moves the focus.
+                KeyCode menu = menuKeyFor(button);
+                if (menu != KeyCode::Count) state.key(menu, down);
                 break;
             }
             default:

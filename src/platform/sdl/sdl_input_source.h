@@ -27,6 +27,9 @@ class SdlInputSource : public InputSource {
     // The key a gamepad button stands for: A or the right shoulder fires (P), X or B boosts
     // (B), Start pauses (Escape), Y or Back starts (Space); Count for the rest.
     static KeyCode keyFor(SDL_GameControllerButton button);
+    // A pad's button as a key of the menus as well (A is Enter, B Backspace, the d-pad the
+    // arrows); Count when it has none.
+    static KeyCode menuKeyFor(SDL_GameControllerButton button);
 
     SdlInputSource() = default;
     ~SdlInputSource() override;
@@ -51,6 +54,7 @@ class SdlInputSource : public InputSource {
     bool fingerDown_ = false;
     float stickX_ = 0;  // -1..1, the left stick of the last gamepad that moved
     InputDevice lastDevice_ = InputDevice::KeyboardMouse;
+    int stickY_ = 0;    // -1 up, 1 down, 0 near the middle: the menus' step
     std::vector<SDL_GameController*> pads_;
 };
 

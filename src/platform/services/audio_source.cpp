@@ -8,6 +8,7 @@ AudioSource::AudioSource(const AudioSource& o)
       clip(o.clip),
       loop(o.loop),
       volume(o.volume),
+      groupVolume(o.groupVolume),
       mute(o.mute),
       playOnWake(o.playOnWake) {}
 

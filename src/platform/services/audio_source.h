@@ -13,7 +13,8 @@ class AudioSource : public ComponentOf<AudioSource> {
   public:
     std::string clip;  // resource path without extension ("sounds/shot" or "shot")
     bool loop = false;
-    float volume = 1;  // 0..1
+    float volume = 1;       // 0..1
+    float groupVolume = 1;  // the player's volume for this kind of sound (music, effects), 0..1
     bool mute = false;
     bool playOnWake = false;  // plays whenever the source becomes active and enabled
 
@@ -34,7 +35,7 @@ class AudioSource : public ComponentOf<AudioSource> {
     void onDestroy() override;
 
   private:
-    float effectiveVolume() const { return mute ? 0.0f : volume; }
+    float effectiveVolume() const { return mute ? 0.0f : volume * groupVolume; }
 
     bool playing_ = false;
     int playCount_ = 0;

@@ -1,6 +1,8 @@
 // Button: click handlers, and finding the button under a press.
 #include "platform/ui/button.h"
 
+#include <algorithm>
+
 #include "platform/engine/scene.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_layer.h"
@@ -21,6 +23,31 @@ bool Button::click() {
     auto handlers = handlers_;
     for (auto& h : handlers) runGuarded(this, "onClick", h);
     return true;
+}
+
+Button::Look Button::look() const {
+    if (!interactable) return Look::Disabled;
+    if (held) return Look::Pressed;
+    if (hovered) return Look::Hovered;
+    return Look::Normal;
+}
+
+Color Button::lookColor() const {
+    auto scaled = [this](float k) {
+        return Color{std::min(1.0f, color.r * k), std::min(1.0f, color.g * k),
+                     std::min(1.0f, color.b * k), color.a};
+    };
+    switch (look()) {
+        case Look::Disabled:
+            return disabledColor.value_or(scaled(0.55f));
+        case Look::Pressed:
+            return pressedColor.value_or(scaled(0.75f));
+        case Look::Hovered:
+            return hoverColor.value_or(scaled(1.2f));
+        case Look::Normal:
+            break;
+    }
+    return color;
 }
 
 Button* Button::at(const Scene& scene, float x, float y) {

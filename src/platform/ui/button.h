@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -16,6 +17,25 @@ class Button : public ComponentOf<Button> {
     Rect rect;  // on the 1280x720 reference canvas, x right, y down
     bool interactable = true;
     Color color = Color::white();
+    // How it looks under the pointer, while pressed and while not interactable; content sets
+    // them from its style. Unset, they are `color` lightened, darkened and dimmed.
+    std::optional<Color> hoverColor;
+    std::optional<Color> pressedColor;
+    std::optional<Color> disabledColor;
+    Color focusColor = Color::yellow();  // the ring round the button the keys act on
+    float cornerRadius = 0;              // canvas pixels
+
+    // Set every frame the pointer moves or presses (PointerClickSystem): the pointer is over
+    // it; a press that began on it is still held over it.
+    bool hovered = false;
+    bool held = false;
+    // Set by whatever moves a focus with keys: Enter would press this one.
+    bool focused = false;
+    bool takesFocus = true;  // false: the keys pass it by (buttons held in flight)
+
+    enum class Look { Normal, Hovered, Pressed, Disabled };
+    Look look() const;
+    Color lookColor() const;
 
     void addHandler(std::function<void()> handler);
     void removeAllHandlers();

@@ -21,6 +21,19 @@ void PointerClickSystem::frameBegin() {
         }
         clicks_.up(scene, e.at.x, e.at.y);
     }
+    const InputState& in = input->state();
+    if (!in.pointerEdges.empty() || in.pointer != lastPointer_)
+        followPointer(engine_.scene(), in.pointer);
+}
+
+void PointerClickSystem::followPointer(const Scene& scene, Vec3 at) {
+    lastPointer_ = at;
+    if (hovered_) hovered_->hovered = false;
+    if (held_) held_->held = false;
+    hovered_ = Button::at(scene, at.x, at.y);
+    held_ = hovered_ && hovered_.get() == clicks_.pressed() ? hovered_ : Ref<Button>{};
+    if (hovered_) hovered_->hovered = true;
+    if (held_) held_->held = true;
 }
 
 }  // namespace contrail

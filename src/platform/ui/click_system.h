@@ -22,13 +22,18 @@ class PointerClickSystem : public EngineSystem {
     void addWatcher(Watcher watcher) { watchers_.push_back(std::move(watcher)); }
 
     // The primary pointer's presses and releases of this frame, in order: a press and a
-    // release on the same button click it.
+    // release on the same button click it. When the pointer moved or pressed, the buttons'
+    // hover and held states follow it (looked up only then: finding one walks the scene).
     void frameBegin() override;
 
   private:
     Engine& engine_;
     std::vector<Watcher> watchers_;
     PointerClicks clicks_;
+    Ref<Button> hovered_;
+    Ref<Button> held_;
+    Vec3 lastPointer_{-1, -1, 0};
+    void followPointer(const Scene& scene, Vec3 at);
 };
 
 }  // namespace contrail

@@ -15,6 +15,7 @@ class Image : public ComponentOf<Image> {
     std::string picture;  // resource path without extension; empty: a plain rectangle
     // A press on it goes no further: the buttons drawn beneath it do not get it (a modal panel).
     bool blocksPresses = false;
+    float cornerRadius = 0;  // canvas pixels; half the shorter side draws a disc
 
     float fillAmount() const { return fillAmount_; }
     // Clamped to 0..1 (horizontal fill from the left). A value that is not a number is ignored.
