@@ -206,6 +206,8 @@ void GameManager::ReviveButton() {
     hits = 0;
     PlaneDetection::Instance->enemyCollider = false;
     if (auto body = plane.getComponent<RigidBody>()) body->setKinematic(false);
+    // Dynamic under the panels, it may have drifted, turned or climbed since the run ended.
+    controller->levelOut();
     controller->stop = false;
     GO();
 }

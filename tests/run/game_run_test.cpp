@@ -230,6 +230,36 @@ TEST_F(RunTest, ReviveTenUnitsBackWithFullFuelAndFlyingAgain) {
     EXPECT_GT(t.position().z, z - 10) << "the plane flies again";
 }
 
+// The run can end with the plane dynamic and drifting (the giant ship at its zone's end leaves it
+// shown and flying): under the panels it turns and climbs on its own. The revived plane comes
+// back as a finished respawn leaves it, level and along the track, from the revive on.
+TEST_F(RunTest, ARevivedPlaneIsLevelAlongTheTrackAtFlyingHeight) {
+    run.startRun();
+    Transform& t = run.plane().root->transform();
+    const float height = t.position().y;
+    RigidBody& body = *run.plane().root->getComponent<RigidBody>();
+    body.setKinematic(false);  // as after an earlier respawn
+    run.logic->fuelSider->setValue(0.01f);
+    world.step();  // fuel empty: the run ends
+    ASSERT_TRUE(GameManager::isDied);
+    t.setPosition({3, height + 0.4f, t.position().z});
+    t.setRotation(Quat::fromEuler(2, -17, 4));
+    body.setVelocity({0.3f, 0.05f, 0});
+    body.setAngularVelocity({0, -0.13f, 0});
+    world.stepSeconds(1.5);
+
+    run.gm->ReviveButton();
+    EXPECT_FLOAT_EQ(t.position().y, height);
+    EXPECT_NEAR(distance(t.forward(), Vec3::forward()), 0, 1e-4) << "heading along the track";
+    EXPECT_NEAR(distance(t.up(), Vec3::up()), 0, 1e-4) << "level";
+    EXPECT_EQ(body.velocity(), Vec3::zero());
+    EXPECT_EQ(body.angularVelocity(), Vec3::zero());
+    float x = t.position().x;
+    world.stepSeconds(1.0);
+    EXPECT_NEAR(distance(t.forward(), Vec3::forward()), 0, 1e-4);
+    EXPECT_FLOAT_EQ(t.position().x, x) << "no drift left over";
+}
+
 TEST(GameManagerRestart, RestartWhilePausedStartsAtTimeScaleOne) {
     TestWorld world;
     RunFixture run(world);
