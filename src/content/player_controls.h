@@ -24,6 +24,8 @@ class PlayerControls : public ComponentOf<PlayerControls> {
     void StartRun();
     // The pause button and Esc.
     void TogglePause();
+    // B: the booster button, pressed.
+    void PressBooster();
 
   private:
     bool firing_ = false;
