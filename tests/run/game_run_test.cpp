@@ -445,6 +445,27 @@ TEST_F(BoosterTest, RefusedUnderAShieldBeforeTheControlsOrWhileRunning) {
     EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 30);
 }
 
+// A plane that is down stands still (a hurdle crash stops it dead): a boost then would take no
+// speed as the one to come back to, and the respawned plane would stand in the air once it ends.
+TEST_F(BoosterTest, RefusedWhileThePlaneIsDownSoThatItFliesOnAfterItsRespawn) {
+    PlaneController& pc = *run.plane().controller;
+    pc.movingSpeed = 0;  // as a hurdle crash leaves it
+    pc.startMoving = false;
+    run.plane().detection->RemainingLifes();
+    ASSERT_TRUE(GameManager::isDied);
+    world.stepSeconds(1.5);
+    run.logic->EnableBooster(true);
+    EXPECT_FALSE(GameLogic::booster) << "down";
+
+    world.stepSeconds(2.0 + 10.5);  // the respawn's end, and a booster's time after the press
+    ASSERT_FALSE(GameManager::isDied);
+    ASSERT_FALSE(GameLogic::booster);
+    Transform& t = run.plane().root->transform();
+    float z = t.position().z;
+    world.stepSeconds(1);
+    EXPECT_NEAR(t.position().z, z + pc.storeSpeed, 0.01f) << "flying";
+}
+
 TEST_F(RunTest, HeldFireSendsAVolleyEvery14thFrameButNotWhileBoosting) {
     std::vector<int> frames;
     run.logic->EnableShooting();  // the fire button, pressed before this frame's updates
