@@ -153,6 +153,12 @@ void PlayChecker::checkFlight(Engine& engine, const PlayState& s) {
     if (!s.planeActive || !s.bodyShown)
         fail("flight", "hidden", "the flying plane's model is hidden");
     if (!s.startMoving) fail("flight", "frozen", "the flying plane stands still");
+    // Its flag up but its speed gone, it stands in the air all the same (game time running;
+    // only the end of the giant ship's zone holds it, and that ends the run).
+    if (havePrev_ && prev_.loads == s.loads && flying(prev_) && s.gameSeconds > prev_.gameSeconds &&
+        !s.stopped && !prev_.stopped && s.planePosition.z <= prev_.planePosition.z)
+        fail("flight", "still",
+             "the flying plane stands in the air at z = " + num(s.planePosition.z));
     float len = s.planeForward.length();
     float cosine = len > 0 ? s.planeForward.z / len : -1;
     float degrees = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
