@@ -260,6 +260,24 @@ TEST_F(RunTest, ARevivedPlaneIsLevelAlongTheTrackAtFlyingHeight) {
     EXPECT_FLOAT_EQ(t.position().x, x) << "no drift left over";
 }
 
+// Ten back can be off the widened stretch the run ended on, whose limits hold until the next
+// physics step: the revived plane comes back within the normal width, not out on the wide part.
+TEST_F(RunTest, ARevivedPlaneComesBackWithinTheNormalWidth) {
+    run.startRun();
+    PlaneController& pc = *run.plane().controller;
+    Transform& t = run.plane().root->transform();
+    pc.minPositionLimit = -35;  // on a widened stretch
+    pc.maxpositionLimit = 35;
+    t.setPosition({30, t.position().y, t.position().z});
+    run.logic->fuelSider->setValue(0.01f);
+    world.step();  // fuel empty: the run ends
+    ASSERT_TRUE(GameManager::isDied);
+    run.gm->ReviveButton();
+    EXPECT_FLOAT_EQ(t.position().x, 20);
+    world.step();
+    EXPECT_FLOAT_EQ(t.position().x, 20);
+}
+
 TEST(GameManagerRestart, RestartWhilePausedStartsAtTimeScaleOne) {
     TestWorld world;
     RunFixture run(world);
