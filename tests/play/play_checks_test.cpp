@@ -86,7 +86,7 @@ TEST(PlayChecks, EachStagedFaultIsReportedByName) {
         {"flight/still",  // flying, but with no speed left
          [](CheckedRun& r) {
              PlaneController::Instance->movingSpeed = 0;
-             r.world.step();
+             r.world.step(40);
          }},
         {"flight/heading",
          [](CheckedRun& r) { r.plane().transform().setRotation(Quat::fromEuler(0, 8, 0)); }},
