@@ -28,6 +28,8 @@ constexpr float kWideLimit = 35;
 // moves): by then the plane is up to half its length and a frame's flight past its end.
 constexpr float kZoneMargin = 4;
 constexpr float kSlack = 0.01f;
+// Game time a flying plane may go without moving on before it counts as standing in the air.
+constexpr double kStillFor = 0.5;
 constexpr int kMaxKept = 200;  // violations kept for the report; all are counted
 
 bool flying(const PlayState& s) {
@@ -153,6 +155,16 @@ void PlayChecker::checkFlight(Engine& engine, const PlayState& s) {
     if (!s.planeActive || !s.bodyShown)
         fail("flight", "hidden", "the flying plane's model is hidden");
     if (!s.startMoving) fail("flight", "frozen", "the flying plane stands still");
+    // Its flag up but its speed gone, it stands in the air all the same; only the end of the
+    // giant ship's zone holds it, and that ends the run. A contact may push it back for a frame.
+    bool flewOn = !havePrev_ || prev_.loads != s.loads || !flying(prev_) || s.stopped ||
+                  s.planePosition.z > prev_.planePosition.z;
+    if (flewOn)
+        flewOnAt_ = s.gameSeconds;
+    else if (s.gameSeconds - flewOnAt_ > kStillFor)
+        fail("flight", "still",
+             "the flying plane stands in the air at z = " + num(s.planePosition.z) + " since " +
+                 num(flewOnAt_) + " s");
     float len = s.planeForward.length();
     float cosine = len > 0 ? s.planeForward.z / len : -1;
     float degrees = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 180.0f / 3.14159265f;

@@ -91,8 +91,9 @@ class PlayChecker {
     std::vector<Violation> violations_;
     int count_ = 0;
     std::vector<std::uint64_t> digests_;
-    float best_ = -1;   // the highest "BestScore" seen
-    int overBase_ = 0;  // run-over sound plays when the panel came up
+    double flewOnAt_ = 0;  // game time the flying plane last moved on
+    float best_ = -1;      // the highest "BestScore" seen
+    int overBase_ = 0;     // run-over sound plays when the panel came up
     bool overSound_ = false;
 
     // What the scene is made of, read once a load.

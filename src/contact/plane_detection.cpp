@@ -308,6 +308,8 @@ Sequence PlaneDetection::ResetPlayer() {
     // A crash of the other kind since 2.5 s has undone the above, and its own respawn is
     // stopped below before it could bring the plane back: this one does, whatever came since.
     reappear();
+    // A second respawn may be blinking: stopped below, it would leave the model black.
+    if (look) look->material = Color::white();
     if (!getComponent<PlaneController>()->startMoving) resumeFlight();
     getComponent<BoxCollider>()->setEnabled(true);
     PlaneController::Instance->isRotate = false;

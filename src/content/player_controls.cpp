@@ -49,6 +49,15 @@ void PlayerControls::Back(bool mayPause) {
     if (mayPause || manager->pausePanel->activeSelf()) TogglePause();
 }
 
+void PlayerControls::PressBooster() {
+    // As a click on the button where it is drawn: nothing while it waits for its refill or a
+    // panel or an ad lies over it (a wrecked plane under the revive offer would boost).
+    Button* button = logic->boosterBtn.get();
+    if (!button) return;
+    const Rect& r = button->rect;
+    if (Button::at(scene(), r.x + r.width / 2, r.y + r.height / 2) == button) button->click();
+}
+
 void PlayerControls::update() {
     // The fire button fires while the pointer is held on it; a press that a panel or an ad over
     // it takes is not on it. Found before the keys act: a press made on the pause panel stays
@@ -62,7 +71,7 @@ void PlayerControls::update() {
         Back(true);
     else if (Input::keyPressed(KeyCode::Backspace))
         Back(false);
-    if (Input::keyPressed(KeyCode::B)) logic->EnableBooster(true);
+    if (Input::keyPressed(KeyCode::B)) PressBooster();
     if (onButton) {
         firing_ = true;
         logic->EnableShooting();

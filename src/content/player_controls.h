@@ -30,6 +30,8 @@ class PlayerControls : public ComponentOf<PlayerControls> {
     void TogglePause();
     // Esc and Backspace; only Esc pauses a run in flight.
     void Back(bool mayPause);
+    // B: the booster button, pressed.
+    void PressBooster();
 
   private:
     bool firing_ = false;

@@ -149,6 +149,9 @@ void GameLogic::EnableBooster(bool val) {
     // A second start before the first has run would double the speed twice, for good.
     if (booster) return;
     if (PlaneDetection::Instance->shield || !PlaneController::Instance->runwayCollider) return;
+    // A plane that is down stands still: the speed to come back to would be none, and the plane
+    // would stand in the air once the boost is over.
+    if (GameManager::isDied) return;
     booster = val;
     StartBooster();
 }

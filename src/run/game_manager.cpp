@@ -1,9 +1,11 @@
 // The run controller.
 #include "run/game_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "contact/plane_detection.h"
+#include "contact/plane_limits.h"
 #include "contact/set_enemies_with_kilometers.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -182,7 +184,10 @@ void GameManager::ReviveButton() {
     Vec3 p = plane.transform().position();
     auto controller = plane.getComponent<PlaneController>();
     // Where the crash pushed it, but within the lateral limits: it flies from its first frame.
-    float x = mathf::clamp(p.x, controller->minPositionLimit, controller->maxpositionLimit);
+    // Ten back may be off a widened stretch whose limits hold until the next physics step: no
+    // wider than the normal width.
+    float x = mathf::clamp(p.x, std::max(controller->minPositionLimit, limits::normal.min),
+                           std::min(controller->maxpositionLimit, limits::normal.max));
     plane.transform().setPosition({x, p.y, p.z - 10});
     plane.setActive(true);
     controller->movingSpeed = controller->storeSpeed;
@@ -206,6 +211,8 @@ void GameManager::ReviveButton() {
     hits = 0;
     PlaneDetection::Instance->enemyCollider = false;
     if (auto body = plane.getComponent<RigidBody>()) body->setKinematic(false);
+    // Dynamic under the panels, it may have drifted, turned or climbed since the run ended.
+    controller->levelOut();
     controller->stop = false;
     GO();
 }

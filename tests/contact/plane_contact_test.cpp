@@ -773,7 +773,8 @@ TEST_F(ContactTest, TheRespawnPutsRightWhatTheCrashPushedOrTurned) {
 }
 
 // A crash of the other kind while the plane respawns (a homing escort into it, say), early or
-// late in the respawn: when the first respawn ends the plane is back, as after one crash.
+// late in the respawn: when the first respawn ends the plane is back, as after one crash. A
+// second crash 2 to 2.5 s in has its own respawn blinking when the first one stops it.
 TEST(Respawn, ASecondCrashAtAnyMomentOfARespawnEndsWithThePlaneShownFlyingAndDynamic) {
     struct Case {
         const char* first;
@@ -781,6 +782,7 @@ TEST(Respawn, ASecondCrashAtAnyMomentOfARespawnEndsWithThePlaneShownFlyingAndDyn
         double at;  // seconds after the first crash
     };
     for (Case c : {Case{"Hurdle", "Astroid", 0.5}, Case{"Hurdle", "Astroid", 2.0},
+                   Case{"Hurdle", "Astroid", 2.15}, Case{"Enemy", "Hurdle", 2.25},
                    Case{"Hurdle", "Astroid", 3.0}, Case{"Enemy", "Hurdle", 2.7}}) {
         SCOPED_TRACE(testing::Message() << c.first << ", then " << c.second << " at " << c.at);
         ContactWorld w;
@@ -798,6 +800,8 @@ TEST(Respawn, ASecondCrashAtAnyMomentOfARespawnEndsWithThePlaneShownFlyingAndDyn
         ASSERT_FALSE(GameManager::isDied);
         EXPECT_FALSE(w.pd().isSequenceRunning("ResetPlayer"));
         EXPECT_TRUE(w.run.plane().body->activeSelf()) << "shown";
+        EXPECT_EQ(w.run.plane().look->drawnColor(), w.run.plane().look->color)
+            << "in its own colours, not left black by the second respawn's blink";
         EXPECT_FALSE(w.run.plane().fire->activeSelf());
         EXPECT_FALSE(w.body().isKinematic) << "dynamic";
         EXPECT_TRUE(w.pc().startMoving);

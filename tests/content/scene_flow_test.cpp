@@ -198,6 +198,40 @@ TEST_F(SceneFlow, AModalPanelTakesEveryPressButOnItsOwnButtons) {
     EXPECT_EQ(Button::at(world.scene(), 640, 410)->object().name(), "VideoButton");
 }
 
+// B is the booster button's key: it boosts where a click on the button would, and not while the
+// button waits for its refill or lies beneath a panel (under the revive offer, a boost brought
+// the giant ship just left back to life, warning and all).
+TEST_F(SceneFlow, TheBoosterKeyDoesWhatAClickOnTheBoosterButtonWould) {
+    launch(kGamePlayScene);
+    ASSERT_TRUE(press("StartButton"));
+    for (int i = 0; i < 60 * 30 && !PlaneController::Instance->runwayCollider; ++i) world.step();
+    ASSERT_TRUE(PlaneController::Instance->runwayCollider) << "the controls are handed over";
+    auto pressB = [&] {
+        world.input().press(KeyCode::B);
+        world.step();
+        world.input().release(KeyCode::B);
+        world.step();
+        return GameLogic::booster;
+    };
+    GameManager::Instance->Pause();
+    world.step();
+    EXPECT_FALSE(pressB()) << "paused";
+    GameManager::Instance->Resume();
+    world.stepSeconds(4);  // past the ad the resume shows
+    ASSERT_TRUE(pressB()) << "in flight";
+    world.stepSeconds(10.5);
+    ASSERT_FALSE(GameLogic::booster) << "spent";
+    ASSERT_FALSE(GameLogic::Instance->boosterBtn->interactable);
+    EXPECT_FALSE(pressB()) << "while it refills";
+    world.stepSeconds(21);
+    ASSERT_TRUE(GameLogic::Instance->boosterBtn->interactable) << "refilled";
+
+    GameLogic::Instance->fuelSider->setValue(0.001f);
+    world.stepSeconds(1.5);  // out of fuel: the revive offer
+    ASSERT_TRUE(GameManager::Instance->revivePanel->activeInHierarchy());
+    EXPECT_FALSE(pressB()) << "under the revive offer";
+}
+
 TEST_F(SceneFlow, EveryNotEnoughCoinsNoteClosesByItself) {
     // The upgrade's note on the start screen, and the plane panel's on a plane too dear.
     const std::vector<std::vector<std::string>> presses = {

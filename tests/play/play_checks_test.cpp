@@ -136,6 +136,11 @@ TEST(PlayChecks, EachStagedFaultIsReportedByName) {
     const Case cases[] = {
         {"flight/hidden", [](CheckedRun& r) { r.plane().child(0).setActive(false); }},
         {"flight/frozen", [](CheckedRun&) { PlaneController::Instance->startMoving = false; }},
+        {"flight/still",  // flying, but with no speed left
+         [](CheckedRun& r) {
+             PlaneController::Instance->movingSpeed = 0;
+             r.world.step(40);
+         }},
         {"flight/heading",
          [](CheckedRun& r) { r.plane().transform().setRotation(Quat::fromEuler(0, 8, 0)); }},
         {"flight/heading",  // climbing

@@ -230,6 +230,54 @@ TEST_F(RunTest, ReviveTenUnitsBackWithFullFuelAndFlyingAgain) {
     EXPECT_GT(t.position().z, z - 10) << "the plane flies again";
 }
 
+// The run can end with the plane dynamic and drifting (the giant ship at its zone's end leaves it
+// shown and flying): under the panels it turns and climbs on its own. The revived plane comes
+// back as a finished respawn leaves it, level and along the track, from the revive on.
+TEST_F(RunTest, ARevivedPlaneIsLevelAlongTheTrackAtFlyingHeight) {
+    run.startRun();
+    Transform& t = run.plane().root->transform();
+    const float height = t.position().y;
+    RigidBody& body = *run.plane().root->getComponent<RigidBody>();
+    body.setKinematic(false);  // as after an earlier respawn
+    run.logic->fuelSider->setValue(0.01f);
+    world.step();  // fuel empty: the run ends
+    ASSERT_TRUE(GameManager::isDied);
+    t.setPosition({3, height + 0.4f, t.position().z});
+    t.setRotation(Quat::fromEuler(2, -17, 4));
+    body.setVelocity({0.3f, 0.05f, 0});
+    body.setAngularVelocity({0, -0.13f, 0});
+    world.stepSeconds(1.5);
+
+    run.gm->ReviveButton();
+    EXPECT_FLOAT_EQ(t.position().y, height);
+    EXPECT_NEAR(distance(t.forward(), Vec3::forward()), 0, 1e-4) << "heading along the track";
+    EXPECT_NEAR(distance(t.up(), Vec3::up()), 0, 1e-4) << "level";
+    EXPECT_EQ(body.velocity(), Vec3::zero());
+    EXPECT_EQ(body.angularVelocity(), Vec3::zero());
+    float x = t.position().x;
+    world.stepSeconds(1.0);
+    EXPECT_NEAR(distance(t.forward(), Vec3::forward()), 0, 1e-4);
+    EXPECT_FLOAT_EQ(t.position().x, x) << "no drift left over";
+}
+
+// Ten back can be off the widened stretch the run ended on, whose limits hold until the next
+// physics step: the revived plane comes back within the normal width, not out on the wide part.
+TEST_F(RunTest, ARevivedPlaneComesBackWithinTheNormalWidth) {
+    run.startRun();
+    PlaneController& pc = *run.plane().controller;
+    Transform& t = run.plane().root->transform();
+    pc.minPositionLimit = -35;  // on a widened stretch
+    pc.maxpositionLimit = 35;
+    t.setPosition({30, t.position().y, t.position().z});
+    run.logic->fuelSider->setValue(0.01f);
+    world.step();  // fuel empty: the run ends
+    ASSERT_TRUE(GameManager::isDied);
+    run.gm->ReviveButton();
+    EXPECT_FLOAT_EQ(t.position().x, 20);
+    world.step();
+    EXPECT_FLOAT_EQ(t.position().x, 20);
+}
+
 TEST(GameManagerRestart, RestartWhilePausedStartsAtTimeScaleOne) {
     TestWorld world;
     RunFixture run(world);
@@ -413,6 +461,27 @@ TEST_F(BoosterTest, RefusedUnderAShieldBeforeTheControlsOrWhileRunning) {
     EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 60);
     world.stepSeconds(10.1);
     EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 30);
+}
+
+// A plane that is down stands still (a hurdle crash stops it dead): a boost then would take no
+// speed as the one to come back to, and the respawned plane would stand in the air once it ends.
+TEST_F(BoosterTest, RefusedWhileThePlaneIsDownSoThatItFliesOnAfterItsRespawn) {
+    PlaneController& pc = *run.plane().controller;
+    pc.movingSpeed = 0;  // as a hurdle crash leaves it
+    pc.startMoving = false;
+    run.plane().detection->RemainingLifes();
+    ASSERT_TRUE(GameManager::isDied);
+    world.stepSeconds(1.5);
+    run.logic->EnableBooster(true);
+    EXPECT_FALSE(GameLogic::booster) << "down";
+
+    world.stepSeconds(2.0 + 10.5);  // the respawn's end, and a booster's time after the press
+    ASSERT_FALSE(GameManager::isDied);
+    ASSERT_FALSE(GameLogic::booster);
+    Transform& t = run.plane().root->transform();
+    float z = t.position().z;
+    world.stepSeconds(1);
+    EXPECT_NEAR(t.position().z, z + pc.storeSpeed, 0.01f) << "flying";
 }
 
 TEST_F(RunTest, HeldFireSendsAVolleyEvery14thFrameButNotWhileBoosting) {
