@@ -309,7 +309,7 @@ Sequence PlaneDetection::ResetPlayer() {
     // stopped below before it could bring the plane back: this one does, whatever came since.
     reappear();
     // A second respawn may be blinking: stopped below, it would leave the model black.
-    if (look) look->material = Color::white();
+    if (look) MeshRenderer::tintAll(*look, Color::white());
     if (!getComponent<PlaneController>()->startMoving) resumeFlight();
     getComponent<BoxCollider>()->setEnabled(true);
     PlaneController::Instance->isRotate = false;
