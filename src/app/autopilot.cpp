@@ -88,7 +88,9 @@ void Autopilot::throughTheMenus() {
 }
 
 bool Autopilot::meetAnAd() {
-    const VisibleButton* close = screen_->find("AdClose");
+    // A full-screen ad holds the game still while it shows: without one, there is no close
+    // button to look for (and looking walks the whole screen).
+    const VisibleButton* close = screen_->engine().suspended() ? screen_->find("AdClose") : nullptr;
     if (!close) {
         adSeen_ = false;
         return false;
