@@ -152,10 +152,13 @@ void PlaneDetection::enterShipZone(SceneObject& zone) {
     for (SceneObject* gun : ship.child(0).children())
         if (auto pool = gun->getComponent<EnemyBulletPooling>()) pool->Fire();
     PlaneController& plane = *getComponent<PlaneController>();
-    // The booster doubles the speed; the speed to come back to is the one without it.
+    // The booster doubles the speed; the speed to come back to is the one without it. A plane
+    // that is down (a hurdle crash stops it dead) comes back at its flying speed, as a respawn
+    // does.
     if (!inside)
-        PlaneController::Instance->beforeGaintShip =
-            GameLogic::booster ? plane.movingSpeed / 2 : plane.movingSpeed;
+        PlaneController::Instance->beforeGaintShip = GameManager::isDied  ? plane.storeSpeed
+                                                     : GameLogic::booster ? plane.movingSpeed / 2
+                                                                          : plane.movingSpeed;
     plane.movingSpeed = kShipZoneSpeed;
     for (SceneObject* child : group.children())
         if (auto homing = child->getComponent<MoveTowardsPlayer>()) homing->setEnabled(true);

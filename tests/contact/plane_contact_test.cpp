@@ -348,6 +348,22 @@ TEST_F(ShipZoneTest, EntryRecordsTheSpeedWithoutBoosterAndFliesAtTen) {
     }
 }
 
+// A hurdle crash stops the plane dead: a plane that is down when it enters the zone (the crash in
+// the same step, or drifting in while it respawns) comes back at its flying speed when it leaves,
+// not at none, where it would stand in the air.
+TEST_F(ShipZoneTest, APlaneThatIsDownRecordsItsFlyingSpeed) {
+    const float flying = pc().storeSpeed;
+    ASSERT_GT(flying, 0);
+    pc().movingSpeed = 0;  // as a hurdle crash leaves it
+    GameManager::isDied = true;
+    flyTo({0, 5, 300});
+    ASSERT_TRUE(pd().gaintShip);
+    EXPECT_EQ(pc().beforeGaintShip, flying);
+    GameManager::isDied = false;
+    flyTo({0, 5, 0});
+    EXPECT_EQ(pc().movingSpeed, flying);
+}
+
 TEST_F(ShipZoneTest, TheShipSoundIgnoresTheSoundSwitch) {
     SoundsSetting::soundOff = false;  // effects off
     enterAt(40, false);
