@@ -206,7 +206,8 @@ std::string screenKey(Screen& screen) {
     RunSnapshot r = screen.run();
     std::string k = screen.sceneName();
     if (r.present)
-        k += std::string(r.started ? "S" : "s") + (r.over ? "O" : "o") + (r.paused ? "P" : "p");
+        k += std::string(r.started ? "S" : "s") + (r.over ? "O" : "o") +
+             (r.reviveOffer ? "R" : "r") + (r.paused ? "P" : "p");
     for (const VisibleButton& b : screen.buttons()) k += "|" + b.key;
     return k;
 }
@@ -222,7 +223,8 @@ class IdlePlayer : public Player {
     void play() override {
         if (hands_->busy()) return;
         RunSnapshot run = screen_->run();
-        if (run.present && run.started && !run.over && !run.paused) return;  // flying on
+        if (run.present && run.started && !run.over && !run.reviveOffer && !run.paused)
+            return;  // flying on
         if (!run.present && !screen_->find("ConsentAgree") && !screen_->find("YesButton") &&
             !screen_->find("PlayButton"))
             return;  // nothing to press (splash, loading)
@@ -362,7 +364,7 @@ class MenuPlayer : public Player {
         RunSnapshot run = screen_->run();
         if (run.over) sawRunOver_ = true;
         // In flight, with only the run's end to wait for, a look twice a second will do.
-        bool waiting = run.present && run.started && !run.over && !run.paused &&
+        bool waiting = run.present && run.started && !run.over && !run.reviveOffer && !run.paused &&
                        (!sawRunOver_ || !pausePanelLeft());
         if (waiting && frame_ % 30 != 0) return;
         std::string key = screenKey(*screen_);
@@ -380,12 +382,12 @@ class MenuPlayer : public Player {
             for (const auto& b : screen_->buttons())
                 if (b.key.find("SettingsPanel/") != std::string::npos) only = "SettingsPanel/";
         if (!only && run.paused) only = "PausePanel/";
-        if (!only && run.over)
-            only = screen_->find("VideoButton") ? "RevivePanel/" : "RunOverPanel/";
+        if (!only && run.reviveOffer) only = "RevivePanel/";
+        if (!only && run.over) only = "RunOverPanel/";
         for (const auto& b : screen_->buttons())
             if (!only || b.key.find(only) != std::string::npos) buttons.push_back(&b);
         for (const auto* b : buttons) seen_.insert(b->key);
-        bool inFlight = run.present && run.started && !run.over && !run.paused;
+        bool inFlight = run.present && run.started && !run.over && !run.reviveOffer && !run.paused;
 
         // Something not yet pressed (or a switch pressed once): what stays on this screen
         // first, then the consent panel's NO, then the ways on; quitting waits.

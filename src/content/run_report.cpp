@@ -22,6 +22,7 @@ RunSnapshot snapshotRun() {
     PlaneController* pc = PlaneController::Instance.get();
     r.flying = pc && pc->startMoving && !r.down;
     r.over = gm->restartPanel && gm->restartPanel->activeInHierarchy();
+    r.reviveOffer = gm->revivePanel && gm->revivePanel->activeInHierarchy();
     // The settings opened from the pause panel take its place; the run stays paused.
     r.paused = (gm->pausePanel && gm->pausePanel->activeInHierarchy()) ||
                (SettingsPanel::openNow && SettingsPanel::openNow->isOpen());

@@ -5,11 +5,12 @@
 namespace contrail {
 
 struct RunSnapshot {
-    bool present = false;  // a game-play scene is loaded
-    bool started = false;  // the countdown has begun
-    bool flying = false;   // the plane moves
-    bool down = false;     // crashed, respawning or the run is over
-    bool over = false;     // the run-over panel shows
+    bool present = false;      // a game-play scene is loaded
+    bool started = false;      // the countdown has begun
+    bool flying = false;       // the plane moves
+    bool down = false;         // crashed, respawning or the run is over
+    bool over = false;         // the run-over panel shows
+    bool reviveOffer = false;  // the revive offer shows (it comes before the run-over panel)
     bool paused = false;
     float distance = 0;  // this run's, as stored
     float fuel = 0;      // seconds left

@@ -70,9 +70,11 @@ class PlayThrough : public ::testing::TestWithParam<std::string> {};
 TEST_P(PlayThrough, EveryFrameOfEverySeedPassesTheChecks) {
     Mode m = mode();
     int failed = 0;
+    int revives = 0;
     for (std::uint64_t seed = m.firstSeed; seed <= m.lastSeed; ++seed) {
         PlayResult r = play(GetParam(), seed, m.seconds);
         ASSERT_EQ(r.exitCode, 0);
+        revives += r.summary.revives;
         EXPECT_EQ(r.summary.frames, std::lround(m.seconds * 60)) << "seed " << seed;
         if (r.summary.violations == 0) continue;
         ++failed;
@@ -84,7 +86,12 @@ TEST_P(PlayThrough, EveryFrameOfEverySeedPassesTheChecks) {
         ADD_FAILURE() << r.summary.violations << " violations; first of each kind:" << report;
     }
     std::cout << GetParam() << ": " << failed << " of " << (m.lastSeed - m.firstSeed + 1)
-              << " seeds with violations\n";
+              << " seeds with violations, " << revives << " revives\n";
+    // The idle and menu players press WATCH A VIDEO when the revive offer shows, so their runs
+    // meet the revived plane too.
+    if (GetParam() == "idle" || GetParam() == "menu") {
+        EXPECT_GT(revives, 0);
+    }
 }
 
 TEST_P(PlayThrough, TheSameSeedPlaysTheSameFrames) {
