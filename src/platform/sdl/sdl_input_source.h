@@ -54,7 +54,7 @@ class SdlInputSource : public InputSource {
     bool fingerDown_ = false;
     float stickX_ = 0;  // -1..1, the left stick of the last gamepad that moved
     InputDevice lastDevice_ = InputDevice::KeyboardMouse;
-    int stickY_ = 0;    // -1 up, 1 down, 0 near the middle: the menus' step
+    int stickY_ = 0;  // -1 up, 1 down, 0 near the middle: the menus' step
     std::vector<SDL_GameController*> pads_;
 };
 
