@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/platform_systems.h"
+#include "app/windowed_loop.h"
 #include "content/scenes.h"
 #include "platform/engine/log.h"
 #include "platform/engine/shared_state.h"
@@ -244,17 +245,6 @@ int verifyReplay(const std::string& file, std::ostream& out, std::ostream& err) 
 
 namespace {
 
-std::unique_ptr<GameWindow> openOffscreen() {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    WindowOptions wo;
-    wo.hidden = true;
-    wo.software = true;
-    wo.vsync = false;
-    auto window = GameWindow::open(wo);
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    return window;
-}
-
 int screenshotOf(const Replay& r, const std::string& name, const WatchOptions& o,
                  std::ostream& err) {
     ReplayLaunch launch(r);
@@ -276,7 +266,7 @@ int screenshotOf(const Replay& r, const std::string& name, const WatchOptions& o
             << ", before the frame asked for\n";
         return 1;
     }
-    std::unique_ptr<GameWindow> window = openOffscreen();
+    std::unique_ptr<GameWindow> window = openOffscreen(false);
     if (!window) return 1;
     window->draw(launch.engine().scene());
     return saveScreenshot(window->sdlRenderer(), o.screenshot) ? 0 : 1;

@@ -39,8 +39,8 @@ bool screenshotDue(const Engine& engine, const LoopOptions& o) {
     return engine.clock().seconds() + 1e-9 >= std::max(0.0, o.screenshotAt);
 }
 
-// The window for a headless run: never on a screen (the offscreen driver, whatever the
-// environment says), drawn in software.
+}  // namespace
+
 std::unique_ptr<GameWindow> openOffscreen(bool vsync) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     WindowOptions wo;
@@ -51,8 +51,6 @@ std::unique_ptr<GameWindow> openOffscreen(bool vsync) {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     return window;
 }
-
-}  // namespace
 
 int runWindowed(Engine& engine, const LoopOptions& options) {
     std::unique_ptr<GameWindow> window =

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace contrail {
 
 class Engine;
+class GameWindow;
 
 struct LoopOptions {
     double seconds = 0;          // frames to run, as seconds of 60 frames; 0: until quit
@@ -29,5 +31,9 @@ int runWindowed(Engine& engine, const LoopOptions& options);
 // quits; with a screenshot and no `seconds`, it stops once the screenshot is written. Only the
 // screenshot frame is drawn (offscreen video driver, software renderer).
 int runHeadless(Engine& engine, const LoopOptions& options);
+
+// The window for a headless run: never on a screen (the offscreen driver, whatever the
+// environment says), drawn in software.
+std::unique_ptr<GameWindow> openOffscreen(bool vsync);
 
 }  // namespace contrail
