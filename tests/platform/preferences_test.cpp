@@ -115,6 +115,41 @@ TEST(Preferences, WritesAreVisibleAtOnceAndCommittedAtTheFrameEnd) {
     EXPECT_EQ(readCommitted(file, "Coins"), "130");
 }
 
+// Frames closer together than the spacing commit together: the first frame's writes at once,
+// those of the frames after it once the spacing has passed since that commit; saving, or closing
+// the store, commits whatever waits.
+TEST(Preferences, FramesCloserThanTheSpacingCommitTogether) {
+    TempFolder dir;
+    auto store = PreferenceStore::open(dir.file());
+    store->setCommitSpacing(std::chrono::hours(1));
+    store->setFloat("KilometersRecord", 1.5f);
+    store->frameEnd();
+    EXPECT_EQ(readCommitted(dir.file(), "KilometersRecord"), "1.5");
+    store->setFloat("KilometersRecord", 1.75f);
+    store->setInt("Coins", 10);
+    store->frameEnd();
+    EXPECT_EQ(store->pendingWrites(), 2u);
+    EXPECT_EQ(readCommitted(dir.file(), "KilometersRecord"), "1.5");
+    store->setCommitSpacing(std::chrono::milliseconds(5));
+    store->frameEnd();  // too soon, unless this machine stalled for 5 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    store->setFloat("KilometersRecord", 2.0f);
+    store->frameEnd();
+    EXPECT_EQ(store->pendingWrites(), 0u);
+    EXPECT_EQ(readCommitted(dir.file(), "KilometersRecord"), "2.0");
+    EXPECT_EQ(readCommitted(dir.file(), "Coins"), "10");
+    // Saving does not wait for the spacing, and closing commits what is left.
+    store->setCommitSpacing(std::chrono::hours(1));
+    store->setInt("Coins", 20);
+    store->frameEnd();
+    Preferences::save();
+    EXPECT_EQ(readCommitted(dir.file(), "Coins"), "20");
+    store->setInt("Coins", 30);
+    store->frameEnd();
+    store.reset();
+    EXPECT_EQ(readCommitted(dir.file(), "Coins"), "30");
+}
+
 // A value written again as it is stored commits nothing: a game that stores its figures every
 // frame makes no commit, and no copy to a browser's storage, while they stand still.
 TEST(Preferences, WritingTheStoredValueAgainCommitsNothing) {

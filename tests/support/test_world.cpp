@@ -19,6 +19,9 @@ TestWorld::TestWorld(std::uint64_t seed) : echo_(Log::echo()) {
     engine_ = std::make_unique<Engine>(options);
     DataFolder::set(dataDir_.path());
     prefs_ = &engine_->addSystem(PreferenceStore::open(dataDir_ / PreferenceStore::kFileName));
+    // These frames follow one another with no real time between: each commits its own writes,
+    // as a window's frames do.
+    prefs_->setCommitSpacing({});
     input_ = engine_->addSystem(std::make_unique<InputSystem>()).scripted();
     engine_->addSystem(std::make_unique<Physics>());
     engine_->addSystem(std::make_unique<AudioSystem>(std::make_unique<SilentAudio>()));

@@ -2,13 +2,18 @@
 #include "platform/engine/scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/engine/engine.h"
 
 namespace contrail {
 
 // The queues of a frame's destroys have room from the start.
-Scene::Scene(Engine& engine) : engine_(&engine) {
+namespace {
+std::atomic<std::uint64_t> nextSceneId{0};
+}
+
+Scene::Scene(Engine& engine) : engine_(&engine), id_(++nextSceneId) {
     for (auto* q : {&destroyQueue_, &destroyBatch_}) q->reserve(64);
     for (auto* q : {&componentDestroyQueue_, &componentDestroyBatch_}) q->reserve(64);
     moved_.reserve(1024);
@@ -40,6 +45,7 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
 }
 
 void Scene::componentAttached(Component& c) {
+    ++componentChanges_;
     c.sceneIndex_ = components_.size();
     components_.push_back(&c);
     c.ownHooks_ = c.ownHooks();
@@ -262,6 +268,7 @@ void Scene::destroy(Component& component) {
 }
 
 void Scene::forget(Component& c) {
+    ++componentChanges_;
     engine_->scheduler().dropAll(c);
     components_[c.sceneIndex_] = nullptr;
     if (c.updateIndex_ < updaters_.size()) updaters_[c.updateIndex_] = nullptr;

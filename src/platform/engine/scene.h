@@ -71,6 +71,11 @@ class Scene {
     // Counts objects made and gone, renamed, re-tagged and moved to another parent: whoever
     // keeps a list of objects picked by name, tag or place makes it again when this moves on.
     std::uint64_t objectChanges() const { return objectChanges_; }
+    // Counts components added and gone: with objectChanges, whoever keeps a list of components
+    // of a kind makes it again when either moves on.
+    std::uint64_t componentChanges() const { return componentChanges_; }
+    // Tells scenes apart for lists kept across frames (a scene can be made where one was).
+    std::uint64_t id() const { return id_; }
     template <class F>
     void forEachObject(F&& f) const {
         for (auto& o : objects_)
@@ -123,6 +128,8 @@ class Scene {
     int building_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::uint64_t objectChanges_ = 0;
+    std::uint64_t componentChanges_ = 0;
+    std::uint64_t id_;
     std::vector<Component*> components_;
     // The components with an update, and those with an afterUpdate, in creation order.
     std::vector<Component*> updaters_;

@@ -1,5 +1,5 @@
-// The preference store. Reads and writes go to the in-memory cache; once a frame the writes
-// since the last commit go to the database (preference_database.h) in one transaction.
+// The preference store. Reads and writes go to the in-memory cache; at the end of a frame the
+// writes since the last commit go to the database (preference_database.h) in one transaction.
 #include "platform/services/preferences.h"
 
 #include <algorithm>
@@ -196,6 +196,7 @@ void PreferenceStore::commit() {
     if (db_) db_->reportBackgroundError();
     if (dirty_.empty() && deleted_.empty() && !clearAll_) return;
     if (db_) {
+        lastCommit_ = std::chrono::steady_clock::now();
         bool written = write(*db_);
         if (int rc = db_->failure()) {
             state_ = failureState(rc);
@@ -226,6 +227,10 @@ SaveState PreferenceStore::failureState(int rc) const {
 }
 
 void PreferenceStore::frameEnd() {
+    if (db_ && pendingWrites() != 0 && lastCommit_ > std::chrono::steady_clock::now() - spacing_) {
+        db_->reportBackgroundError();
+        return;  // these writes go with a later frame's
+    }
     commit();
 }
 

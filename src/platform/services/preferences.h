@@ -1,7 +1,9 @@
 // The preference store: integer, float and text values under exact keys, kept in memory and
-// committed to SQLite (WAL) once a frame; and `Preferences`, the static face the game calls.
+// committed to SQLite (WAL) at the end of a frame; and `Preferences`, the static face the game
+// calls.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -24,8 +26,8 @@ struct PreferenceRow;
 struct SaveState {
     enum Kind {
         Saving,           // commits go in (or the store lives in memory by design)
-        DiskFull,         // the last commit found no room; tried again every frame
-        WriteFailed,      // the last commit failed otherwise; tried again every frame
+        DiskFull,         // the last commit found no room; tried again at frame ends
+        WriteFailed,      // the last commit failed otherwise; tried again at frame ends
         ReadOnly,         // `where` cannot be written: the store was read, and is never saved
         AnotherInstance,  // another program uses the folder `where`: read, never saved
         NotOpened,        // `where` could not be opened: nothing read, nothing saved
@@ -65,10 +67,19 @@ class PreferenceStore : public EngineSystem {
     void deleteKey(std::string_view key);
     void deleteAll();
 
-    // Commits this frame's writes in one transaction. When the database is busy (a background
+    // Commits the writes so far in one transaction. When the database is busy (a background
     // checkpoint holds it) the writes wait for the next frame rather than the frame for it.
     void commit();
-    void frameEnd() override;  // commit
+    // Frames closer together than this commit together: a window's frames are further apart,
+    // so each of them commits its own writes, while a headless run, hundreds of frames a real
+    // second, commits a hundred times a second instead of every frame (a commit costs more than
+    // the rest of such a frame). A crash loses at most the writes of this much real time before
+    // the frame under way.
+    static constexpr std::chrono::milliseconds kCommitSpacing{10};
+    // Commits when the last commit was at least `spacing` ago (kCommitSpacing; zero commits
+    // every frame).
+    void frameEnd() override;
+    void setCommitSpacing(std::chrono::steady_clock::duration spacing) { spacing_ = spacing; }
     void shutdown() override;  // makes room, commits once, final checkpoint
 
     const SaveState& saveState() const { return state_; }
@@ -119,6 +130,9 @@ class PreferenceStore : public EngineSystem {
     std::vector<Cache::value_type*> dirty_;  // entries written since the last commit
     std::vector<std::string> deleted_;       // keys deleted since the last commit
     bool clearAll_ = false;                  // deleteAll since the last commit
+    std::chrono::steady_clock::duration spacing_ = kCommitSpacing;
+    std::chrono::steady_clock::time_point lastCommit_ =  // the last commit tried
+        std::chrono::steady_clock::time_point::min();
     SaveState state_;
     std::filesystem::path file_;
     std::shared_ptr<FolderLock> lock_;  // held while the store may write its folder

@@ -50,19 +50,47 @@ Color Button::lookColor() const {
     return color;
 }
 
+namespace {
+
+// The buttons and images of the scene in drawing order, kept beside the drawing order: a press,
+// the pointer's hover and the booster key look here every frame.
+struct PressTargets {
+    std::uint64_t generation = 0;
+    std::vector<std::pair<Component*, Button*>> widgets;  // an image, or a button
+};
+
+const std::vector<std::pair<Component*, Button*>>& pressTargets(const Scene& scene) {
+    static PressTargets t;
+    std::uint64_t generation = 0;
+    const std::vector<SceneObject*>& order = objectsInDrawOrder(scene, &generation);
+    if (generation != t.generation) {
+        t.generation = generation;
+        t.widgets.clear();
+        for (SceneObject* o : order)
+            for (const auto& c : o->components()) {
+                if (auto* b = dynamic_cast<Button*>(c.get()))
+                    t.widgets.emplace_back(c.get(), b);
+                else if (dynamic_cast<Image*>(c.get()))
+                    t.widgets.emplace_back(c.get(), nullptr);
+            }
+    }
+    return t.widgets;
+}
+
+}  // namespace
+
 Button* Button::at(const Scene& scene, float x, float y) {
     Button* hit = nullptr;
-    forEachInDrawOrder(scene, [&](SceneObject& o) {
-        if (!o.activeInHierarchy() || o.destroyRequested()) return;
-        for (const auto& c : o.components()) {
-            if (!c->isActiveAndEnabled()) continue;
-            if (auto* b = dynamic_cast<Button*>(c.get())) {
-                if (b->interactable && b->rect.contains(x, y)) hit = b;
-            } else if (auto* i = dynamic_cast<Image*>(c.get())) {
-                if (i->blocksPresses && i->rect.contains(x, y)) hit = nullptr;
-            }
+    for (auto [c, button] : pressTargets(scene)) {
+        if (!c->isActiveAndEnabled()) continue;
+        const SceneObject& o = c->object();
+        if (!o.activeInHierarchy() || o.destroyRequested()) continue;
+        if (button) {
+            if (button->interactable && button->rect.contains(x, y)) hit = button;
+        } else if (auto* i = static_cast<Image*>(c); i->blocksPresses && i->rect.contains(x, y)) {
+            hit = nullptr;
         }
-    });
+    }
     return hit;
 }
 

@@ -4,7 +4,9 @@
 // are in layer 0.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/engine/component.h"
 
@@ -20,7 +22,13 @@ class UiLayer : public ComponentOf<UiLayer> {
 
 // Every object of the scene in the order its widgets draw: by layer, lowest first, and within a
 // layer in creation order. The nearest enabled UiLayer up the hierarchy decides an object's
-// layer.
+// layer. The visit reads the scene; it neither makes nor destroys objects or components.
 void forEachInDrawOrder(const Scene& scene, const std::function<void(SceneObject&)>& visit);
+
+// The same order as a list, kept until the scene's objects, components or layers change; valid
+// until then. `generation`, when given, receives a number that moves on whenever the list is
+// made again, for lists kept beside it.
+const std::vector<SceneObject*>& objectsInDrawOrder(const Scene& scene,
+                                                    std::uint64_t* generation = nullptr);
 
 }  // namespace contrail
