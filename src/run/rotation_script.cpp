@@ -7,7 +7,12 @@ namespace contrail {
 
 void RotationScript::update() {
     if (!GameManager::Instance->isGameStarted) return;
-    transform().rotate({speed * x, speed * y, speed * z}, Space::Self);
+    Vec3 angles{speed * x, speed * y, speed * z};
+    if (!(angles.x == angles_.x && angles.y == angles_.y && angles.z == angles_.z)) {
+        angles_ = angles;
+        turn_ = Quat::fromEuler(angles);
+    }
+    transform().rotate(turn_, Space::Self);
 }
 
 }  // namespace contrail

@@ -1,6 +1,8 @@
 // Spins an object about its own axes by a fixed step per frame once the game has started.
 #pragma once
 
+#include <limits>
+
 #include "platform/engine/scene_object.h"
 
 namespace contrail {
@@ -11,6 +13,12 @@ class RotationScript : public ComponentOf<RotationScript> {
     float speed = 0;
 
     void update() override;
+
+  private:
+    // The step as a turn, worked out again only when the angles change: hundreds spin at once.
+    static constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+    Vec3 angles_{kNone, kNone, kNone};  // never equal: the first frame works the turn out
+    Quat turn_ = Quat::identity();
 };
 
 }  // namespace contrail

@@ -38,6 +38,7 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
     shutdown();  // every object goes with its hooks, and their calls and sequences with them
     scene_.reset();
+    systemsStamp_ = newStamp();  // no lookup finds a system on its way out
     systems_.clear();
     current_ = previous_;
 }

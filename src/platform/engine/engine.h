@@ -23,6 +23,7 @@
 // that hook, is logged naming object, component and hook, and the frame goes on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,6 +123,7 @@ class Engine {
     T& addSystem(std::unique_ptr<T> system) {
         T& ref = *system;
         systems_.push_back(std::move(system));
+        systemsStamp_ = newStamp();
         return ref;
     }
     // Takes a system out (a test that wants another one, or none). Null when there is none.
@@ -131,16 +133,29 @@ class Engine {
             if (dynamic_cast<T*>(it->get())) {
                 std::unique_ptr<EngineSystem> out = std::move(*it);
                 systems_.erase(it);
+                systemsStamp_ = newStamp();
                 return out;
             }
         }
         return nullptr;
     }
+    // Asked for every frame by many (the input, the store): the answer is kept per type, and
+    // per thread, until the systems change.
     template <class T>
     T* system() const {
+        struct Found {
+            std::uint64_t stamp = 0;
+            T* system = nullptr;
+        };
+        thread_local Found found;
+        if (found.stamp == systemsStamp_) return found.system;
+        found = {systemsStamp_, nullptr};
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                found.system = t;
+                break;
+            }
+        return found.system;
     }
 
     void requestQuit() { quitRequested_ = true; }
@@ -153,6 +168,12 @@ class Engine {
     void finishLoads();
     void performLoad(const SceneEntry& entry);
 
+    // Stamps tell one engine's set of systems from every other set (of this engine or another).
+    static std::uint64_t newStamp() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+
     static inline Engine* current_ = nullptr;
     Engine* previous_ = nullptr;
     std::uint64_t seed_ = 0;
@@ -161,6 +182,7 @@ class Engine {
     Scheduler scheduler_{clock_};
     SceneRegistry registry_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::uint64_t systemsStamp_ = newStamp();
     std::unique_ptr<Scene> scene_;
     const SceneEntry* pendingLoad_ = nullptr;
     std::shared_ptr<BackgroundLoad> backgroundLoad_;

@@ -117,7 +117,10 @@ void Transform::translate(Vec3 d, Space space) {
 }
 
 void Transform::rotate(Vec3 eulerDeg, Space space) {
-    Quat r = Quat::fromEuler(eulerDeg);
+    rotate(Quat::fromEuler(eulerDeg), space);
+}
+
+void Transform::rotate(Quat r, Space space) {
     if (space == Space::Self) {
         setLocalRotation(localRotation_ * r);
     } else {

@@ -47,6 +47,8 @@ class Transform {
     void translate(Vec3 d, Space space = Space::Self);
     // Turns by Euler angles in degrees, about own axes (Self) or world axes.
     void rotate(Vec3 eulerDeg, Space space = Space::Self);
+    // Turns by `turn` (a unit quaternion), as above.
+    void rotate(Quat turn, Space space = Space::Self);
     // Turns the forward axis towards a world point. A point at the object's own position
     // leaves the rotation as it is.
     void lookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::up());
