@@ -244,9 +244,10 @@ PlayResult playSession(const PlayOptions& options) {
             if (input->source() != script) input->setSource(script);
             player->beforeFrame();
         };
+        PlayState now;
         loop.afterFrame = [&] {
             ++stepped;
-            PlayState now = reader.read(engine);
+            reader.read(engine, now);
             now.loads = loads;
             const InputState& in = input->state();
             FrameInput frame;

@@ -41,7 +41,7 @@ void readShips(const std::vector<Ref<Component>>& ships, PlayState& s) {
     }
 }
 
-void readPlane(PlayState& s) {
+void readPlane(PlayState& s, std::vector<SceneObject*>& open) {
     PlaneController* pc = PlaneController::Instance.get();
     if (!pc) return;
     SceneObject& root = pc->object();
@@ -55,7 +55,7 @@ void readPlane(PlayState& s) {
     s.stopped = pc->stop;
     // What of the plane touches the track: its own collider and, while they are up, the shield
     // bubble and the booster effect, which widen the limits as the plane does.
-    std::vector<SceneObject*> open{&root};
+    open.assign(1, &root);
     while (!open.empty()) {
         SceneObject& o = *open.back();
         open.pop_back();
@@ -74,7 +74,8 @@ void readPlane(PlayState& s) {
     }
 }
 
-void readRun(const std::vector<Ref<Component>>& ships, PlayState& s) {
+void readRun(const std::vector<Ref<Component>>& ships, PlayState& s,
+             std::vector<SceneObject*>& open) {
     GameManager* gm = GameManager::Instance.get();
     GameLogic* logic = GameLogic::Instance.get();
     if (!gm || !logic) return;
@@ -112,7 +113,7 @@ void readRun(const std::vector<Ref<Component>>& ships, PlayState& s) {
         s.inShipZone = pd->gaintShip;
     }
     readShips(ships, s);
-    readPlane(s);
+    readPlane(s, open);
     if (s.pauseUp) s.modals.push_back({"PausePanel", gm->pausePanel});
     if (s.overUp) s.modals.push_back({"RunOverPanel", gm->restartPanel});
     if (s.reviveUp) s.modals.push_back({"RevivePanel", gm->revivePanel});
@@ -151,6 +152,40 @@ WorldBox boxOf(const MeshRenderer& m) {
 
 PlayState PlayReader::read(Engine& engine) {
     PlayState s;
+    read(engine, s);
+    return s;
+}
+
+namespace {
+
+// `s` as a fresh record, its strings and lists emptied but keeping their room.
+void clearKeepingRoom(PlayState& s) {
+    auto keep = [](auto& v) {
+        auto kept = std::move(v);
+        kept.clear();
+        return kept;
+    };
+    std::string scene = keep(s.scene), countdown = keep(s.countdownText),
+                distance = keep(s.distanceText), runCoins = keep(s.runCoinsText),
+                totalCoins = keep(s.totalCoinsText);
+    std::vector<ShipState> ships = keep(s.ships);
+    std::vector<WorldBox> planeBoxes = keep(s.planeBoxes);
+    std::vector<ModalPanel> modals = keep(s.modals);
+    s = PlayState{};
+    s.scene = std::move(scene);
+    s.countdownText = std::move(countdown);
+    s.distanceText = std::move(distance);
+    s.runCoinsText = std::move(runCoins);
+    s.totalCoinsText = std::move(totalCoins);
+    s.ships = std::move(ships);
+    s.planeBoxes = std::move(planeBoxes);
+    s.modals = std::move(modals);
+}
+
+}  // namespace
+
+void PlayReader::read(Engine& engine, PlayState& s) {
+    clearKeepingRoom(s);
     Scene& scene = engine.scene();
     if (dirty_) {
         ships_.clear();
@@ -165,7 +200,7 @@ PlayState PlayReader::read(Engine& engine) {
     s.kilometersRecord = stored::KilometersRecord.get();
     s.bestScore = stored::BestScore.get();
     s.coins = stored::Coins.get();
-    readRun(ships_, s);
+    readRun(ships_, s, open_);
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
     Ref<SceneObject> consent, ad, settings;
     using namespace std::string_view_literals;
@@ -203,7 +238,6 @@ PlayState PlayReader::read(Engine& engine) {
         s.modals.push_back({"full-screen ad", ad});
         s.fullScreenAd = ad;
     }
-    return s;
 }
 
 namespace {

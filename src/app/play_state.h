@@ -116,6 +116,9 @@ class PlayReader {
         countedScene_ = nullptr;
     }
     PlayState read(Engine& engine);
+    // The same into `into`, whose strings and lists keep their room: the harness reads every
+    // frame.
+    void read(Engine& engine, PlayState& into);
 
   private:
     bool dirty_ = true;
@@ -124,6 +127,7 @@ class PlayReader {
     // dialogs), in scene order: made again whenever the scene's objects change, so a frame
     // reads these rather than every object.
     std::vector<SceneObject*> counted_;
+    std::vector<SceneObject*> open_;  // the plane's objects still to look at
     const Scene* countedScene_ = nullptr;
     std::uint64_t countedChanges_ = 0;
 };
