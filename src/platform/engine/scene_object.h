@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -16,6 +17,25 @@
 namespace contrail {
 
 class Scene;
+
+// `c` as a T, or null: a dynamic_cast that remembers the last few classes found not to be a T.
+// A cast that fails compares class names, and a frame looks components up by type thousands of
+// times, most of them on components of another type.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        const std::type_info* type = &typeid(*c);
+        thread_local const std::type_info* notT[8] = {};
+        thread_local unsigned next = 0;
+        for (const std::type_info* t : notT)
+            if (t == type) return nullptr;
+        T* t = dynamic_cast<T*>(c);
+        if (!t) notT[next++ % 8] = type;
+        return t;
+    }
+}
 
 class SceneObject : public Object {
   public:
@@ -66,21 +86,21 @@ class SceneObject : public Object {
     template <class T>
     Ref<T> getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) return Ref<T>(t);
+            if (auto* t = componentAs<T>(c.get()); t && !c->destroyRequested_) return Ref<T>(t);
         return {};
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get()); t && !c->destroyRequested_) out.push_back(t);
         return out;
     }
     // Calls f on each, as getComponents lists them, without making the list.
     template <class T, class F>
     void forEachComponent(F&& f) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) f(*t);
+            if (auto* t = componentAs<T>(c.get()); t && !c->destroyRequested_) f(*t);
     }
     // On this object, else on the nearest ancestor that has one.
     template <class T>
