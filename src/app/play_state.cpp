@@ -215,22 +215,34 @@ void PlayReader::read(Engine& engine, PlayState& s) {
     if (&scene != countedScene_ || scene.objectChanges() != countedChanges_) {
         counted_.clear();
         scene.forEachObject([&](SceneObject& o) {
-            if (o.hasTag("Enemy"sv) || shot(o.name()) || (!o.parent() && dialog(o.name())))
-                counted_.push_back(&o);
+            Counted c{&o, o.hasTag("Enemy"sv), shot(o.name()), Dialog::None};
+            if (!o.parent() && dialog(o.name()))
+                c.dialog = o.name() == "SdkConsent"sv      ? Dialog::Consent
+                           : o.name() == "SdkFullScreen"sv ? Dialog::Ad
+                                                           : Dialog::Settings;
+            if (c.enemy || c.shot || c.dialog != Dialog::None) counted_.push_back(c);
         });
         countedScene_ = &scene;
         countedChanges_ = scene.objectChanges();
     }
-    for (SceneObject* listed : counted_) {
-        SceneObject& o = *listed;
+    for (const Counted& c : counted_) {
+        SceneObject& o = *c.object;
         if (!o.activeInHierarchy() || o.destroyRequested()) continue;
-        std::string_view name = o.name();
-        if (o.hasTag("Enemy"sv)) ++s.enemies;
-        if (shot(name)) ++s.projectiles;
-        if (o.parent()) continue;
-        if (name == "SdkConsent"sv) consent = o;
-        if (name == "SdkFullScreen"sv) ad = o;
-        if (name == "SettingsPanel"sv) settings = o;
+        if (c.enemy) ++s.enemies;
+        if (c.shot) ++s.projectiles;
+        switch (c.dialog) {
+            case Dialog::Consent:
+                consent = o;
+                break;
+            case Dialog::Ad:
+                ad = o;
+                break;
+            case Dialog::Settings:
+                settings = o;
+                break;
+            case Dialog::None:
+                break;
+        }
     }
     if (settings) s.modals.push_back({"SettingsPanel", settings});
     if (consent) s.modals.push_back({"consent dialog", consent});

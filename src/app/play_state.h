@@ -126,7 +126,14 @@ class PlayReader {
     // The objects a frame's counts and dialogs can come from (enemies, shots, the SDK's
     // dialogs), in scene order: made again whenever the scene's objects change, so a frame
     // reads these rather than every object.
-    std::vector<SceneObject*> counted_;
+    // Names and tags change only with the scene's objects: what each is, is read with them.
+    enum class Dialog : std::uint8_t { None, Consent, Ad, Settings };
+    struct Counted {
+        SceneObject* object;
+        bool enemy, shot;
+        Dialog dialog;
+    };
+    std::vector<Counted> counted_;
     std::vector<SceneObject*> open_;  // the plane's objects still to look at
     const Scene* countedScene_ = nullptr;
     std::uint64_t countedChanges_ = 0;
