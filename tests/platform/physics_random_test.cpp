@@ -1,6 +1,7 @@
 // Enter, stay, exit and collision enter against a brute-force all-pairs overlap check, on a
 // recorded random scene: static triggers and solids, kinematic movers (one with a trigger child),
-// colliders switched off and on as the scene runs.
+// statics that move (some every step, some that stop a while and start again), colliders
+// switched off and on as the scene runs.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,6 +19,7 @@ struct Piece {
     int gx, gy, gz;  // grid position, in tenths of a unit
     int vx, vy, vz;  // grid steps per physics step (movers only)
     bool mover;
+    bool pauses = false;  // stands still from step 100 to 180
 };
 
 // Positions are whole tenths and half sizes end in 3 hundredths, so no two boxes ever sit
@@ -62,13 +64,21 @@ TEST_F(PhysicsTest, EventsAgreeWithBruteForceOverlapsOnARecordedRandomScene) {
         child.bodyObject = parent;
     }
 
+    // Statics that move without a body: they meet what has a body, never each other or a static.
+    for (int i = 0; i < 12; ++i) {
+        Piece& p =
+            make("d" + std::to_string(i), true, nullptr, pick(0, 50), pick(0, 50), pick(0, 50));
+        p.vx = pick(-2, 2), p.vy = pick(-2, 2), p.vz = pick(1, 2);
+        p.pauses = i % 2 == 1;
+    }
+
     using Key = std::pair<std::size_t, std::size_t>;
     std::set<Key> before;
     int checkedEnters = 0, checkedExits = 0;
     for (int step = 0; step < 240; ++step) {
         // Movers move and bounce inside the box of the scene.
         for (Piece& p : pieces) {
-            if (!p.mover) continue;
+            if (!p.mover || (p.pauses && step >= 100 && step < 180)) continue;
             auto bounce = [](int& g, int& v) {
                 g += v;
                 if (g < 0 || g > 50) {

@@ -44,6 +44,10 @@ struct ColliderEntry {
     std::ptrdiff_t pending = -1;  // slot in the list waiting to be added
     std::ptrdiff_t dirty = -1;    // slot in the list to refresh
     std::ptrdiff_t mover = -1;    // slot in the list of movers (colliders with a body)
+    // A static that moves step after step (an enemy sliding, an asteroid turning) is loose: out
+    // of the tree, swept with the movers, until it has stood still a while.
+    bool loose = false;
+    std::uint64_t movedAt = 0;  // the step of its last move, for a static
 };
 
 }  // namespace contrail

@@ -170,7 +170,8 @@ struct Physics::Impl {
     btContactSolverInfo solverInfo;
 
     std::vector<std::unique_ptr<ColliderEntry>> entries;
-    std::vector<ColliderEntry*> pending, dirty, movers;
+    std::vector<ColliderEntry*> pending, dirty, movers, settling;
+    std::uint64_t step = 0;  // the step under way, or the last one between steps
     std::vector<RigidBody*> bodies;
     std::vector<btCollisionObject*> solverBodies;
     std::vector<btPersistentManifold*> solverManifolds;
@@ -433,7 +434,15 @@ struct Physics::Impl {
             e.joined = nextJoin++;
         }
         if (structural) dropSolidPairsOf(e);
-        if (kind == ColliderKind::Static) {
+        // A static that moves in two steps running leaves the tree, where each move is an
+        // update of the tree, for the movers' sweep, where it costs its bounds.
+        if (kind != ColliderKind::Static || structural) {
+            e.loose = false;
+        } else if (moveObject) {
+            if (e.movedAt != 0 && e.movedAt + 1 >= step) e.loose = true;
+            e.movedAt = step;
+        }
+        if (kind == ColliderKind::Static && !e.loose) {
             if (!e.inTree) {
                 world.addCollisionObject(e.object.get(), kStaticGroup, kBodyGroup);
                 e.inTree = true;
@@ -450,7 +459,7 @@ struct Physics::Impl {
             }
             if (structural || moveObject) moverBounds(e);
         }
-        setMover(e, kind != ColliderKind::Static);
+        setMover(e, kind != ColliderKind::Static || e.loose);
         ++stats.refreshed;
     }
 
@@ -501,6 +510,21 @@ struct Physics::Impl {
             if (e->participating && e->inWorld) refresh(*e, false, stats);
         }
         dirty.clear();
+        settleLoose();
+    }
+
+    // Loose statics that have stood still for this many steps go back into the tree.
+    static constexpr std::uint64_t kSettleSteps = 30;
+    void settleLoose() {
+        settling.clear();
+        for (ColliderEntry* e : movers)
+            if (e->loose && e->movedAt + kSettleSteps < step) settling.push_back(e);
+        for (ColliderEntry* e : settling) {
+            e->loose = false;
+            setMover(*e, false);
+            world.addCollisionObject(e->object.get(), kStaticGroup, kBodyGroup);
+            e->inTree = true;
+        }
     }
 
     // The phases of a step, in the order it runs them.
@@ -766,6 +790,7 @@ void Physics::physicsStep(float dt) {
     if (!engine || !(dt > 0)) return;
     Impl& m = *impl_;
     stats_ = {.colliders = stats_.colliders, .steps = ++steps_};
+    m.step = steps_;
 
     m.noteKindChanges();
     m.refreshMoved(engine->scene(), stats_);
@@ -885,11 +910,17 @@ void Physics::Impl::findPairs() {
             if (boundsMeet(a->lo, a->hi, b->lo, b->hi)) candidates.emplace_back(a, b);
         }
     }
+    // Groups are made of movers with a body: a loose static meets no static.
     for (std::size_t first = 0; first < sweep.size();) {
+        if (!sweep[first]->body) {
+            ++first;
+            continue;
+        }
         btVector3 lo = sweep[first]->lo, hi = sweep[first]->hi;
         float span = hi.z() - lo.z();
         std::size_t end = first + 1;
         for (; end < sweep.size() && sweep[end]->lo.z() <= hi.z() + kGroupGap; ++end) {
+            if (!sweep[end]->body) continue;
             lo.setMin(sweep[end]->lo);
             hi.setMax(sweep[end]->hi);
             span = std::max(span, sweep[end]->hi.z() - sweep[end]->lo.z());
@@ -912,8 +943,8 @@ void Physics::Impl::findPairs() {
                 std::lower_bound(groupBegin, groupEnd, from,
                                  [](const ColliderEntry* e, float z) { return e->lo.z() < z; });
             for (; it != groupEnd && (*it)->lo.z() <= shi.z(); ++it)
-                if (boundsMeet((*it)->lo, (*it)->hi, slo, shi))
-                    candidates.emplace_back(*it, s.entry);
+                if ((*it)->body && boundsMeet((*it)->lo, (*it)->hi, slo, shi))
+                    candidates.emplace_back(*it, s.entry);  // a loose static pairs with no static
         }
         first = end;
     }
