@@ -49,6 +49,7 @@ void Scene::componentAttached(Component& c) {
     c.sceneIndex_ = components_.size();
     components_.push_back(&c);
     c.ownHooks_ = c.ownHooks();
+    c.object_->componentHooks_ |= c.ownHooks_;
     if (c.hasOwn(Component::kUpdate)) {
         c.updateIndex_ = updaters_.size();
         updaters_.push_back(&c);

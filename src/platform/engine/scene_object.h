@@ -122,6 +122,9 @@ class SceneObject : public Object {
 
     // Set by the engine; read by physics to refresh only what moved.
     bool movedSinceStep() const { return movedQueued_; }
+    // The hooks (Component::Hook) that a component of this object has of its own, or had: a
+    // quick no for whoever would call one on each of its components.
+    unsigned componentHooks() const { return componentHooks_; }
 
     // Kept by the physics world alone: the last collider it registered on this object (the
     // others follow from it) and the object's body, so that walking a moved subtree, or the
@@ -147,6 +150,7 @@ class SceneObject : public Object {
     bool destroyRequested_ = false;
     bool persistent_ = false;
     bool movedQueued_ = false;
+    unsigned componentHooks_ = 0;
     Transform transform_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;

@@ -729,6 +729,7 @@ namespace {
 // still take part.
 template <class F>
 void sendTo(SceneObject& o, const Event& ev, Component::Hook which, std::string_view hook, F&& f) {
+    if (!(o.componentHooks() & which)) return;
     auto& comps = o.components();
     for (std::size_t i = 0; i < comps.size(); ++i) {
         if (!alive(ev.a) || !alive(ev.b)) return;
