@@ -25,6 +25,14 @@ struct DrawOrder {
     std::uint64_t generation = 0;
     std::vector<Layer> layers;
     std::vector<SceneObject*> order;
+    // Room for making the order again, kept: the scene changes during play.
+    std::vector<std::pair<const SceneObject*, int>> holders;
+    struct Placed {
+        int layer;
+        std::size_t made;  // place in the scene's order
+        SceneObject* object;
+    };
+    std::vector<Placed> inOrder;
 };
 
 DrawOrder& cached() {
@@ -38,7 +46,8 @@ Layer lookOf(const UiLayer* l) {
 
 void makeOrder(const Scene& scene, DrawOrder& d) {
     d.order.clear();
-    std::vector<std::pair<const SceneObject*, int>> layers;
+    auto& layers = d.holders;
+    layers.clear();
     for (const Layer& l : d.layers)
         if (l.on) layers.emplace_back(&l.layer->object(), l.order);
     if (std::none_of(layers.begin(), layers.end(), [](auto& l) { return l.second != 0; })) {
@@ -51,11 +60,15 @@ void makeOrder(const Scene& scene, DrawOrder& d) {
                 if (holder == p) return layer;
         return 0;
     };
-    std::vector<std::pair<int, SceneObject*>> inOrder;
-    scene.forEachObject([&](SceneObject& o) { inOrder.emplace_back(layerOf(o), &o); });
-    std::stable_sort(inOrder.begin(), inOrder.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [layer, o] : inOrder) d.order.push_back(o);
+    auto& inOrder = d.inOrder;
+    inOrder.clear();
+    scene.forEachObject([&](SceneObject& o) {
+        inOrder.push_back({layerOf(o), inOrder.size(), &o});
+    });
+    std::sort(inOrder.begin(), inOrder.end(), [](const auto& a, const auto& b) {
+        return a.layer != b.layer ? a.layer < b.layer : a.made < b.made;
+    });
+    for (const auto& p : inOrder) d.order.push_back(p.object);
 }
 
 }  // namespace
@@ -66,7 +79,10 @@ const std::vector<SceneObject*>& objectsInDrawOrder(const Scene& scene, std::uin
                      d.objects == scene.objectChanges() && d.components == scene.componentChanges();
     if (!sameParts) {
         d.layers.clear();
-        for (UiLayer* l : scene.findObjectsOfType<UiLayer>(true)) d.layers.push_back(lookOf(l));
+        scene.forEachObject([&](SceneObject& o) {
+            if (o.destroyRequested()) return;  // as findObjectsOfType leaves them out
+            o.forEachComponent<UiLayer>([&](UiLayer& l) { d.layers.push_back(lookOf(&l)); });
+        });
         d.scene = scene.id();
         d.objects = scene.objectChanges();
         d.components = scene.componentChanges();
