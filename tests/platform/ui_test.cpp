@@ -189,6 +189,30 @@ TEST(UiLayer, ObjectsDrawByLayerThenAsMadeAndTheNearestEnabledLayerDecides) {
     later.rect = {0, 0, 100, 100};
     world.step();
     EXPECT_EQ(Button::at(world.scene(), 50, 50), &over);
+
+    // The order is kept between looks; whatever changes it is seen at the next.
+    auto pressed = [&] { return Button::at(world.scene(), 50, 50); };
+    top.getComponent<UiLayer>()->order = -5;  // a layer's order
+    EXPECT_EQ(pressed(), &later);
+    top.getComponent<UiLayer>()->setEnabled(false);  // a layer switched off: layer 0, as made
+    EXPECT_EQ(pressed(), &later);
+    top.getComponent<UiLayer>()->setEnabled(true);
+    top.getComponent<UiLayer>()->order = 5;
+    EXPECT_EQ(pressed(), &over);
+    auto& lid = world.create("lid").addComponent<Image>();  // a component on a new object
+    lid.rect = {0, 0, 100, 100};
+    lid.blocksPresses = true;
+    world.create("lidLayer").addComponent<UiLayer>().order = 7;
+    lid.object().setParent(world.scene().find("lidLayer").get());  // under a higher layer
+    world.step();
+    EXPECT_EQ(pressed(), nullptr);
+    auto& onTop = world.create("onTop", &lid.object()).addComponent<Button>();
+    onTop.rect = {0, 0, 100, 100};
+    world.step();
+    EXPECT_EQ(pressed(), &onTop);
+    world.scene().destroy(lid.object());  // gone with its children
+    world.step();
+    EXPECT_EQ(pressed(), &over);
 }
 
 }  // namespace
