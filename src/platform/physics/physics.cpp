@@ -71,10 +71,28 @@ struct Pair {
     bool sameAs(const Pair& o) const { return ida == o.ida && idb == o.idb; }
 };
 
-// A static collider found near a group of movers, with its broadphase bounds.
-struct NearStatic {
+// A mover as the sweep reads it: its bounds and what the pairing asks of it, copied out of its
+// entry once a step so that sorting and sweeping walk one small array.
+struct SweptMover {
+    btVector3 lo, hi;
     ColliderEntry* entry;
-    const btBroadphaseProxy* proxy;
+    const RigidBody* body;
+    std::uint64_t id;
+};
+
+// A static collider near the movers, with its broadphase bounds.
+struct NearStatic {
+    btVector3 lo, hi;
+    ColliderEntry* entry;
+};
+
+// The static colliders whose bounds meet a volume around a group of movers, in order along z.
+// Statics do not move by themselves, so the list holds while the group stays inside the volume
+// and the tree is not changed: most steps do not look at the tree at all.
+struct StaticWindow {
+    btVector3 lo, hi;
+    std::vector<NearStatic> statics;
+    bool used = false;
 };
 
 struct Event {
@@ -194,9 +212,11 @@ struct Physics::Impl {
     };
     std::vector<Touch> touches;
     btManifoldArray manifoldScratch;
-    std::vector<ColliderEntry*> sweep;  // the movers in order along z
-    bool sweepStale = true;             // a mover came or went since it was put in order
-    std::vector<NearStatic> nearStatics;
+    std::vector<SweptMover> sweep;  // the movers in order along z
+    bool sweepStale = true;         // a mover came or went since it was put in order
+    std::vector<StaticWindow> windows;
+    std::vector<std::vector<NearStatic>> spareLists;
+    bool treeChanged = true;  // a static joined, left or moved: every window is out of date
     btAlignedObjectArray<const btDbvtNode*> treeStack;
     std::uint64_t nextJoin = 1;
     std::vector<Pair> previous, current;
@@ -212,11 +232,11 @@ struct Physics::Impl {
         // Room for a busy step from the start: the first steps busier than any before do not
         // allocate.
         for (auto* list : {&candidates, &triggerOverlaps}) list->reserve(1024);
-        for (auto* list : {&dirty, &sweep}) list->reserve(512);
+        dirty.reserve(512);
+        sweep.reserve(512);
         for (auto* list : {&solids, &solidsNext}) list->reserve(128);
         for (auto* list : {&previous, &current}) list->reserve(512);
         touches.reserve(256);
-        nearStatics.reserve(1024);
         events.reserve(1024);
         solverManifolds.reserve(128);
     }
@@ -437,16 +457,19 @@ struct Physics::Impl {
             if (!e.inTree) {
                 world.addCollisionObject(e.object.get(), kStaticGroup, kBodyGroup);
                 e.inTree = true;
+                treeChanged = true;
             } else if (structural || moveObject) {
                 btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
                 proxy->m_collisionFilterGroup = kStaticGroup;
                 proxy->m_collisionFilterMask = kBodyGroup;
                 world.updateSingleAabb(e.object.get());
+                treeChanged = true;
             }
         } else {
             if (e.inTree) {
                 world.removeCollisionObject(e.object.get());
                 e.inTree = false;
+                treeChanged = true;
             }
             if (structural || moveObject) moverBounds(e);
         }
@@ -516,6 +539,8 @@ struct Physics::Impl {
 
     // Parts of detect.
     void findPairs();
+    const std::vector<NearStatic>& staticsNear(const btVector3& lo, const btVector3& hi);
+    void dropWindows();
     void nearPhase(const btDispatcherInfo& info);
     bool touchedBefore(const ColliderEntry& a, const ColliderEntry& b) const;
     void firstTouch(ColliderEntry& a, ColliderEntry& b, const btDispatcherInfo& info);
@@ -597,7 +622,10 @@ void Physics::removeCollider(Collider& c) {
     Impl::slotOut(m.dirty, e->dirty);
     m.dropPairsOf(*e);
     Impl::unlink(*e);
-    if (e->inTree) m.world.removeCollisionObject(e->object.get());
+    if (e->inTree) {
+        m.world.removeCollisionObject(e->object.get());
+        m.treeChanged = true;
+    }
     std::size_t i = e->index;
     if (i + 1 != m.entries.size()) {
         m.entries[i] = std::move(m.entries.back());
@@ -843,80 +871,143 @@ bool boundsMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1
            lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
 }
 
-// Static colliders whose broadphase bounds meet a volume.
+// Static colliders whose broadphase bounds meet a volume. Whether one takes part is asked
+// when it pairs: a window outlives colliders switching off and on.
 struct StaticsIn : btDbvt::ICollide {
-    explicit StaticsIn(std::vector<NearStatic>& out) : found(out) {}
+    StaticsIn(std::vector<NearStatic>& out, const btVector3& lo, const btVector3& hi)
+        : found(out), lo(lo), hi(hi) {}
     void Process(const btDbvtNode* leaf) override {
         auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        // The tree's volumes are padded: the proxy has the bounds themselves.
+        if (!boundsMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi)) return;
         ColliderEntry* s = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (s && s->participating && s->kind == ColliderKind::Static) found.push_back({s, proxy});
+        if (s) found.push_back({proxy->m_aabbMin, proxy->m_aabbMax, s});
     }
     std::vector<NearStatic>& found;
+    btVector3 lo, hi;
 };
 
 // Movers closer than this along z are one group, which asks the static tree once.
 constexpr float kGroupGap = 8;
+// A window reaches this far beyond its group on every side, so that the group can move a while
+// before it needs another.
+constexpr float kWindowPad = 8;
+
+bool inside(const btVector3& lo, const btVector3& hi, const StaticWindow& w) {
+    return w.lo.x() <= lo.x() && w.lo.y() <= lo.y() && w.lo.z() <= lo.z() && hi.x() <= w.hi.x() &&
+           hi.y() <= w.hi.y() && hi.z() <= w.hi.z();
+}
 
 }  // namespace
 
+// The statics near a group of movers: a window kept from an earlier step that still holds the
+// group, else a new one from the tree.
+const std::vector<NearStatic>& Physics::Impl::staticsNear(const btVector3& lo,
+                                                          const btVector3& hi) {
+    for (StaticWindow& w : windows)
+        if (!w.used && inside(lo, hi, w)) {
+            w.used = true;
+            return w.statics;
+        }
+    StaticWindow* w = &windows.emplace_back();
+    if (!spareLists.empty()) {
+        w->statics.swap(spareLists.back());
+        spareLists.pop_back();
+    }
+    btVector3 pad(kWindowPad, kWindowPad, kWindowPad);
+    w->lo = lo - pad;
+    w->hi = hi + pad;
+    w->used = true;
+    w->statics.clear();
+    StaticsIn in(w->statics, w->lo, w->hi);
+    btDbvtVolume volume = btDbvtVolume::FromMM(w->lo, w->hi);
+    for (btDbvt& tree : broadphase.m_sets)
+        if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, in);
+    std::sort(w->statics.begin(), w->statics.end(),
+              [](const NearStatic& x, const NearStatic& y) { return x.lo.z() < y.lo.z(); });
+    return w->statics;
+}
+
 // Every pair whose bounds meet, at least one side with a body, never two colliders of one body.
 // Along the track's axis: the movers sorted by where they start in z pair among themselves by a
-// sweep, and each group of them that lie close takes the statics of its bounds from the tree
-// in one query, sorted and swept against the group in the same way.
+// sweep, and each group of them that lie close takes the statics near its bounds, also in order
+// along z, and pairs with them in one sweep over both lists.
 void Physics::Impl::findPairs() {
     candidates.clear();
-    // The order of the last step is nearly right: an insertion sort puts it right in a pass.
-    if (sweepStale) sweep.assign(movers.begin(), movers.end());
+    if (sweepStale) {
+        sweep.clear();
+        for (ColliderEntry* e : movers) sweep.push_back({e->lo, e->hi, e, e->body, e->id});
+    } else {
+        for (SweptMover& m : sweep) {
+            m.lo = m.entry->lo;
+            m.hi = m.entry->hi;
+            m.body = m.entry->body;
+        }
+    }
     sweepStale = false;
-    auto before = [](const ColliderEntry* x, const ColliderEntry* y) {
-        return x->lo.z() != y->lo.z() ? x->lo.z() < y->lo.z() : x->id < y->id;
+    // The order of the last step is nearly right: an insertion sort puts it right in a pass.
+    auto before = [](const SweptMover& x, const SweptMover& y) {
+        return x.lo.z() != y.lo.z() ? x.lo.z() < y.lo.z() : x.id < y.id;
     };
     for (std::size_t i = 1; i < sweep.size(); ++i) {
-        ColliderEntry* e = sweep[i];
+        if (!before(sweep[i], sweep[i - 1])) continue;
+        SweptMover m = sweep[i];
         std::size_t j = i;
-        for (; j > 0 && before(e, sweep[j - 1]); --j) sweep[j] = sweep[j - 1];
-        sweep[j] = e;
+        for (; j > 0 && before(m, sweep[j - 1]); --j) sweep[j] = sweep[j - 1];
+        sweep[j] = m;
     }
-    for (std::size_t i = 0; i < sweep.size(); ++i) {
-        ColliderEntry* a = sweep[i];
-        for (std::size_t j = i + 1; j < sweep.size() && sweep[j]->lo.z() <= a->hi.z(); ++j) {
-            ColliderEntry* b = sweep[j];
-            if (a->body == b->body) continue;  // the plane and its shield bubble
-            if (boundsMeet(a->lo, a->hi, b->lo, b->hi)) candidates.emplace_back(a, b);
+    const std::size_t n = sweep.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SweptMover& a = sweep[i];
+        for (std::size_t j = i + 1; j < n && sweep[j].lo.z() <= a.hi.z(); ++j) {
+            const SweptMover& b = sweep[j];
+            if (a.body == b.body) continue;  // the plane and its shield bubble
+            if (boundsMeet(a.lo, a.hi, b.lo, b.hi)) candidates.emplace_back(a.entry, b.entry);
         }
     }
-    for (std::size_t first = 0; first < sweep.size();) {
-        btVector3 lo = sweep[first]->lo, hi = sweep[first]->hi;
-        float span = hi.z() - lo.z();
+    for (StaticWindow& w : windows) w.used = false;
+    if (treeChanged) dropWindows();
+    treeChanged = false;
+    auto pairStatic = [this](const SweptMover& m, const NearStatic& s) {
+        if (!boundsMeet(m.lo, m.hi, s.lo, s.hi)) return;
+        if (s.entry->participating && s.entry->kind == ColliderKind::Static)
+            candidates.emplace_back(m.entry, s.entry);
+    };
+    for (std::size_t first = 0; first < n;) {
+        btVector3 lo = sweep[first].lo, hi = sweep[first].hi;
         std::size_t end = first + 1;
-        for (; end < sweep.size() && sweep[end]->lo.z() <= hi.z() + kGroupGap; ++end) {
-            lo.setMin(sweep[end]->lo);
-            hi.setMax(sweep[end]->hi);
-            span = std::max(span, sweep[end]->hi.z() - sweep[end]->lo.z());
+        for (; end < n && sweep[end].lo.z() <= hi.z() + kGroupGap; ++end) {
+            lo.setMin(sweep[end].lo);
+            hi.setMax(sweep[end].hi);
         }
-        nearStatics.clear();
-        StaticsIn in(nearStatics);
-        btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
-        for (btDbvt& tree : broadphase.m_sets)
-            if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, in);
-        // Each static meets the group's movers that start within its reach along z: those
-        // that start after it ends do not, nor those that start more than the group's longest
-        // mover before it.
-        auto groupBegin = sweep.begin() + static_cast<std::ptrdiff_t>(first);
-        auto groupEnd = sweep.begin() + static_cast<std::ptrdiff_t>(end);
-        for (const NearStatic& s : nearStatics) {
-            const btVector3& slo = s.proxy->m_aabbMin;
-            const btVector3& shi = s.proxy->m_aabbMax;
-            float from = slo.z() - span;
-            auto it =
-                std::lower_bound(groupBegin, groupEnd, from,
-                                 [](const ColliderEntry* e, float z) { return e->lo.z() < z; });
-            for (; it != groupEnd && (*it)->lo.z() <= shi.z(); ++it)
-                if (boundsMeet((*it)->lo, (*it)->hi, slo, shi))
-                    candidates.emplace_back(*it, s.entry);
+        // Both lists in order of where they start along z: whichever starts next meets those of
+        // the other list that start within its reach and not before it.
+        const std::vector<NearStatic>& statics = staticsNear(lo, hi);
+        std::size_t mi = first, si = 0;
+        const std::size_t ns = statics.size();
+        while (mi < end && si < ns) {
+            if (sweep[mi].lo.z() <= statics[si].lo.z()) {
+                const SweptMover& m = sweep[mi++];
+                for (std::size_t k = si; k < ns && statics[k].lo.z() <= m.hi.z(); ++k)
+                    pairStatic(m, statics[k]);
+            } else {
+                const NearStatic& s = statics[si++];
+                for (std::size_t k = mi; k < end && sweep[k].lo.z() <= s.hi.z(); ++k)
+                    pairStatic(sweep[k], s);
+            }
         }
         first = end;
     }
+    dropWindows();
+}
+
+// Windows no group used go; their lists are kept for the next ones.
+void Physics::Impl::dropWindows() {
+    std::erase_if(windows, [this](StaticWindow& w) {
+        if (w.used) return false;
+        spareLists.push_back(std::move(w.statics));
+        return true;
+    });
 }
 
 // Triggers by overlap alone; solid pairs through Bullet's box-box algorithm, kept per pair as
