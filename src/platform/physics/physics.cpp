@@ -88,12 +88,19 @@ struct NearStatic {
 
 // The static colliders whose bounds meet a volume around a group of movers, in order along z.
 // Statics do not move by themselves, so the list holds while the group stays inside the volume
-// and the tree is not changed: most steps do not look at the tree at all.
+// and no static comes, goes or moves within it: most steps do not look at the tree at all.
 struct StaticWindow {
     btVector3 lo, hi;
     std::vector<NearStatic> statics;
     bool used = false;
+    bool stale = false;  // a static came, went or moved within the volume
 };
+
+bool boundsMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1,
+                const btVector3& hi1) {
+    return lo0.x() <= hi1.x() && lo1.x() <= hi0.x() && lo0.y() <= hi1.y() && lo1.y() <= hi0.y() &&
+           lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
+}
 
 struct Event {
     EventType type;
@@ -216,7 +223,6 @@ struct Physics::Impl {
     bool sweepStale = true;         // a mover came or went since it was put in order
     std::vector<StaticWindow> windows;
     std::vector<std::vector<NearStatic>> spareLists;
-    bool treeChanged = true;  // a static joined, left or moved: every window is out of date
     btAlignedObjectArray<const btDbvtNode*> treeStack;
     std::uint64_t nextJoin = 1;
     std::vector<Pair> previous, current;
@@ -267,6 +273,13 @@ struct Physics::Impl {
     static void slotOut(std::vector<ColliderEntry*>& list, std::ptrdiff_t& slot) {
         if (slot >= 0) list[static_cast<std::size_t>(slot)] = nullptr;
         slot = -1;
+    }
+
+    // A static's bounds joined the tree or left it: the windows they meet no longer list what
+    // the tree holds there, and the others still do.
+    void staticChanged(const btBroadphaseProxy& proxy) {
+        for (StaticWindow& w : windows)
+            if (boundsMeet(proxy.m_aabbMin, proxy.m_aabbMax, w.lo, w.hi)) w.stale = true;
     }
 
     void markDirty(ColliderEntry& e) {
@@ -457,19 +470,20 @@ struct Physics::Impl {
             if (!e.inTree) {
                 world.addCollisionObject(e.object.get(), kStaticGroup, kBodyGroup);
                 e.inTree = true;
-                treeChanged = true;
+                staticChanged(*e.object->getBroadphaseHandle());
             } else if (structural || moveObject) {
                 btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
                 proxy->m_collisionFilterGroup = kStaticGroup;
                 proxy->m_collisionFilterMask = kBodyGroup;
+                staticChanged(*proxy);
                 world.updateSingleAabb(e.object.get());
-                treeChanged = true;
+                staticChanged(*proxy);
             }
         } else {
             if (e.inTree) {
+                staticChanged(*e.object->getBroadphaseHandle());
                 world.removeCollisionObject(e.object.get());
                 e.inTree = false;
-                treeChanged = true;
             }
             if (structural || moveObject) moverBounds(e);
         }
@@ -623,8 +637,8 @@ void Physics::removeCollider(Collider& c) {
     m.dropPairsOf(*e);
     Impl::unlink(*e);
     if (e->inTree) {
+        m.staticChanged(*e->object->getBroadphaseHandle());
         m.world.removeCollisionObject(e->object.get());
-        m.treeChanged = true;
     }
     std::size_t i = e->index;
     if (i + 1 != m.entries.size()) {
@@ -865,12 +879,6 @@ void Physics::Impl::detect(float dt, std::uint64_t step, PhysicsStats& stats) {
 
 namespace {
 
-bool boundsMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1,
-                const btVector3& hi1) {
-    return lo0.x() <= hi1.x() && lo1.x() <= hi0.x() && lo0.y() <= hi1.y() && lo1.y() <= hi0.y() &&
-           lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
-}
-
 // Static colliders whose broadphase bounds meet a volume. Whether one takes part is asked
 // when it pairs: a window outlives colliders switching off and on.
 struct StaticsIn : btDbvt::ICollide {
@@ -905,7 +913,7 @@ bool inside(const btVector3& lo, const btVector3& hi, const StaticWindow& w) {
 const std::vector<NearStatic>& Physics::Impl::staticsNear(const btVector3& lo,
                                                           const btVector3& hi) {
     for (StaticWindow& w : windows)
-        if (!w.used && inside(lo, hi, w)) {
+        if (!w.used && !w.stale && inside(lo, hi, w)) {
             w.used = true;
             return w.statics;
         }
@@ -918,6 +926,7 @@ const std::vector<NearStatic>& Physics::Impl::staticsNear(const btVector3& lo,
     w->lo = lo - pad;
     w->hi = hi + pad;
     w->used = true;
+    w->stale = false;
     w->statics.clear();
     StaticsIn in(w->statics, w->lo, w->hi);
     btDbvtVolume volume = btDbvtVolume::FromMM(w->lo, w->hi);
@@ -966,8 +975,6 @@ void Physics::Impl::findPairs() {
         }
     }
     for (StaticWindow& w : windows) w.used = false;
-    if (treeChanged) dropWindows();
-    treeChanged = false;
     auto pairStatic = [this](const SweptMover& m, const NearStatic& s) {
         if (!boundsMeet(m.lo, m.hi, s.lo, s.hi)) return;
         if (s.entry->participating && s.entry->kind == ColliderKind::Static)
