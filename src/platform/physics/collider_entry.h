@@ -31,7 +31,8 @@ struct ColliderEntry {
     std::unique_ptr<btRigidBody> object;
     std::unique_ptr<btBoxShape> shape;
     Vec3 half{-1, -1, -1};
-    Vec3 offset;  // scaled centre, in the object's axes
+    Vec3 offset;        // scaled centre, in the object's axes
+    btVector3 boxHalf;  // the shape's half extents as it reads them (margin included)
     RigidBody* body = nullptr;
     ColliderKind kind = ColliderKind::None;
     bool trigger = false;

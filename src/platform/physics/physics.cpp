@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/engine/scene.h"
@@ -411,6 +412,7 @@ struct Physics::Impl {
             e.shape = std::make_unique<btBoxShape>(bt(half));
             e.shape->setMargin(0);  // exact boxes: what overlaps is what the sizes say
             e.object->setCollisionShape(e.shape.get());
+            e.boxHalf = e.shape->getHalfExtentsWithMargin();
             e.half = half;
             structural = true;
         }
@@ -491,9 +493,10 @@ struct Physics::Impl {
         ++stats.refreshed;
     }
 
-    // The box's bounds with the margin Bullet gives the bounds in its broadphase.
+    // The box's bounds with the margin Bullet gives the bounds in its broadphase, worked out as
+    // the box shape works out its own.
     static void moverBounds(ColliderEntry& e) {
-        e.shape->getAabb(e.object->getWorldTransform(), e.lo, e.hi);
+        btTransformAabb(e.boxHalf, 0, e.object->getWorldTransform(), e.lo, e.hi);
         btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold,
                       gContactBreakingThreshold);
         e.lo -= pad;
@@ -1035,8 +1038,8 @@ void Physics::Impl::nearPhase(const btDispatcherInfo& info) {
         if (!dispatcher.needsCollision(o0, o1)) continue;
         bool dynamic = a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver;
         if (a->trigger || b->trigger || !dynamic) {
-            if (!boxesOverlap(o0->getWorldTransform(), a->shape->getHalfExtentsWithMargin(),
-                              o1->getWorldTransform(), b->shape->getHalfExtentsWithMargin()))
+            if (!boxesOverlap(o0->getWorldTransform(), a->boxHalf, o1->getWorldTransform(),
+                              b->boxHalf))
                 continue;
             if (a->trigger || b->trigger) {
                 triggerOverlaps.emplace_back(a, b);
