@@ -251,17 +251,20 @@ struct Physics::Impl {
     // The broadphase never pairs (it holds only static colliders), so its own pass, which
     // would collide its trees with each other every step for nothing, is not run; what that
     // pass does for the shape of the tree that takes what joins and moves is done here: a little
-    // upkeep a step, and after a large batch (a scene being built) a rebuild from the top, once.
+    // upkeep a step in which a static joined, moved or left, and after a large batch (a scene
+    // being built) a rebuild from the top, once. A tree that nothing changes keeps its shape.
     int balancedAt = 0;
+    bool treeTouched = false;
     void keepTreeInShape() {
         btDbvt& tree = broadphase.m_sets[0];
         if (tree.m_leaves < balancedAt) balancedAt = tree.m_leaves;
         if (tree.m_leaves > balancedAt + std::max(256, balancedAt / 4)) {
             tree.optimizeTopDown();
             balancedAt = tree.m_leaves;
-        } else if (tree.m_root) {
+        } else if (tree.m_root && treeTouched) {
             tree.optimizeIncremental(1);
         }
+        treeTouched = false;
     }
 
     std::uint64_t nextRandom() {
@@ -279,6 +282,7 @@ struct Physics::Impl {
     // A static's bounds joined the tree or left it: the windows they meet no longer list what
     // the tree holds there, and the others still do.
     void staticChanged(const btBroadphaseProxy& proxy) {
+        treeTouched = true;
         for (StaticWindow& w : windows)
             if (boundsMeet(proxy.m_aabbMin, proxy.m_aabbMax, w.lo, w.hi)) w.stale = true;
     }
