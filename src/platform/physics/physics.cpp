@@ -198,6 +198,8 @@ struct Physics::Impl {
     std::vector<std::unique_ptr<ColliderEntry>> entries;
     std::vector<ColliderEntry*> pending, dirty, movers;
     std::vector<RigidBody*> bodies;
+    std::vector<RigidBody*>
+        dynamicBodies;  // this step's bodies that are not kinematic, in body order
     std::vector<btCollisionObject*> solverBodies;
     std::vector<btPersistentManifold*> solverManifolds;
     // The pairs the movers' bounds give, each step; the trigger pairs that overlap; and the
@@ -246,6 +248,7 @@ struct Physics::Impl {
         touches.reserve(256);
         events.reserve(1024);
         solverManifolds.reserve(128);
+        dynamicBodies.reserve(128);
     }
 
     // The broadphase never pairs (it holds only static colliders), so its own pass, which
@@ -829,20 +832,27 @@ void Physics::physicsStep(float dt) {
 }
 
 // Bodies switched between kinematic and dynamic: their colliders take a new role.
+// The step's dynamic bodies are listed in body order on the way, so that the phases that move
+// bodies do not walk the kinematic ones again (nothing the game runs comes in between).
 void Physics::Impl::noteKindChanges() {
+    dynamicBodies.clear();
     for (RigidBody* b : bodies) {
         if (b->isKinematic != b->appliedKinematic_) {
             b->appliedKinematic_ = b->isKinematic;
             markSubtree(b->object());
         }
+        if (b->isKinematic)
+            b->force_ = Vec3::zero();
+        else
+            dynamicBodies.push_back(b);
     }
 }
 
 // Dynamic bodies: forces and gravity change the velocity first (semi-implicit Euler).
 void Physics::Impl::integrateForces(float dt, Vec3 gravity, PhysicsStats& stats) {
     solverBodies.clear();
-    for (RigidBody* b : bodies) {
-        if (b->isKinematic || !b->object().activeInHierarchy()) {
+    for (RigidBody* b : dynamicBodies) {
+        if (!b->object().activeInHierarchy()) {
             b->force_ = Vec3::zero();
             continue;
         }
@@ -1162,8 +1172,8 @@ void Physics::Impl::solve(float dt) {
 
 // Dynamic bodies move and their pose is written back.
 void Physics::Impl::writeBack(float dt) {
-    for (RigidBody* b : bodies) {
-        if (b->isKinematic || !b->object().activeInHierarchy()) continue;
+    for (RigidBody* b : dynamicBodies) {
+        if (!b->object().activeInHierarchy()) continue;
         Transform& t = b->transform();
         if (ColliderEntry* d = b->driver_) {
             btRigidBody& o = *d->object;
