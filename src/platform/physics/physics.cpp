@@ -228,6 +228,7 @@ struct Physics::Impl {
     std::vector<std::vector<NearStatic>> spareLists;
     btAlignedObjectArray<const btDbvtNode*> treeStack;
     std::uint64_t nextJoin = 1;
+    std::uint64_t motionPeriod = 1;  // counts the steps' velocity phases
     std::vector<Pair> previous, current;
     std::vector<Event> events;
     std::uint64_t nextId = 1;
@@ -463,6 +464,11 @@ struct Physics::Impl {
                            t.rotation() == body->writtenRotation_);
         }
         if (moveObject) {
+            // A kinematic move starts where the last step left the collider: that pose is kept
+            // for its velocity on the first move after a step (see setMoverVelocities).
+            if (kind == ColliderKind::Kinematic && !structural && e.movedIn != motionPeriod)
+                e.object->setInterpolationWorldTransform(e.object->getWorldTransform());
+            e.movedIn = motionPeriod;
             e.object->setWorldTransform(pose);
             // A kinematic move gives the body a velocity for the solver; a teleport does not.
             if (structural || kind == ColliderKind::Driver)
@@ -870,16 +876,19 @@ void Physics::Impl::integrateForces(float dt, Vec3 gravity, PhysicsStats& stats)
     }
 }
 
-// Kinematic movers get the velocity of their move, for the dynamic bodies they push.
+// Kinematic movers get the velocity of their move, for the dynamic bodies they push. Where
+// each move started is kept as it is pushed (refresh), so a step without dynamic bodies does not
+// look at the movers; those that did not move since the last step start where they stand.
 void Physics::Impl::setMoverVelocities(float dt) {
-    bool pushing = !solverBodies.empty();
-    for (ColliderEntry* e : movers) {
-        if (e->kind != ColliderKind::Kinematic) continue;
-        if (pushing)
+    if (!solverBodies.empty()) {
+        for (ColliderEntry* e : movers) {
+            if (e->kind != ColliderKind::Kinematic) continue;
+            if (e->movedIn != motionPeriod)
+                e->object->setInterpolationWorldTransform(e->object->getWorldTransform());
             e->object->saveKinematicState(dt);
-        else
-            e->object->setInterpolationWorldTransform(e->object->getWorldTransform());
+        }
     }
+    ++motionPeriod;
 }
 
 // The world's own pass would refresh every object's bounds and pair through the broadphase;
