@@ -500,7 +500,7 @@ struct Physics::Impl {
                 world.removeCollisionObject(e.object.get());
                 e.inTree = false;
             }
-            if (structural || moveObject) moverBounds(e);
+            if (structural || moveObject) moverBounds(e, pose);  // the pose it was given
         }
         setMover(e, kind != ColliderKind::Static);
         ++stats.refreshed;
@@ -508,8 +508,8 @@ struct Physics::Impl {
 
     // The box's bounds with the margin Bullet gives the bounds in its broadphase, worked out as
     // the box shape works out its own.
-    static void moverBounds(ColliderEntry& e) {
-        btTransformAabb(e.boxHalf, 0, e.object->getWorldTransform(), e.lo, e.hi);
+    static void moverBounds(ColliderEntry& e, const btTransform& pose) {
+        btTransformAabb(e.boxHalf, 0, pose, e.lo, e.hi);
         btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold,
                       gContactBreakingThreshold);
         e.lo -= pad;
@@ -1191,7 +1191,7 @@ void Physics::Impl::writeBack(float dt) {
             btTransform next;
             o.predictIntegratedTransform(dt, next);
             o.proceedToTransform(next);
-            moverBounds(*d);
+            moverBounds(*d, o.getWorldTransform());
             Quat r = quat(next.getRotation());
             t.setRotation(r);
             t.setPosition(vec(next.getOrigin()) - r * d->offset);
