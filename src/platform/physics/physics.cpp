@@ -97,10 +97,11 @@ struct StaticWindow {
     bool stale = false;  // a static came, went or moved within the volume
 };
 
+// All six sides at once, without a branch for each: in the sweeps the answer is hard to guess.
 bool boundsMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1,
                 const btVector3& hi1) {
-    return lo0.x() <= hi1.x() && lo1.x() <= hi0.x() && lo0.y() <= hi1.y() && lo1.y() <= hi0.y() &&
-           lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
+    return (lo0.x() <= hi1.x()) & (lo1.x() <= hi0.x()) & (lo0.y() <= hi1.y()) &
+           (lo1.y() <= hi0.y()) & (lo0.z() <= hi1.z()) & (lo1.z() <= hi0.z());
 }
 
 struct Event {
