@@ -456,7 +456,16 @@ struct Physics::Impl {
             applyMass(e, *body);
         }
 
-        btTransform pose(bt(t.rotation()), bt(t.position()));
+        btTransform pose;
+        pose.setOrigin(bt(t.position()));
+        // Most colliders are square to the world: the matrix of exactly that quaternion is the
+        // identity, so it is not worked out.
+        static constexpr Quat kSquare;
+        Quat rotation = t.rotation();
+        if (std::memcmp(&rotation, &kSquare, sizeof rotation) == 0)
+            pose.setBasis(btMatrix3x3::getIdentity());
+        else
+            pose.setRotation(bt(rotation));
         pose.setOrigin(pose(bt(e.offset)));
         bool moveObject = true;
         if (kind == ColliderKind::Driver && !structural) {
