@@ -6,7 +6,9 @@
 // latter walks every collision object several times a step; here a step costs what moves.
 // Bullet's broadphase holds only the static colliders (for rays, and as a tree the movers
 // query); the hundred or so colliders with a body stay out of it, so moving one costs its
-// bounds, not a tree update, and the movers pair among themselves by a sweep along z.
+// bounds, not a tree update, and the movers pair among themselves by a sweep along z. The
+// statics a group of movers may meet are kept from step to step until the group leaves their
+// volume or a static there changes, so a steady step does not look at the tree at all.
 #include "platform/physics/physics.h"
 
 #include <algorithm>
