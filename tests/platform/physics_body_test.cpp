@@ -145,6 +145,37 @@ TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
     EXPECT_GT(crate.transform().position().z, 0.5f);
 }
 
+// What pushes is the move of this step alone, however far the pusher went while there was
+// nothing it could push: a crate that comes as the pusher takes a small step, or stands, takes
+// no more than the speed of that step.
+TEST(PhysicsPushTest, KinematicBodyPushesWithItsLastMoveOnly) {
+    for (float lastMove : {0.05f, 0.0f}) {
+        SCOPED_TRACE(lastMove);
+        test::TestWorld w;
+        SceneObject& pusher = w.create("pusher");
+        pusher.transform().setPosition({0, 0, -20});
+        pusher.addComponent<BoxCollider>();
+        pusher.addComponent<RigidBody>().isKinematic = true;
+        w.step();
+        for (int i = 0; i < 38; ++i) {  // to -1.0, just short of where the crate will be
+            pusher.transform().translate({0, 0, 0.5f});
+            w.step();
+        }
+        SceneObject& crate = w.create("crate");
+        crate.transform().setPosition({0, 0, -0.01f});  // just within the pusher's reach
+        crate.addComponent<BoxCollider>();
+        RigidBody& rb = crate.addComponent<RigidBody>();
+        if (lastMove > 0) pusher.transform().translate({0, 0, lastMove});
+        w.step();
+        EXPECT_GE(rb.velocity().z, 0.0f);
+        // Twice the pusher's speed at most, and a little for the overlap it starts in.
+        EXPECT_LE(rb.velocity().z, 2 * lastMove * 60 + 0.5f);
+        if (lastMove > 0) {
+            EXPECT_GT(rb.velocity().z, 0.0f);
+        }
+    }
+}
+
 TEST_F(PhysicsTest, SwitchingToKinematicStopsTheBodyFollowingItsVelocity) {
     auto& ship = box("ship", {0, 0, 0});
     RigidBody& rb = body(ship.object(), false);

@@ -31,7 +31,8 @@ struct ColliderEntry {
     std::unique_ptr<btRigidBody> object;
     std::unique_ptr<btBoxShape> shape;
     Vec3 half{-1, -1, -1};
-    Vec3 offset;  // scaled centre, in the object's axes
+    Vec3 offset;        // scaled centre, in the object's axes
+    btVector3 boxHalf;  // the shape's half extents as it reads them (margin included)
     RigidBody* body = nullptr;
     ColliderKind kind = ColliderKind::None;
     bool trigger = false;
@@ -39,6 +40,7 @@ struct ColliderEntry {
     bool inWorld = false;         // has joined the world (it is set up, whatever its kind)
     bool inTree = false;          // in Bullet's broadphase: static colliders only
     std::uint64_t joined = 0;     // order of joining: which side of a pair is Bullet's first
+    std::uint64_t movedIn = 0;    // the period between velocity phases it last moved in
     btVector3 lo, hi;             // a mover's bounds as it stands, padded as Bullet pads them
     std::size_t index = 0;        // in the world's entry list
     std::ptrdiff_t pending = -1;  // slot in the list waiting to be added

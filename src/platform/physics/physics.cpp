@@ -6,11 +6,14 @@
 // latter walks every collision object several times a step; here a step costs what moves.
 // Bullet's broadphase holds only the static colliders (for rays, and as a tree the movers
 // query); the hundred or so colliders with a body stay out of it, so moving one costs its
-// bounds, not a tree update, and the movers pair among themselves by a sweep along z.
+// bounds, not a tree update, and the movers pair among themselves by a sweep along z. The
+// statics a group of movers may meet are kept from step to step until the group leaves their
+// volume or a static there changes, so a steady step does not look at the tree at all.
 #include "platform/physics/physics.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/engine/scene.h"
@@ -71,11 +74,37 @@ struct Pair {
     bool sameAs(const Pair& o) const { return ida == o.ida && idb == o.idb; }
 };
 
-// A static collider found near a group of movers, with its broadphase bounds.
-struct NearStatic {
+// A mover as the sweep reads it: its bounds and what the pairing asks of it, copied out of its
+// entry once a step so that sorting and sweeping walk one small array.
+struct SweptMover {
+    btVector3 lo, hi;
     ColliderEntry* entry;
-    const btBroadphaseProxy* proxy;
+    const RigidBody* body;
+    std::uint64_t id;
 };
+
+// A static collider near the movers, with its broadphase bounds.
+struct NearStatic {
+    btVector3 lo, hi;
+    ColliderEntry* entry;
+};
+
+// The static colliders whose bounds meet a volume around a group of movers, in order along z.
+// Statics do not move by themselves, so the list holds while the group stays inside the volume
+// and no static comes, goes or moves within it: most steps do not look at the tree at all.
+struct StaticWindow {
+    btVector3 lo, hi;
+    std::vector<NearStatic> statics;
+    bool used = false;
+    bool stale = false;  // a static came, went or moved within the volume
+};
+
+// All six sides at once, without a branch for each: in the sweeps the answer is hard to guess.
+bool boundsMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1,
+                const btVector3& hi1) {
+    return (lo0.x() <= hi1.x()) & (lo1.x() <= hi0.x()) & (lo0.y() <= hi1.y()) &
+           (lo1.y() <= hi0.y()) & (lo0.z() <= hi1.z()) & (lo1.z() <= hi0.z());
+}
 
 struct Event {
     EventType type;
@@ -173,6 +202,8 @@ struct Physics::Impl {
     std::vector<ColliderEntry*> pending, dirty, movers, settling;
     std::uint64_t step = 0;  // the step under way, or the last one between steps
     std::vector<RigidBody*> bodies;
+    std::vector<RigidBody*>
+        dynamicBodies;  // this step's bodies that are not kinematic, in body order
     std::vector<btCollisionObject*> solverBodies;
     std::vector<btPersistentManifold*> solverManifolds;
     // The pairs the movers' bounds give, each step; the trigger pairs that overlap; and the
@@ -195,11 +226,13 @@ struct Physics::Impl {
     };
     std::vector<Touch> touches;
     btManifoldArray manifoldScratch;
-    std::vector<ColliderEntry*> sweep;  // the movers in order along z
-    bool sweepStale = true;             // a mover came or went since it was put in order
-    std::vector<NearStatic> nearStatics;
+    std::vector<SweptMover> sweep;  // the movers in order along z
+    bool sweepStale = true;         // a mover came or went since it was put in order
+    std::vector<StaticWindow> windows;
+    std::vector<std::vector<NearStatic>> spareLists;
     btAlignedObjectArray<const btDbvtNode*> treeStack;
     std::uint64_t nextJoin = 1;
+    std::uint64_t motionPeriod = 1;  // counts the steps' velocity phases
     std::vector<Pair> previous, current;
     std::vector<Event> events;
     std::uint64_t nextId = 1;
@@ -213,29 +246,33 @@ struct Physics::Impl {
         // Room for a busy step from the start: the first steps busier than any before do not
         // allocate.
         for (auto* list : {&candidates, &triggerOverlaps}) list->reserve(1024);
-        for (auto* list : {&dirty, &sweep}) list->reserve(512);
+        dirty.reserve(512);
+        sweep.reserve(512);
         for (auto* list : {&solids, &solidsNext}) list->reserve(128);
         for (auto* list : {&previous, &current}) list->reserve(512);
         touches.reserve(256);
-        nearStatics.reserve(1024);
         events.reserve(1024);
         solverManifolds.reserve(128);
+        dynamicBodies.reserve(128);
     }
 
     // The broadphase never pairs (it holds only static colliders), so its own pass, which
     // would collide its trees with each other every step for nothing, is not run; what that
     // pass does for the shape of the tree that takes what joins and moves is done here: a little
-    // upkeep a step, and after a large batch (a scene being built) a rebuild from the top, once.
+    // upkeep a step in which a static joined, moved or left, and after a large batch (a scene
+    // being built) a rebuild from the top, once. A tree that nothing changes keeps its shape.
     int balancedAt = 0;
+    bool treeTouched = false;
     void keepTreeInShape() {
         btDbvt& tree = broadphase.m_sets[0];
         if (tree.m_leaves < balancedAt) balancedAt = tree.m_leaves;
         if (tree.m_leaves > balancedAt + std::max(256, balancedAt / 4)) {
             tree.optimizeTopDown();
             balancedAt = tree.m_leaves;
-        } else if (tree.m_root) {
+        } else if (tree.m_root && treeTouched) {
             tree.optimizeIncremental(1);
         }
+        treeTouched = false;
     }
 
     std::uint64_t nextRandom() {
@@ -248,6 +285,14 @@ struct Physics::Impl {
     static void slotOut(std::vector<ColliderEntry*>& list, std::ptrdiff_t& slot) {
         if (slot >= 0) list[static_cast<std::size_t>(slot)] = nullptr;
         slot = -1;
+    }
+
+    // A static's bounds joined the tree or left it: the windows they meet no longer list what
+    // the tree holds there, and the others still do.
+    void staticChanged(const btBroadphaseProxy& proxy) {
+        treeTouched = true;
+        for (StaticWindow& w : windows)
+            if (boundsMeet(proxy.m_aabbMin, proxy.m_aabbMax, w.lo, w.hi)) w.stale = true;
     }
 
     void markDirty(ColliderEntry& e) {
@@ -379,6 +424,7 @@ struct Physics::Impl {
             e.shape = std::make_unique<btBoxShape>(bt(half));
             e.shape->setMargin(0);  // exact boxes: what overlaps is what the sizes say
             e.object->setCollisionShape(e.shape.get());
+            e.boxHalf = e.shape->getHalfExtentsWithMargin();
             e.half = half;
             structural = true;
         }
@@ -413,7 +459,16 @@ struct Physics::Impl {
             applyMass(e, *body);
         }
 
-        btTransform pose(bt(t.rotation()), bt(t.position()));
+        btTransform pose;
+        pose.setOrigin(bt(t.position()));
+        // Most colliders are square to the world: the matrix of exactly that quaternion is the
+        // identity, so it is not worked out.
+        static constexpr Quat kSquare;
+        Quat rotation = t.rotation();
+        if (std::memcmp(&rotation, &kSquare, sizeof rotation) == 0)
+            pose.setBasis(btMatrix3x3::getIdentity());
+        else
+            pose.setRotation(bt(rotation));
         pose.setOrigin(pose(bt(e.offset)));
         bool moveObject = true;
         if (kind == ColliderKind::Driver && !structural) {
@@ -422,6 +477,11 @@ struct Physics::Impl {
                            t.rotation() == body->writtenRotation_);
         }
         if (moveObject) {
+            // A kinematic move starts where the last step left the collider: that pose is kept
+            // for its velocity on the first move after a step (see setMoverVelocities).
+            if (kind == ColliderKind::Kinematic && !structural && e.movedIn != motionPeriod)
+                e.object->setInterpolationWorldTransform(e.object->getWorldTransform());
+            e.movedIn = motionPeriod;
             e.object->setWorldTransform(pose);
             // A kinematic move gives the body a velocity for the solver; a teleport does not.
             if (structural || kind == ColliderKind::Driver)
@@ -446,26 +506,31 @@ struct Physics::Impl {
             if (!e.inTree) {
                 world.addCollisionObject(e.object.get(), kStaticGroup, kBodyGroup);
                 e.inTree = true;
+                staticChanged(*e.object->getBroadphaseHandle());
             } else if (structural || moveObject) {
                 btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
                 proxy->m_collisionFilterGroup = kStaticGroup;
                 proxy->m_collisionFilterMask = kBodyGroup;
+                staticChanged(*proxy);
                 world.updateSingleAabb(e.object.get());
+                staticChanged(*proxy);
             }
         } else {
             if (e.inTree) {
+                staticChanged(*e.object->getBroadphaseHandle());
                 world.removeCollisionObject(e.object.get());
                 e.inTree = false;
             }
-            if (structural || moveObject) moverBounds(e);
+            if (structural || moveObject) moverBounds(e, pose);  // the pose it was given
         }
         setMover(e, kind != ColliderKind::Static || e.loose);
         ++stats.refreshed;
     }
 
-    // The box's bounds with the margin Bullet gives the bounds in its broadphase.
-    static void moverBounds(ColliderEntry& e) {
-        e.shape->getAabb(e.object->getWorldTransform(), e.lo, e.hi);
+    // The box's bounds with the margin Bullet gives the bounds in its broadphase, worked out as
+    // the box shape works out its own.
+    static void moverBounds(ColliderEntry& e, const btTransform& pose) {
+        btTransformAabb(e.boxHalf, 0, pose, e.lo, e.hi);
         btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold,
                       gContactBreakingThreshold);
         e.lo -= pad;
@@ -524,6 +589,7 @@ struct Physics::Impl {
             setMover(*e, false);
             world.addCollisionObject(e->object.get(), kStaticGroup, kBodyGroup);
             e->inTree = true;
+            staticChanged(*e->object->getBroadphaseHandle());
         }
     }
 
@@ -540,6 +606,8 @@ struct Physics::Impl {
 
     // Parts of detect.
     void findPairs();
+    const std::vector<NearStatic>& staticsNear(const btVector3& lo, const btVector3& hi);
+    void dropWindows();
     void nearPhase(const btDispatcherInfo& info);
     bool touchedBefore(const ColliderEntry& a, const ColliderEntry& b) const;
     void firstTouch(ColliderEntry& a, ColliderEntry& b, const btDispatcherInfo& info);
@@ -621,7 +689,10 @@ void Physics::removeCollider(Collider& c) {
     Impl::slotOut(m.dirty, e->dirty);
     m.dropPairsOf(*e);
     Impl::unlink(*e);
-    if (e->inTree) m.world.removeCollisionObject(e->object.get());
+    if (e->inTree) {
+        m.staticChanged(*e->object->getBroadphaseHandle());
+        m.world.removeCollisionObject(e->object.get());
+    }
     std::size_t i = e->index;
     if (i + 1 != m.entries.size()) {
         m.entries[i] = std::move(m.entries.back());
@@ -806,20 +877,27 @@ void Physics::physicsStep(float dt) {
 }
 
 // Bodies switched between kinematic and dynamic: their colliders take a new role.
+// The step's dynamic bodies are listed in body order on the way, so that the phases that move
+// bodies do not walk the kinematic ones again (nothing the game runs comes in between).
 void Physics::Impl::noteKindChanges() {
+    dynamicBodies.clear();
     for (RigidBody* b : bodies) {
         if (b->isKinematic != b->appliedKinematic_) {
             b->appliedKinematic_ = b->isKinematic;
             markSubtree(b->object());
         }
+        if (b->isKinematic)
+            b->force_ = Vec3::zero();
+        else
+            dynamicBodies.push_back(b);
     }
 }
 
 // Dynamic bodies: forces and gravity change the velocity first (semi-implicit Euler).
 void Physics::Impl::integrateForces(float dt, Vec3 gravity, PhysicsStats& stats) {
     solverBodies.clear();
-    for (RigidBody* b : bodies) {
-        if (b->isKinematic || !b->object().activeInHierarchy()) {
+    for (RigidBody* b : dynamicBodies) {
+        if (!b->object().activeInHierarchy()) {
             b->force_ = Vec3::zero();
             continue;
         }
@@ -837,16 +915,19 @@ void Physics::Impl::integrateForces(float dt, Vec3 gravity, PhysicsStats& stats)
     }
 }
 
-// Kinematic movers get the velocity of their move, for the dynamic bodies they push.
+// Kinematic movers get the velocity of their move, for the dynamic bodies they push. Where
+// each move started is kept as it is pushed (refresh), so a step without dynamic bodies does not
+// look at the movers; those that did not move since the last step start where they stand.
 void Physics::Impl::setMoverVelocities(float dt) {
-    bool pushing = !solverBodies.empty();
-    for (ColliderEntry* e : movers) {
-        if (e->kind != ColliderKind::Kinematic) continue;
-        if (pushing)
+    if (!solverBodies.empty()) {
+        for (ColliderEntry* e : movers) {
+            if (e->kind != ColliderKind::Kinematic) continue;
+            if (e->movedIn != motionPeriod)
+                e->object->setInterpolationWorldTransform(e->object->getWorldTransform());
             e->object->saveKinematicState(dt);
-        else
-            e->object->setInterpolationWorldTransform(e->object->getWorldTransform());
+        }
     }
+    ++motionPeriod;
 }
 
 // The world's own pass would refresh every object's bounds and pair through the broadphase;
@@ -863,92 +944,148 @@ void Physics::Impl::detect(float dt, std::uint64_t step, PhysicsStats& stats) {
 
 namespace {
 
-bool boundsMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1,
-                const btVector3& hi1) {
-    return lo0.x() <= hi1.x() && lo1.x() <= hi0.x() && lo0.y() <= hi1.y() && lo1.y() <= hi0.y() &&
-           lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
-}
-
-// Static colliders whose broadphase bounds meet a volume.
+// Static colliders whose broadphase bounds meet a volume. Whether one takes part is asked
+// when it pairs: a window outlives colliders switching off and on.
 struct StaticsIn : btDbvt::ICollide {
-    explicit StaticsIn(std::vector<NearStatic>& out) : found(out) {}
+    StaticsIn(std::vector<NearStatic>& out, const btVector3& lo, const btVector3& hi)
+        : found(out), lo(lo), hi(hi) {}
     void Process(const btDbvtNode* leaf) override {
         auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        // The tree's volumes are padded: the proxy has the bounds themselves.
+        if (!boundsMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi)) return;
         ColliderEntry* s = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (s && s->participating && s->kind == ColliderKind::Static) found.push_back({s, proxy});
+        if (s) found.push_back({proxy->m_aabbMin, proxy->m_aabbMax, s});
     }
     std::vector<NearStatic>& found;
+    btVector3 lo, hi;
 };
 
 // Movers closer than this along z are one group, which asks the static tree once.
 constexpr float kGroupGap = 8;
+// A window reaches this far beyond its group on every side, so that the group can move a while
+// before it needs another.
+constexpr float kWindowPad = 8;
+
+bool inside(const btVector3& lo, const btVector3& hi, const StaticWindow& w) {
+    return w.lo.x() <= lo.x() && w.lo.y() <= lo.y() && w.lo.z() <= lo.z() && hi.x() <= w.hi.x() &&
+           hi.y() <= w.hi.y() && hi.z() <= w.hi.z();
+}
 
 }  // namespace
 
+// The statics near a group of movers: a window kept from an earlier step that still holds the
+// group, else a new one from the tree.
+const std::vector<NearStatic>& Physics::Impl::staticsNear(const btVector3& lo,
+                                                          const btVector3& hi) {
+    for (StaticWindow& w : windows)
+        if (!w.used && !w.stale && inside(lo, hi, w)) {
+            w.used = true;
+            return w.statics;
+        }
+    StaticWindow* w = &windows.emplace_back();
+    if (!spareLists.empty()) {
+        w->statics.swap(spareLists.back());
+        spareLists.pop_back();
+    }
+    btVector3 pad(kWindowPad, kWindowPad, kWindowPad);
+    w->lo = lo - pad;
+    w->hi = hi + pad;
+    w->used = true;
+    w->stale = false;
+    w->statics.clear();
+    StaticsIn in(w->statics, w->lo, w->hi);
+    btDbvtVolume volume = btDbvtVolume::FromMM(w->lo, w->hi);
+    for (btDbvt& tree : broadphase.m_sets)
+        if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, in);
+    std::sort(w->statics.begin(), w->statics.end(),
+              [](const NearStatic& x, const NearStatic& y) { return x.lo.z() < y.lo.z(); });
+    return w->statics;
+}
+
 // Every pair whose bounds meet, at least one side with a body, never two colliders of one body.
 // Along the track's axis: the movers sorted by where they start in z pair among themselves by a
-// sweep, and each group of them that lie close takes the statics of its bounds from the tree
-// in one query, sorted and swept against the group in the same way.
+// sweep, and each group of them that lie close takes the statics near its bounds, also in order
+// along z, and pairs with them in one sweep over both lists.
 void Physics::Impl::findPairs() {
     candidates.clear();
-    // The order of the last step is nearly right: an insertion sort puts it right in a pass.
-    if (sweepStale) sweep.assign(movers.begin(), movers.end());
-    sweepStale = false;
-    auto before = [](const ColliderEntry* x, const ColliderEntry* y) {
-        return x->lo.z() != y->lo.z() ? x->lo.z() < y->lo.z() : x->id < y->id;
-    };
-    for (std::size_t i = 1; i < sweep.size(); ++i) {
-        ColliderEntry* e = sweep[i];
-        std::size_t j = i;
-        for (; j > 0 && before(e, sweep[j - 1]); --j) sweep[j] = sweep[j - 1];
-        sweep[j] = e;
-    }
-    for (std::size_t i = 0; i < sweep.size(); ++i) {
-        ColliderEntry* a = sweep[i];
-        for (std::size_t j = i + 1; j < sweep.size() && sweep[j]->lo.z() <= a->hi.z(); ++j) {
-            ColliderEntry* b = sweep[j];
-            if (a->body == b->body) continue;  // the plane and its shield bubble
-            if (boundsMeet(a->lo, a->hi, b->lo, b->hi)) candidates.emplace_back(a, b);
+    if (sweepStale) {
+        sweep.clear();
+        for (ColliderEntry* e : movers) sweep.push_back({e->lo, e->hi, e, e->body, e->id});
+    } else {
+        for (SweptMover& m : sweep) {
+            m.lo = m.entry->lo;
+            m.hi = m.entry->hi;
+            m.body = m.entry->body;
         }
     }
+    sweepStale = false;
+    // The order of the last step is nearly right: an insertion sort puts it right in a pass.
+    auto before = [](const SweptMover& x, const SweptMover& y) {
+        return x.lo.z() != y.lo.z() ? x.lo.z() < y.lo.z() : x.id < y.id;
+    };
+    for (std::size_t i = 1; i < sweep.size(); ++i) {
+        if (!before(sweep[i], sweep[i - 1])) continue;
+        SweptMover m = sweep[i];
+        std::size_t j = i;
+        for (; j > 0 && before(m, sweep[j - 1]); --j) sweep[j] = sweep[j - 1];
+        sweep[j] = m;
+    }
+    const std::size_t n = sweep.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SweptMover& a = sweep[i];
+        for (std::size_t j = i + 1; j < n && sweep[j].lo.z() <= a.hi.z(); ++j) {
+            const SweptMover& b = sweep[j];
+            if (a.body == b.body) continue;  // the plane and its shield bubble
+            if (boundsMeet(a.lo, a.hi, b.lo, b.hi)) candidates.emplace_back(a.entry, b.entry);
+        }
+    }
+    for (StaticWindow& w : windows) w.used = false;
+    auto pairStatic = [this](const SweptMover& m, const NearStatic& s) {
+        if (!m.body || !boundsMeet(m.lo, m.hi, s.lo, s.hi)) return;  // a loose static: no
+        if (s.entry->participating && s.entry->kind == ColliderKind::Static)
+            candidates.emplace_back(m.entry, s.entry);
+    };
     // Groups are made of movers with a body: a loose static meets no static.
-    for (std::size_t first = 0; first < sweep.size();) {
-        if (!sweep[first]->body) {
+    for (std::size_t first = 0; first < n;) {
+        if (!sweep[first].body) {
             ++first;
             continue;
         }
-        btVector3 lo = sweep[first]->lo, hi = sweep[first]->hi;
-        float span = hi.z() - lo.z();
+        btVector3 lo = sweep[first].lo, hi = sweep[first].hi;
         std::size_t end = first + 1;
-        for (; end < sweep.size() && sweep[end]->lo.z() <= hi.z() + kGroupGap; ++end) {
-            if (!sweep[end]->body) continue;
-            lo.setMin(sweep[end]->lo);
-            hi.setMax(sweep[end]->hi);
-            span = std::max(span, sweep[end]->hi.z() - sweep[end]->lo.z());
+        for (; end < n && sweep[end].lo.z() <= hi.z() + kGroupGap; ++end) {
+            if (!sweep[end].body) continue;
+            lo.setMin(sweep[end].lo);
+            hi.setMax(sweep[end].hi);
         }
-        nearStatics.clear();
-        StaticsIn in(nearStatics);
-        btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
-        for (btDbvt& tree : broadphase.m_sets)
-            if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, in);
-        // Each static meets the group's movers that start within its reach along z: those
-        // that start after it ends do not, nor those that start more than the group's longest
-        // mover before it.
-        auto groupBegin = sweep.begin() + static_cast<std::ptrdiff_t>(first);
-        auto groupEnd = sweep.begin() + static_cast<std::ptrdiff_t>(end);
-        for (const NearStatic& s : nearStatics) {
-            const btVector3& slo = s.proxy->m_aabbMin;
-            const btVector3& shi = s.proxy->m_aabbMax;
-            float from = slo.z() - span;
-            auto it =
-                std::lower_bound(groupBegin, groupEnd, from,
-                                 [](const ColliderEntry* e, float z) { return e->lo.z() < z; });
-            for (; it != groupEnd && (*it)->lo.z() <= shi.z(); ++it)
-                if ((*it)->body && boundsMeet((*it)->lo, (*it)->hi, slo, shi))
-                    candidates.emplace_back(*it, s.entry);  // a loose static pairs with no static
+        // Both lists in order of where they start along z: whichever starts next meets those of
+        // the other list that start within its reach and not before it.
+        const std::vector<NearStatic>& statics = staticsNear(lo, hi);
+        std::size_t mi = first, si = 0;
+        const std::size_t ns = statics.size();
+        while (mi < end && si < ns) {
+            if (sweep[mi].lo.z() <= statics[si].lo.z()) {
+                const SweptMover& m = sweep[mi++];
+                for (std::size_t k = si; k < ns && statics[k].lo.z() <= m.hi.z(); ++k)
+                    pairStatic(m, statics[k]);
+            } else {
+                const NearStatic& s = statics[si++];
+                for (std::size_t k = mi; k < end && sweep[k].lo.z() <= s.hi.z(); ++k)
+                    pairStatic(sweep[k], s);
+            }
         }
         first = end;
     }
+    dropWindows();
+}
+
+// Windows no group used go; their lists are kept for the next ones.
+void Physics::Impl::dropWindows() {
+    std::erase_if(windows, [this](StaticWindow& w) {
+        if (w.used) return false;
+        spareLists.push_back(std::move(w.statics));
+        return true;
+    });
 }
 
 // Triggers by overlap alone; solid pairs through Bullet's box-box algorithm, kept per pair as
@@ -969,8 +1106,8 @@ void Physics::Impl::nearPhase(const btDispatcherInfo& info) {
         if (!dispatcher.needsCollision(o0, o1)) continue;
         bool dynamic = a->kind == ColliderKind::Driver || b->kind == ColliderKind::Driver;
         if (a->trigger || b->trigger || !dynamic) {
-            if (!boxesOverlap(o0->getWorldTransform(), a->shape->getHalfExtentsWithMargin(),
-                              o1->getWorldTransform(), b->shape->getHalfExtentsWithMargin()))
+            if (!boxesOverlap(o0->getWorldTransform(), a->boxHalf, o1->getWorldTransform(),
+                              b->boxHalf))
                 continue;
             if (a->trigger || b->trigger) {
                 triggerOverlaps.emplace_back(a, b);
@@ -1089,8 +1226,8 @@ void Physics::Impl::solve(float dt) {
 
 // Dynamic bodies move and their pose is written back.
 void Physics::Impl::writeBack(float dt) {
-    for (RigidBody* b : bodies) {
-        if (b->isKinematic || !b->object().activeInHierarchy()) continue;
+    for (RigidBody* b : dynamicBodies) {
+        if (!b->object().activeInHierarchy()) continue;
         Transform& t = b->transform();
         if (ColliderEntry* d = b->driver_) {
             btRigidBody& o = *d->object;
@@ -1099,7 +1236,7 @@ void Physics::Impl::writeBack(float dt) {
             btTransform next;
             o.predictIntegratedTransform(dt, next);
             o.proceedToTransform(next);
-            moverBounds(*d);
+            moverBounds(*d, o.getWorldTransform());
             Quat r = quat(next.getRotation());
             t.setRotation(r);
             t.setPosition(vec(next.getOrigin()) - r * d->offset);
