@@ -201,8 +201,8 @@ struct Physics::Impl {
     std::vector<std::unique_ptr<ColliderEntry>> entries;
     std::vector<ColliderEntry*> pending, dirty, movers;
     std::vector<RigidBody*> bodies;
-    std::vector<RigidBody*>
-        dynamicBodies;  // this step's bodies that are not kinematic, in body order
+    // This step's bodies that are not kinematic, in body order.
+    std::vector<RigidBody*> dynamicBodies;
     std::vector<btCollisionObject*> solverBodies;
     std::vector<btPersistentManifold*> solverManifolds;
     // The pairs the movers' bounds give, each step; the trigger pairs that overlap; and the
