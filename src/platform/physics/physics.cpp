@@ -202,8 +202,8 @@ struct Physics::Impl {
     std::vector<ColliderEntry*> pending, dirty, movers, settling;
     std::uint64_t step = 0;  // the step under way, or the last one between steps
     std::vector<RigidBody*> bodies;
-    std::vector<RigidBody*>
-        dynamicBodies;  // this step's bodies that are not kinematic, in body order
+    // This step's bodies that are not kinematic, in body order.
+    std::vector<RigidBody*> dynamicBodies;
     std::vector<btCollisionObject*> solverBodies;
     std::vector<btPersistentManifold*> solverManifolds;
     // The pairs the movers' bounds give, each step; the trigger pairs that overlap; and the
