@@ -41,7 +41,7 @@ void readShips(const std::vector<Ref<Component>>& ships, PlayState& s) {
     }
 }
 
-void readPlane(PlayState& s, std::vector<SceneObject*>& open) {
+void readPlane(PlayState& s, PlaneParts& parts) {
     PlaneController* pc = PlaneController::Instance.get();
     if (!pc) return;
     SceneObject& root = pc->object();
@@ -54,15 +54,28 @@ void readPlane(PlayState& s, std::vector<SceneObject*>& open) {
     s.startMoving = pc->startMoving;
     s.stopped = pc->stop;
     // What of the plane touches the track: its own collider and, while they are up, the shield
-    // bubble and the booster effect, which widen the limits as the plane does.
-    open.assign(1, &root);
-    while (!open.empty()) {
-        SceneObject& o = *open.back();
-        open.pop_back();
-        if (!o.activeInHierarchy()) continue;
-        for (SceneObject* child : o.children()) open.push_back(child);
-        if (!o.hasTag("Player") && !o.hasTag("ShieldParticle") && !o.hasTag("booster")) continue;
-        if (auto c = o.getComponent<BoxCollider>(); c && c->isActiveAndEnabled())
+    // bubble and the booster effect, which widen the limits as the plane does. Which objects
+    // those are changes only with the scene's objects; whether they are up, every frame.
+    const Scene& scene = root.scene();
+    if (parts.root != &root || parts.scene != scene.id() ||
+        parts.changes != scene.objectChanges()) {
+        parts.root = &root;
+        parts.scene = scene.id();
+        parts.changes = scene.objectChanges();
+        parts.tagged.clear();
+        std::vector<SceneObject*>& open = parts.open;
+        open.assign(1, &root);
+        while (!open.empty()) {
+            SceneObject& o = *open.back();
+            open.pop_back();
+            for (SceneObject* child : o.children()) open.push_back(child);
+            if (o.hasTag("Player") || o.hasTag("ShieldParticle") || o.hasTag("booster"))
+                parts.tagged.push_back(&o);
+        }
+    }
+    for (SceneObject* o : parts.tagged) {
+        if (!o->activeInHierarchy()) continue;
+        if (auto c = o->getComponent<BoxCollider>(); c && c->isActiveAndEnabled())
             s.planeBoxes.push_back(boxOf(*c));
     }
     SceneObject* body =
@@ -74,8 +87,7 @@ void readPlane(PlayState& s, std::vector<SceneObject*>& open) {
     }
 }
 
-void readRun(const std::vector<Ref<Component>>& ships, PlayState& s,
-             std::vector<SceneObject*>& open) {
+void readRun(const std::vector<Ref<Component>>& ships, PlayState& s, PlaneParts& parts) {
     GameManager* gm = GameManager::Instance.get();
     GameLogic* logic = GameLogic::Instance.get();
     if (!gm || !logic) return;
@@ -113,7 +125,7 @@ void readRun(const std::vector<Ref<Component>>& ships, PlayState& s,
         s.inShipZone = pd->gaintShip;
     }
     readShips(ships, s);
-    readPlane(s, open);
+    readPlane(s, parts);
     if (s.pauseUp) s.modals.push_back({"PausePanel", gm->pausePanel});
     if (s.overUp) s.modals.push_back({"RunOverPanel", gm->restartPanel});
     if (s.reviveUp) s.modals.push_back({"RevivePanel", gm->revivePanel});
@@ -200,7 +212,7 @@ void PlayReader::read(Engine& engine, PlayState& s) {
     s.kilometersRecord = stored::KilometersRecord.get();
     s.bestScore = stored::BestScore.get();
     s.coins = stored::Coins.get();
-    readRun(ships_, s, open_);
+    readRun(ships_, s, plane_);
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
     Ref<SceneObject> consent, ad, settings;
     using namespace std::string_view_literals;

@@ -107,6 +107,15 @@ struct PlayState {
     Ref<SceneObject> fullScreenAd;
 };
 
+// The objects of the plane that count as the plane on the track, kept while the scene's objects
+// stay as they were.
+struct PlaneParts {
+    const SceneObject* root = nullptr;
+    std::uint64_t scene = 0, changes = 0;
+    std::vector<SceneObject*> tagged;  // in the order a walk from the root meets them
+    std::vector<SceneObject*> open;    // the walk's objects still to look at
+};
+
 // Reads the state of the engine's scene after each step. It keeps what a scene is made of
 // from one frame to the next; tell it of every scene load.
 class PlayReader {
@@ -134,7 +143,7 @@ class PlayReader {
         Dialog dialog;
     };
     std::vector<Counted> counted_;
-    std::vector<SceneObject*> open_;  // the plane's objects still to look at
+    PlaneParts plane_;
     const Scene* countedScene_ = nullptr;
     std::uint64_t countedChanges_ = 0;
 };
