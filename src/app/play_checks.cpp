@@ -1,9 +1,6 @@
 // The frame checks of a play-through.
 #include "app/play_checks.h"
 
-#include <cctype>
-#include <charconv>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,12 +53,10 @@ std::string vec(Vec3 v) {
 
 // The number a HUD label starts with ("12.34 km" reads 12.34); NaN when none.
 double leadingNumber(const std::string& text) {
-    const char* begin = text.data();
-    const char* last = begin + text.size();
-    while (begin != last && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
-    double v = 0;
-    auto [end, ec] = std::from_chars(begin, last, v);
-    return ec != std::errc() ? std::nan("") : v;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    double v = std::strtod(begin, &end);
+    return end == begin ? std::nan("") : v;
 }
 
 bool isWidget(const Component& c) {

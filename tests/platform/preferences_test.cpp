@@ -722,6 +722,15 @@ TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
                           nullptr, nullptr);
              sqlite3_close(db);
          }},
+        // Found out only by the setup's writes, which SQLite rolls back page by page, but not the
+        // file's length: it grows to whole pages and chunks on the way (found by the fuzzer).
+        {"a file the setup grows before it is found wanting",
+         [](const fs::path& f) {
+             fs::copy_file(fs::path(CONTRAIL_SOURCE_DIR) /
+                               "fuzz/corpus/preferences_open/"
+                               "setup-rolled-back-after-growing-the-file",
+                           f, fs::copy_options::overwrite_existing);
+         }},
         {"another program's database",
          [](const fs::path& f) {
              sqlite3* db = nullptr;

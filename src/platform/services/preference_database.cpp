@@ -182,6 +182,9 @@ int PreferenceDatabase::Statement::run() {
 std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesystem::path& file,
                                                              std::vector<Row>& rows, int& code,
                                                              std::string& reason) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    const std::uintmax_t foundSize = existed ? std::filesystem::file_size(file, ec) : 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<PreferenceDatabase> db(new PreferenceDatabase);
         rows.clear();
@@ -190,6 +193,11 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
         if (code == SQLITE_OK) return db;
         db.reset();  // closed before the file is moved
         if (attempt == 0 && isBadFile(code) && std::filesystem::exists(file)) {
+            // The setup found the file wanting only once it had written: SQLite rolled every page
+            // back, but may have left the file longer (whole pages, whole chunks). It goes aside
+            // at the length it was found with, as it was found.
+            if (existed && std::filesystem::file_size(file, ec) > foundSize && !ec)
+                std::filesystem::resize_file(file, foundSize, ec);
             std::filesystem::path aside = moveAside(file);
             if (!aside.empty()) {
                 Log::warning("The preference store " + file.string() +
