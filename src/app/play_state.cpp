@@ -222,16 +222,16 @@ void PlayReader::read(Engine& engine, PlayState& s) {
         return name == "PlayerBullet"sv || name == "EnemyBullet"sv;
     };
     auto dialog = [](std::string_view name) {
-        return name == "SdkConsent"sv || name == "SdkFullScreen"sv || name == "SettingsPanel"sv;
+        return name == "SdkConsent"sv      ? Dialog::Consent
+               : name == "SdkFullScreen"sv ? Dialog::Ad
+               : name == "SettingsPanel"sv ? Dialog::Settings
+                                           : Dialog::None;
     };
     if (&scene != countedScene_ || scene.objectChanges() != countedChanges_) {
         counted_.clear();
         scene.forEachObject([&](SceneObject& o) {
-            Counted c{&o, o.hasTag("Enemy"sv), shot(o.name()), Dialog::None};
-            if (!o.parent() && dialog(o.name()))
-                c.dialog = o.name() == "SdkConsent"sv      ? Dialog::Consent
-                           : o.name() == "SdkFullScreen"sv ? Dialog::Ad
-                                                           : Dialog::Settings;
+            Counted c{&o, o.hasTag("Enemy"sv), shot(o.name()),
+                      o.parent() ? Dialog::None : dialog(o.name())};
             if (c.enemy || c.shot || c.dialog != Dialog::None) counted_.push_back(c);
         });
         countedScene_ = &scene;

@@ -269,21 +269,20 @@ void recycled(Block& b, SceneObject& o, Vec3 at) {
 void buildObstacle(Block& b, Obstacle kind, float room, float z) {
     Scene& s = b.s;
     Vec3 at{Random::between(-room, room), 2, z};
-    if (kind == Obstacle::Hurdle) {
-        SceneObject& h = s.create("Hurdle", &b.obj);
-        h.setTag("Hurdle");
+    // A hurdle of either kind: its name is its tag.
+    auto hurdle = [&](const char* name, Vec3 size, void (*model)(SceneObject&)) {
+        SceneObject& h = s.create(name, &b.obj);
+        h.setTag(name);
         h.transform().setPosition(at);
-        h.addComponent<BoxCollider>().size = {6, 4, 2};
-        models::hurdle(h);
+        h.addComponent<BoxCollider>().size = size;
+        model(h);
         recycled(b, h, at);
+    };
+    if (kind == Obstacle::Hurdle) {
+        hurdle("Hurdle", {6, 4, 2}, models::hurdle);
     } else if (kind == Obstacle::BushHurdle) {
         at.y = 1.5f;
-        SceneObject& h = s.create("BushHurdle", &b.obj);
-        h.setTag("BushHurdle");
-        h.transform().setPosition(at);
-        h.addComponent<BoxCollider>().size = {8, 3, 2.4f};
-        models::bushes(h);
-        recycled(b, h, at);
+        hurdle("BushHurdle", {8, 3, 2.4f}, models::bushes);
     } else {
         at.y = 3;
         SceneObject& a = s.create("Asteroid", &b.obj);

@@ -183,8 +183,7 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
                                                              std::vector<Row>& rows, int& code,
                                                              std::string& reason) {
     std::error_code ec;
-    const bool existed = std::filesystem::exists(file, ec);
-    const std::uintmax_t foundSize = existed ? std::filesystem::file_size(file, ec) : 0;
+    const std::uintmax_t foundSize = std::filesystem::file_size(file, ec);  // the largest if none
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<PreferenceDatabase> db(new PreferenceDatabase);
         rows.clear();
@@ -196,7 +195,7 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
             // The setup found the file wanting only once it had written: SQLite rolled every page
             // back, but may have left the file longer (whole pages, whole chunks). It goes aside
             // at the length it was found with, as it was found.
-            if (existed && std::filesystem::file_size(file, ec) > foundSize && !ec)
+            if (std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > foundSize)
                 std::filesystem::resize_file(file, foundSize, ec);
             std::filesystem::path aside = moveAside(file);
             if (!aside.empty()) {
