@@ -108,6 +108,7 @@ void PlayChecker::launched(int launch) {
     sceneDirty_ = true;
     modalsAtClick_.clear();
     failing_.clear();
+    referee_.launched();
 }
 
 void PlayChecker::record(const std::string& check, const std::string& kind,
@@ -347,6 +348,10 @@ void PlayChecker::afterFrame(Engine& engine, const PlayState& now, const FrameIn
     checkModals(now, input);
     checkAd(engine.scene(), now);
     checkStore(now);
+    referee_.afterFrame(havePrev_ ? &prev_ : nullptr, now,
+                        [this](const std::string& rule, const std::string& text) {
+                            fail("rules", rule, rule + ": " + text);
+                        });
 
     if (frame_ % 60 == 0) digests_.push_back(stateDigest(now));
     modalsAtClick_ = now.modals;

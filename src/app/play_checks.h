@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/play_state.h"
+#include "app/rules_referee.h"
 #include "platform/engine/log.h"
 #include "platform/physics/box_collider.h"
 #include "platform/services/mesh_renderer.h"
@@ -22,8 +23,8 @@ struct Violation {
     std::int64_t frame = 0;  // of the session, counted over every launch
     int launch = 1;
     double gameSeconds = 0;  // of that launch
-    std::string check;       // "flight", "warning", "run over", "modal", "ad", "store", "log"
-    std::string kind;        // the check's own name for this fault: "flight/heading"
+    std::string check;  // "flight", "warning", "run over", "modal", "ad", "store", "log", "rules"
+    std::string kind;   // the check's own name for this fault: "flight/heading"
     std::string text;
     std::string replay;  // the replay of its launch, once kept
 
@@ -100,6 +101,8 @@ class PlayChecker {
     bool sceneDirty_ = true;
     std::vector<Ref<MeshRenderer>> ground_;
     std::vector<Ref<BoxCollider>> wideZones_;
+
+    RulesReferee referee_;
 };
 
 }  // namespace contrail

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/players.h"
 #include "app/replay_recorder.h"
+#include "app/rules_referee.h"
 #include "app/windowed_loop.h"
 #include "content/run_report.h"
 #include "content/scenes.h"
@@ -54,6 +55,8 @@ std::string RunSummary::toJson() const {
     j["livesLeft"] = livesLeft;
     j["fuelPickups"] = fuelPickups;
     j["revives"] = revives;
+    j["giantShips"] = {{"met", giantShipsMet}, {"sunk", giantShipsSunk}};
+    j["cruiseSpeed"] = cents(cruiseSpeed);
     j["launches"] = launches;
     j["frames"] = frames;
     j["gameSeconds"] = std::round(gameSeconds * 1000) / 1000;
@@ -97,6 +100,8 @@ void RunFigures::afterFrame(const PlayState& now) {
         ++s_.runs;
         runUnderWay_ = true;
         s_.ended = "time";
+        cruiseDistance_ = cruiseSeconds_ = 0;
+        s_.cruiseSpeed = 0;
     }
     if (now.run && now.started) {
         s_.distance = now.distance;
@@ -107,6 +112,17 @@ void RunFigures::afterFrame(const PlayState& now) {
     if (same) {
         losses(now);
         if (flyingNow(prev_) && flyingNow(now) && now.fuel > prev_.fuel + 0.5f) ++s_.fuelPickups;
+        if (now.inShipZone && !prev_.inShipZone) ++s_.giantShipsMet;
+        s_.giantShipsSunk += shipsSunk(prev_, now);
+        // Cruising: flying on, with no booster, no ship's zone and nothing holding the plane.
+        double dt = now.gameSeconds - prev_.gameSeconds;
+        if (dt > 0 && planeFlies(prev_) && planeFlies(now) && !prev_.booster && !now.booster &&
+            !prev_.stopped && !now.stopped && shipZoneSide(prev_) == ZoneSide::Out &&
+            shipZoneSide(now) == ZoneSide::Out) {
+            cruiseDistance_ += forwardStep(prev_, now);
+            cruiseSeconds_ += dt;
+            s_.cruiseSpeed = static_cast<float>(cruiseDistance_ / cruiseSeconds_);
+        }
         if ((prev_.overUp || prev_.reviveUp) && !now.overUp && !now.reviveUp && !now.died) {
             ++s_.revives;
             runUnderWay_ = true;
@@ -133,6 +149,10 @@ void RunFigures::losses(const PlayState& now) {
         cause = "collision";
     else if (now.hits >= kWreckingHits && prev_.hits < kWreckingHits)
         cause = "enemyFire";
+    else if (runEnd && lost)
+        // Only the giant ship at its zone's end both ends the run and takes a life; sunk in the
+        // same step, it has let go of the plane by the frame's end.
+        cause = "giantShip";
     // The last life ends the run without counting down; the giant ship does both at once.
     if (cause != "fuel") {
         int n = std::max(lost, 1);

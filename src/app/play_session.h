@@ -25,6 +25,9 @@ struct RunSummary {
     int livesLeft = 0;
     int fuelPickups = 0;
     int revives = 0;
+    int giantShipsMet = 0;  // zones entered
+    int giantShipsSunk = 0;
+    float cruiseSpeed = 0;  // of the last run: flying, outside ship zones and boosts
     int launches = 0;
     std::int64_t frames = 0;
     double gameSeconds = 0;
@@ -59,6 +62,7 @@ class RunFigures {
     PlayState prev_;
     bool havePrev_ = false;
     bool runUnderWay_ = false;
+    double cruiseDistance_ = 0, cruiseSeconds_ = 0;  // of the run under way
 };
 
 struct PlayOptions {

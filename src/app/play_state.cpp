@@ -6,10 +6,13 @@
 
 #include "contact/gaint_ship_controller.h"
 #include "contact/plane_detection.h"
+#include "content/gameplay_hud.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/services/mesh_renderer.h"
+#include "platform/services/preferences.h"
+#include "progress/player_upgrade_manager.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 #include "run/game_logic.h"
@@ -27,6 +30,7 @@ bool up(const Ref<SceneObject>& o) {
 void readShips(const std::vector<Ref<Component>>& ships, PlayState& s) {
     for (const Ref<Component>& ref : ships) {
         auto* ship = dynamic_cast<GaintShipController*>(ref.get());
+        s.allShips.push_back({ship && ship->object().activeInHierarchy(), ship ? ship->hits : 0});
         if (!ship || !ship->object().activeInHierarchy()) continue;
         ShipState st;
         st.position = ship->transform().position();
@@ -78,6 +82,8 @@ void readPlane(PlayState& s, PlaneParts& parts) {
         if (auto c = o->getComponent<BoxCollider>(); c && c->isActiveAndEnabled())
             s.planeBoxes.push_back(boxOf(*c));
     }
+    s.speed = pc->movingSpeed;
+    s.wreckShown = root.childCount() > 1 && root.child(1).activeInHierarchy();
     SceneObject* body =
         pc->planeBody ? pc->planeBody.get() : (root.childCount() > 0 ? &root.child(0) : nullptr);
     if (body && body->activeInHierarchy()) {
@@ -87,7 +93,31 @@ void readPlane(PlayState& s, PlaneParts& parts) {
     }
 }
 
-void readRun(const std::vector<Ref<Component>>& ships, PlayState& s, PlaneParts& parts) {
+// The selected plane's value on an upgrade track: what is stored for it, or the scene's value
+// before anything is.
+float ownValue(std::size_t track) {
+    PlayerUpgradeManager* upgrades = PlayerUpgradeManager::Instance.get();
+    if (!upgrades) return 0;
+    const auto at = static_cast<std::size_t>(upgrades->planeIndex);
+    if (at >= upgrades->planes.size() || track >= upgrades->planes[at].specs.size()) return 0;
+    const auto& plane = upgrades->planes[at];
+    const auto& spec = plane.specs[track];
+    float stored = FloatPref{stored::upgradeValueKey(plane.PlaneName, spec.upgradeName)}.get();
+    return stored > 0 ? stored : spec.Value;
+}
+
+// Lives as the HUD shows them: its lit icons (three images make one).
+void readLivesShown(const LivesShown* lives, PlayState& s) {
+    if (!lives || !lives->isActiveAndEnabled()) return;
+    int lit = 0;
+    for (const Ref<Image>& icon : lives->icons)
+        if (icon && icon->isActiveAndEnabled() && icon->color == lives->live) ++lit;
+    s.livesShown = lit / 3;
+    s.livesRow = static_cast<int>(lives->icons.size() / 3);
+}
+
+void readRun(const std::vector<Ref<Component>>& ships, PlayState& s, PlaneParts& parts,
+             const LivesShown* lives) {
     GameManager* gm = GameManager::Instance.get();
     GameLogic* logic = GameLogic::Instance.get();
     if (!gm || !logic) return;
@@ -103,7 +133,15 @@ void readRun(const std::vector<Ref<Component>>& ships, PlayState& s, PlaneParts&
     s.reviveUp = up(gm->revivePanel);
     s.pauseUp = up(gm->pausePanel);
     s.selectionUp = up(gm->playerSelectionPanel);
-    if (logic->kilometerSlider) s.distance = logic->kilometerSlider->value();
+    if (logic->kilometerSlider) {
+        s.distance = logic->kilometerSlider->value();
+        s.barMax = logic->kilometerSlider->maxValue();
+    }
+    s.booster = GameLogic::booster;
+    s.slowKilometer = GameLogic::slowKilometer;
+    s.ownSpeed = ownValue(0);
+    s.ownFuel = ownValue(1);
+    readLivesShown(lives, s);
     if (logic->kilometerText) s.distanceText = logic->kilometerText->text;
     if (logic->fuelSider) {
         s.fuel = logic->fuelSider->value();
@@ -123,6 +161,8 @@ void readRun(const std::vector<Ref<Component>>& ships, PlayState& s, PlaneParts&
         s.hurdleCrash = pd->hurdleCollider;
         s.enemyCrash = pd->enemyCollider;
         s.inShipZone = pd->gaintShip;
+        s.shield = pd->shield;
+        s.fireShown = up(pd->fire);
     }
     readShips(ships, s);
     readPlane(s, parts);
@@ -181,6 +221,7 @@ void clearKeepingRoom(PlayState& s) {
                 distance = keep(s.distanceText), runCoins = keep(s.runCoinsText),
                 totalCoins = keep(s.totalCoinsText);
     std::vector<ShipState> ships = keep(s.ships);
+    std::vector<ShipRecord> allShips = keep(s.allShips);
     std::vector<WorldBox> planeBoxes = keep(s.planeBoxes);
     std::vector<ModalPanel> modals = keep(s.modals);
     s = PlayState{};
@@ -190,6 +231,7 @@ void clearKeepingRoom(PlayState& s) {
     s.runCoinsText = std::move(runCoins);
     s.totalCoinsText = std::move(totalCoins);
     s.ships = std::move(ships);
+    s.allShips = std::move(allShips);
     s.planeBoxes = std::move(planeBoxes);
     s.modals = std::move(modals);
 }
@@ -203,6 +245,8 @@ void PlayReader::read(Engine& engine, PlayState& s) {
         ships_.clear();
         for (GaintShipController* ship : scene.findObjectsOfType<GaintShipController>(true))
             ships_.emplace_back(*ship);
+        auto hud = scene.findObjectsOfType<LivesShown>(true);
+        lives_ = hud.empty() ? Ref<Component>{} : Ref<Component>(*hud.front());
         dirty_ = false;
     }
     s.scene = scene.name();
@@ -212,7 +256,7 @@ void PlayReader::read(Engine& engine, PlayState& s) {
     s.kilometersRecord = stored::KilometersRecord.get();
     s.bestScore = stored::BestScore.get();
     s.coins = stored::Coins.get();
-    readRun(ships_, s, plane_);
+    readRun(ships_, s, plane_, dynamic_cast<const LivesShown*>(lives_.get()));
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
     Ref<SceneObject> consent, ad, settings;
     using namespace std::string_view_literals;
@@ -230,7 +274,7 @@ void PlayReader::read(Engine& engine, PlayState& s) {
     if (&scene != countedScene_ || scene.objectChanges() != countedChanges_) {
         counted_.clear();
         scene.forEachObject([&](SceneObject& o) {
-            Counted c{&o, o.hasTag("Enemy"sv), shot(o.name()),
+            Counted c{&o, o.hasTag("Enemy"sv), shot(o.name()), o.name() == "PlayerBullet"sv,
                       o.parent() ? Dialog::None : dialog(o.name())};
             if (c.enemy || c.shot || c.dialog != Dialog::None) counted_.push_back(c);
         });
@@ -242,6 +286,7 @@ void PlayReader::read(Engine& engine, PlayState& s) {
         if (!o.activeInHierarchy() || o.destroyRequested()) continue;
         if (c.enemy) ++s.enemies;
         if (c.shot) ++s.projectiles;
+        if (c.playerShot) ++s.playerShots;
         switch (c.dialog) {
             case Dialog::Consent:
                 consent = o;

@@ -40,6 +40,13 @@ struct ShipState {
     std::vector<WorldBox> zones;  // its group's "GaintShipArea" triggers
 };
 
+// Every giant ship of the scene, up or not, in the same order each frame: what it takes to see
+// one met and sunk.
+struct ShipRecord {
+    bool up = false;  // active in the hierarchy
+    float hits = 0;   // player shots it has taken
+};
+
 // A modal panel on screen: what a click anywhere must land on while it is up.
 struct ModalPanel {
     std::string name;
@@ -87,8 +94,23 @@ struct PlayState {
     bool soundOn = true;           // sound effects are on
     bool warningUp = false;        // the giant ship's warning
     std::vector<ShipState> ships;  // giant ships active in the scene
-    int enemies = 0;               // live enemies (active, tagged "Enemy")
-    int projectiles = 0;           // shots in flight, the plane's and the enemies'
+    std::vector<ShipRecord> allShips;
+    int enemies = 0;      // live enemies (active, tagged "Enemy")
+    int projectiles = 0;  // shots in flight, the plane's and the enemies'
+    int playerShots = 0;  // the plane's shots in flight
+
+    // What the rules are reckoned from.
+    float barMax = 0;      // the distance bar's end
+    float ownSpeed = 0;    // the selected plane's upgraded speed
+    float ownFuel = 0;     // the selected plane's upgraded tank
+    float speed = 0;       // the plane controller's forward speed
+    bool booster = false;  // the booster runs
+    bool slowKilometer = false;
+    bool shield = false;      // a shield is up
+    bool fireShown = false;   // the crash fire on the plane
+    bool wreckShown = false;  // the plane's wreck model
+    int livesShown = -1;      // lives the HUD shows; -1 when it has no lives row
+    int livesRow = 0;         // lives the HUD's row can show
 
     // The plane that flies.
     bool plane = false;
@@ -132,6 +154,7 @@ class PlayReader {
   private:
     bool dirty_ = true;
     std::vector<Ref<Component>> ships_;  // the giant ships' controllers, active or not
+    Ref<Component> lives_;               // the HUD's lives row
     // The objects a frame's counts and dialogs can come from (enemies, shots, the SDK's
     // dialogs), in scene order: made again whenever the scene's objects change, so a frame
     // reads these rather than every object.
@@ -139,7 +162,7 @@ class PlayReader {
     enum class Dialog : std::uint8_t { None, Consent, Ad, Settings };
     struct Counted {
         SceneObject* object;
-        bool enemy, shot;
+        bool enemy, shot, playerShot;
         Dialog dialog;
     };
     std::vector<Counted> counted_;

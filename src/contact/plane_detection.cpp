@@ -17,6 +17,7 @@
 #include "run/game_manager.h"
 #include "run/move_towards_player.h"
 #include "run/plane_controller.h"
+#include "run/run_numbers.h"
 #include "weapons/bullet_pooling.h"
 #include "weapons/enemy_bullet_pooling.h"
 
@@ -27,7 +28,6 @@ namespace {
 constexpr const char* kBlinkFuel = "BlinkFuelBar";
 constexpr const char* kResetPlayer = "ResetPlayer";
 constexpr const char* kBuzzerBlink = "BuzzerBlink";
-constexpr float kShipZoneSpeed = 10;
 
 void playIfSoundOn(Ref<AudioSource>& source) {
     if (SoundsSetting::soundOff) source->play();
@@ -171,7 +171,7 @@ void PlaneDetection::leaveShipZone(SceneObject& zone) {
     gaintShip = false;
     GameLogic::Instance->PlayerReset();
     switchOffShipGroup(*zone.parent());
-    getComponent<PlaneController>()->movingSpeed = PlaneController::Instance->beforeGaintShip;
+    getComponent<PlaneController>()->movingSpeed = GameLogic::Instance->speedLeavingShipZone();
     PlaneController::Instance->stop = false;
     hideBuzzer();
 }

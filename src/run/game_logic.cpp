@@ -178,12 +178,12 @@ void GameLogic::StartBooster() {
 void GameLogic::StopBooster() {
     auto controller = player->getComponent<PlaneController>();
     auto detection = player->getComponent<PlaneDetection>();
-    if (shipArea) {
-        controller->movingSpeed = 10;
-        shipArea = false;
-    } else {
-        controller->movingSpeed = controller->beforeBooster;
-    }
+    // Back to the speed of where the plane is now, not of where the boost began: a boost that
+    // began in a giant ship's zone may end after the ship is sunk or the zone is left (then the
+    // plane's own speed, kept in beforeBooster), and one that began outside may end inside it.
+    controller->movingSpeed =
+        PlaneDetection::Instance->gaintShip ? kShipZoneSpeed : controller->beforeBooster;
+    shipArea = false;
     detection->boosterParticle->setActive(false);
     detection->boosterParticle->getComponent<ParticleEffect>()->stop();
     if (Ref<SceneObject> guns = PlaneDetection::Instance->boosterBullet) {
@@ -207,8 +207,15 @@ void GameLogic::PlayerReset() {
     PlaneDetection::Instance->gaintShip = false;
     SetEnemiesWithKilometers::count = 0;
     auto controller = player->getComponent<PlaneController>();
-    controller->movingSpeed = PlaneController::Instance->beforeGaintShip;
-    controller->storeSpeed = PlaneController::Instance->movingSpeed;
+    controller->movingSpeed = speedLeavingShipZone();
+    // The speed a respawn comes back to is the plane's own, never a boosted one.
+    controller->storeSpeed = PlaneController::Instance->beforeGaintShip;
+}
+
+float GameLogic::speedLeavingShipZone() const {
+    // A boost under way outside the zone doubles the plane's own speed, as it does anywhere.
+    const float own = PlaneController::Instance->beforeGaintShip;
+    return booster ? 2 * own : own;
 }
 
 }  // namespace contrail

@@ -51,6 +51,8 @@ class GameLogic : public ComponentOf<GameLogic> {
     void StopBooster();
     void EnableBoosterButton() { enableButton = true; }
     void PlayerReset();
+    // The forward speed of a plane leaving a giant ship's zone: its own, doubled while boosting.
+    float speedLeavingShipZone() const;
     void Stop(const std::string& stopFuelBlink) { stopSequence(stopFuelBlink); }
     void EnableHeavyEnemies();
     Sequence BlinkFuelBar();

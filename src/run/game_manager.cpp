@@ -193,6 +193,9 @@ void GameManager::ReviveButton() {
     controller->movingSpeed = controller->storeSpeed;
     plane.child(0).setActive(true);
     plane.child(1).setActive(false);
+    // The crash fire goes out with the wreck: a run that the giant ship ended lit it, and with
+    // no respawn to come nothing else would put it out.
+    if (Ref<SceneObject> fire = PlaneDetection::Instance->fire) fire->setActive(false);
     plane.getComponent<BoxCollider>()->setEnabled(true);
     for (auto& gun : PlaneDetection::Instance->bulletPoolingObjects)
         gun->getComponent<BulletPooling>()->Fire();

@@ -21,6 +21,9 @@ inline int addCoins(int balance, long long amount) {
     return static_cast<int>(sum);
 }
 
+// The plane's forward speed inside a giant ship's zone.
+inline constexpr float kShipZoneSpeed = 10;
+
 // Bars move by float steps of a frame's time, and the steps' rounding adds up: 2,400 drains of
 // 1/60 leave 40 seconds of fuel at 0.0003, not 0. Within this much of an end, a bar is there,
 // so 40 seconds of fuel last exactly 40 seconds.

@@ -384,6 +384,56 @@ TEST_F(ShipZoneTest, TheBoosterEffectEnteringInsideTheZoneKeepsTheSpeedToComeBac
     EXPECT_EQ(pc().movingSpeed, 40) << "not stranded at the zone's speed, or half of it";
 }
 
+// A boost ends at the speed of where the plane is when it ends, not of where it began; a ship
+// sunk or a zone left mid-boost leaves the plane boosting at twice its own speed until then,
+// and a respawn after it comes back at its own speed.
+struct BoostAcrossTheZone : ShipZoneTest {
+    void boost() {
+        pc().runwayCollider = true;
+        run.logic->EnableBooster(true);
+        ASSERT_TRUE(GameLogic::booster);
+    }
+    void endBoost() {
+        run.logic->boosterSlider->setValue(0.05f);
+        world.stepSeconds(0.2);
+        ASSERT_FALSE(GameLogic::booster);
+    }
+};
+
+TEST_F(BoostAcrossTheZone, BegunInTheZoneEndedAfterTheShipIsSunk) {
+    enterAt(40, false);
+    boost();
+    EXPECT_EQ(pc().movingSpeed, 10);
+    sink();
+    EXPECT_EQ(pc().movingSpeed, 80);
+    EXPECT_EQ(pc().storeSpeed, 40);
+    endBoost();
+    EXPECT_EQ(pc().movingSpeed, 40);
+}
+
+TEST_F(BoostAcrossTheZone, BegunInTheZoneEndedAfterItIsLeft) {
+    enterAt(40, false);
+    boost();
+    flyTo({0, 5, 0});
+    EXPECT_EQ(pc().movingSpeed, 80);
+    EXPECT_EQ(pc().storeSpeed, 40);
+    endBoost();
+    EXPECT_EQ(pc().movingSpeed, 40);
+}
+
+TEST_F(BoostAcrossTheZone, BegunOutsideEndedInTheZone) {
+    pc().movingSpeed = 40;
+    boost();
+    EXPECT_EQ(pc().movingSpeed, 80);
+    flyTo({0, 5, 300});
+    ASSERT_TRUE(pd().gaintShip);
+    EXPECT_EQ(pc().beforeGaintShip, 40);
+    endBoost();
+    EXPECT_EQ(pc().movingSpeed, 10);
+    flyTo({0, 5, 0});
+    EXPECT_EQ(pc().movingSpeed, 40);
+}
+
 // Entering again while the ship is active (the booster or a shield switched on in the zone): one
 // warning, one blink loop.
 TEST_F(ShipZoneTest, BoostingOrShieldingInTheZoneStartsNoSecondWarning) {

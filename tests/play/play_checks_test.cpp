@@ -10,11 +10,13 @@
 #include "app/play_session.h"
 #include "app/play_state.h"
 #include "contact/plane_detection.h"
+#include "content/gameplay_hud.h"
 #include "content/gameplay_scene.h"
 #include "content/scenes.h"
 #include "platform/engine/time.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/audio_source.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_layer.h"
 #include "progress/stored_keys.h"
@@ -186,6 +188,84 @@ TEST(PlayChecks, EachStagedFaultIsReportedByName) {
     }
 }
 
+// The rules referee: each figure put wrong on the real game-play scene in flight, with nothing
+// frozen or hidden, is reported under its rule.
+TEST(RulesReferee, EachStagedFaultIsReportedByItsRule) {
+    struct Case {
+        const char* kind;
+        std::function<void(CheckedRun&)> stage;
+    };
+    auto lifeIcons = [](CheckedRun& r) -> std::vector<Ref<Image>>& {
+        return r.world.scene().findObjectsOfType<LivesShown>().at(0)->icons;
+    };
+    const Case cases[] = {
+        {"rules/speed",  // the zone's speed out of the zone
+         [](CheckedRun& r) {
+             PlaneController::Instance->movingSpeed = 10;
+             r.step(10);
+         }},
+        {"rules/speed",  // a boost that does not double it
+         [](CheckedRun& r) {
+             PlaneController::Instance->runwayCollider = true;
+             GameLogic::Instance->EnableBooster(true);
+             PlaneController::Instance->movingSpeed /= 2;
+             r.step(80);
+         }},
+        {"rules/distance",
+         [](CheckedRun& r) {
+             auto& bar = *GameLogic::Instance->kilometerSlider;
+             bar.setValue(bar.value() + 0.5f);
+             r.step();
+         }},
+        {"rules/distance",  // a quarter rate out of any zone
+         [](CheckedRun& r) {
+             GameLogic::slowKilometer = true;
+             r.step();
+         }},
+        {"rules/fuel",
+         [](CheckedRun& r) {
+             auto& fuel = *GameLogic::Instance->fuelSider;
+             fuel.setValue(fuel.value() - 3);
+             r.step();
+         }},
+        {"rules/fire", [](CheckedRun&) { PlaneDetection::Instance->fire->setActive(true); }},
+        {"rules/wreck", [](CheckedRun& r) { r.plane().child(1).setActive(true); }},
+        {"rules/lives",
+         [&](CheckedRun& r) {
+             for (auto& icon : lifeIcons(r)) icon->color = Color{0.3f, 0.3f, 0.3f, 0.6f};
+             r.step(2);
+         }},
+        {"rules/run end", [](CheckedRun& r) { GameManager::Instance->RevivePanel(1), r.step(); }},
+        {"rules/coins", [](CheckedRun&) { GameManager::Instance->PayCoins(7); }},
+        {"rules/stored coins", [](CheckedRun&) { stored::Coins.set(stored::Coins.get() + 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CheckedRun run;
+        ASSERT_EQ(run.checker.violationCount(), 0) << run.kinds();
+        c.stage(run);
+        run.check();
+        ASSERT_GE(run.checker.violationCount(), 1);
+        EXPECT_NE(run.kinds().find(c.kind), std::string::npos) << run.kinds();
+        for (const Violation& v : run.checker.violations()) {
+            if (v.kind != c.kind) continue;
+            EXPECT_NE(v.describe().find("fixture seed 7, frame "), std::string::npos);
+        }
+    }
+}
+
+// A run played on, with the booster and a pickup, meets every rule.
+TEST(RulesReferee, ABoostAndARefuelPassIt) {
+    CheckedRun run;
+    PlaneController::Instance->runwayCollider = true;
+    GameLogic::Instance->EnableBooster(true);
+    run.step(4 * 60);
+    auto& fuel = *GameLogic::Instance->fuelSider;
+    fuel.setValue(std::min(fuel.maxValue(), fuel.value() + fuel.maxValue() / 2));
+    run.step(60);
+    EXPECT_EQ(run.checker.violationCount(), 0) << run.kinds();
+}
+
 TEST(PlayChecks, AFaultThatLastsIsReportedOnceWhereItBegan) {
     CheckedRun run;
     run.plane().child(0).setActive(false);
@@ -216,22 +296,19 @@ TEST(PlayChecks, TheRunOverPanelFreezesTheFiguresAndPlaysItsSoundOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         CheckedRun run;
-        // The run ends as the game ends it: the plane down, then the panel.
-        GameManager::isDied = true;
-        PlaneController::Instance->startMoving = false;
-        GameManager::Instance->RevivePanel(0);
-        // The run is over: the revive offer first, then, when it runs out, the run-over panel
-        // with its sound.
-        run.step(3);
+        // The run ends as the game ends it, out of fuel: the plane down, then a second later
+        // the revive offer, then, when it runs out, the run-over panel with its sound.
+        GameLogic::Instance->fuelSider->setValue(0.01f);
+        run.step(62);
         ASSERT_TRUE(GameManager::Instance->revivePanel->activeInHierarchy());
         run.step(5 * 60);
         ASSERT_TRUE(GameManager::Instance->restartPanel->activeInHierarchy());
-        std::string before = run.kinds();
-        int counted = run.checker.violationCount();
+        ASSERT_EQ(run.checker.violationCount(), 0) << run.kinds();
         c.stage(run);
         run.check();
-        ASSERT_EQ(run.checker.violationCount(), counted + 1) << before << " | " << run.kinds();
-        EXPECT_EQ(run.checker.violations().back().kind, c.kind);
+        // The figure that moves breaks the referee's rule for it as well.
+        ASSERT_GE(run.checker.violationCount(), 1);
+        EXPECT_EQ(run.checker.violations().front().kind, c.kind) << run.kinds();
     }
 }
 
@@ -299,6 +376,10 @@ TEST(RunFigures, EachLifeLostCountsUnderItsCauseAndEachEndingHasItsName) {
          "hurdle"},
         {"giant ship", [&](PlayState& s) { end(s), --s.lives, s.stopped = true; }, "giantShip", 1,
          "giantShip"},
+        // Sunk in the step it reached its zone's end: the plane is no longer held at the frame's
+        // end, and the run is over all the same.
+        {"giant ship sunk as it got through", [&](PlayState& s) { end(s), --s.lives; }, "giantShip",
+         1, "giantShip"},
         {"fuel", [&](PlayState& s) { end(s), s.fuel = 0; }, nullptr, 0, "fuel"},
         {"restart", [](PlayState& s) { s.loads++, s.started = false; }, nullptr, 0, "left"},
     };

@@ -230,6 +230,19 @@ TEST_F(RunTest, ReviveTenUnitsBackWithFullFuelAndFlyingAgain) {
     EXPECT_GT(t.position().z, z - 10) << "the plane flies again";
 }
 
+// The giant ship at its zone's end lights the crash fire and no respawn follows to put it out:
+// the revived plane flies without it.
+TEST_F(RunTest, ARevivePutsOutTheCrashFire) {
+    run.startRun();
+    run.plane().detection->fire->setActive(true);
+    run.gm->RevivePanel(1);
+    GameManager::isDied = true;
+    world.stepSeconds(1.1);
+    run.gm->ReviveButton();
+    world.step();
+    EXPECT_FALSE(run.plane().detection->fire->activeInHierarchy());
+}
+
 // The run can end with the plane dynamic and drifting (the giant ship at its zone's end leaves it
 // shown and flying): under the panels it turns and climbs on its own. The revived plane comes
 // back as a finished respawn leaves it, level and along the track, from the revive on.
