@@ -226,7 +226,10 @@ void RulesReferee::checkFuel(const PlayState& prev, const PlayState& now, const 
                              num(drained, 4) + " (or " + num(refuelled, 4) + " with a pickup)");
         return;
     }
-    if (!flies(prev) && !flies(now) && now.fuel != prev.fuel && !near(now.fuel, now.fuelMax))
+    // Down, the tank stands, but for a respawn or a revive filling it, and a pickup the wreck
+    // still lies in.
+    if (!flies(prev) && !flies(now) && now.fuel != prev.fuel && !near(now.fuel, now.fuelMax) &&
+        !near(now.fuel, std::min<double>(prev.fuelMax, prev.fuel + prev.fuelMax / 2)))
         fail("fuel", "the fuel went from " + num(prev.fuel, 4) + " to " + num(now.fuel, 4) +
                          " while the plane was down");
     // Back in the air after a respawn or a revive: with a full tank, less the frame's drain.

@@ -1,5 +1,7 @@
 // The run's screens, as content. Canvas coordinates are the 1280x720 reference canvas.
 #include "content/gameplay_panels.h"
+#include "content/run_end_reason.h"
+#include "content/video_button.h"
 
 #include "content/control_hints.h"
 #include "content/menu_scenes.h"
@@ -36,7 +38,7 @@ StartPanel buildStartPanel(Scene& s) {
     const char* lines[][2] = {
         {"Steer: arrow keys or A/D, or drag (mouse or finger), once off the runway",
          "Steer with the left stick once you leave the runway"},
-        {"Hold P or the FIRE button to shoot   -   B or BOOST: double speed, unhurt",
+        {"Hold P, FIRE or the right mouse button to shoot as you steer   -   B: boost",
          "Hold A or RB to shoot   -   X or B: boost, double speed, unhurt"},
         {"Fuel drains every second: fly through yellow cubes to refuel",
          "Fuel drains every second: fly through yellow cubes to refuel"},
@@ -81,13 +83,22 @@ void buildPausePanel(Scene& s, GameManager& gm) {
     settings.addHandler([panel, p] { panel->open(p.get()); });
 }
 
+namespace {
+// Why the run ended, said as the panel comes up.
+void endReason(Scene& s, Rect r, SceneObject& panel) {
+    Text& why = label(s, "EndReason", r, "", 20, &panel, Text::Align::Center, style::text);
+    why.object().addComponent<RunEndReason>().label = why;
+}
+}  // namespace
+
 // The revive offer comes first and alone; the run-over panel follows it, in the same place.
 void buildRunOverPanel(Scene& s, GameManager& gm) {
     gm.restartPanel = s.create("RunOverPanel");
     SceneObject& over = *gm.restartPanel;
     modalBackdrop(s, {340, 160, 600, 420}, over);
-    label(s, "Title", {340, 175, 600, 70}, "RUN OVER", 52, &over, Text::Align::Center,
+    label(s, "Title", {340, 172, 600, 62}, "RUN OVER", 52, &over, Text::Align::Center,
           palette::gold);
+    endReason(s, {340, 232, 600, 24}, over);
     label(s, "CoinsCaption", {380, 260, 260, 36}, "Coins", 24, &over, Text::Align::Left);
     coinIcon(s, {470, 265, 26, 26}, &over);
     gm.gameOverCoinText =
@@ -109,13 +120,16 @@ void buildRevivePanel(Scene& s, GameManager& gm) {
     gm.revivePanel = s.create("RevivePanel");
     SceneObject& revive = *gm.revivePanel;
     modalBackdrop(s, {430, 240, 420, 260}, revive);
-    label(s, "Title", {430, 255, 420, 60}, "CONTINUE?", 44, &revive);
+    label(s, "Title", {430, 248, 420, 50}, "CONTINUE?", 44, &revive);
+    endReason(s, {430, 298, 420, 26}, revive);
     gm.reviveFillImage = panel(s, "ReviveFill", {470, 330, 340, 18}, palette::gold, &revive);
-    Button& video = button(s, "VideoButton", {470, 380, 340, 80}, "WATCH A VIDEO", &revive);
+    Button& video = button(s, "VideoButton", {470, 380, 340, 80}, VideoButton::kReady, &revive);
+    auto& press = video.object().addComponent<VideoButton>();
+    press.label = video.object().child(0).getComponent<Text>();
     revive.setActive(false);
 
-    Ref<GameManager> g = gm;
-    video.addHandler([g] { g->ShowRewardedVideo(); });
+    Ref<VideoButton> p = press;
+    video.addHandler([p] { p->Press(); });
 }
 
 }  // namespace contrail

@@ -77,8 +77,23 @@ void PlayerControls::update() {
         logic->EnableShooting();
     } else if (firing_ && !Input::pointerHeld(0)) {
         firing_ = false;
-        logic->DisableShooting();
+        if (!rightFiring_) logic->DisableShooting();
     }
+    // With one mouse the left button steers: the right one fires as well, as a second finger
+    // on the FIRE button does, and only where a press on that button would reach it.
+    if (!rightFiring_ && Input::pointerPressed(1) && fireButtonReachable()) {
+        rightFiring_ = true;
+        logic->EnableShooting();
+    } else if (rightFiring_ && !Input::pointerHeld(1)) {
+        rightFiring_ = false;
+        if (!firing_) logic->DisableShooting();
+    }
+}
+
+bool PlayerControls::fireButtonReachable() const {
+    if (!fireButton || !fireButton->object().activeInHierarchy()) return false;
+    const Rect& r = fireButton->rect;
+    return Button::at(scene(), r.x + r.width / 2, r.y + r.height / 2) == fireButton.get();
 }
 
 }  // namespace contrail

@@ -1,9 +1,9 @@
 // The keyboard, mouse and gamepad bindings of the game-play scene: Space or the start button
 // starts, Esc or the pause button pauses and resumes, B or the booster button boosts, holding
-// P or the fire button fires. Steering is the drag axis, read by the plane itself. Esc (and
-// Backspace, but for pausing) goes back from every screen: the settings to the pause panel, the
-// plane selection to the start screen, the start screen, the revive offer and the run-over
-// panel to the main menu.
+// P, the fire button or the right mouse button fires. Steering is the drag axis, read by the plane
+// itself. Esc (and Backspace, but for pausing) goes back from every screen: the settings to the
+// pause panel, the plane selection to the start screen, the start screen, the revive offer and the
+// run-over panel to the main menu.
 #pragma once
 
 #include "platform/engine/scene_object.h"
@@ -34,7 +34,9 @@ class PlayerControls : public ComponentOf<PlayerControls> {
     void PressBooster();
 
   private:
-    bool firing_ = false;
+    bool fireButtonReachable() const;
+    bool firing_ = false;       // the pointer holds the fire button
+    bool rightFiring_ = false;  // the right mouse button is held to fire
 };
 
 }  // namespace contrail

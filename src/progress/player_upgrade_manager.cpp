@@ -126,7 +126,13 @@ void PlayerUpgradeManager::UpragedeLevelValues() {
 void PlayerUpgradeManager::SetPlane() {
     const auto planeAt = static_cast<std::size_t>(planeIndex);
     PlaneSpecs& plane = planes.at(planeAt);
-    auto value = [&](std::size_t track) { return storedValue(planeAt, track); };
+    // A plane chosen for the first time has nothing stored yet (its values are stored after
+    // this, as the levels are shown): its values are the scene's, not none, or it would show an
+    // empty tank and stand still until the run's start applied it again.
+    auto value = [&](std::size_t track) {
+        const float stored = storedValue(planeAt, track);
+        return stored > 0 ? stored : plane.specs.at(track).Value;
+    };
     PlaneController& controller = *PlaneController::Instance;
     controller.movingSpeed = value(0);
     controller.storeSpeed = value(0);

@@ -2,12 +2,16 @@
 // and the menu to a run, the pause menu's way back to the menu, and the plane selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "contact/plane_detection.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "content/scenes.h"
+#include "content/video_button.h"
 #include "platform/engine/time.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/audio_source.h"
@@ -15,6 +19,7 @@
 #include "platform/services/input.h"
 #include "platform/services/preferences.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text.h"
 #include "progress/save_data.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
@@ -72,6 +77,97 @@ TEST_F(SceneFlow, FromLaunchThroughConsentAndTheMenuToAFlightAndBack) {
     EXPECT_EQ(scene(), kMainMenuScene);
     EXPECT_EQ(Time::timeScale(), 1) << "the menu runs in normal time";
     EXPECT_EQ(world.errors(), 0);
+}
+
+// WATCH A VIDEO pressed before a video is ready counts: the button says one is loading, and the
+// video plays as soon as it is, while the offer is up. Pressed again, or never, nothing doubles.
+TEST_F(SceneFlow, AVideoPressedBeforeItIsReadyPlaysWhenItIs) {
+    launch();
+    ASSERT_TRUE(press("YesButton"));
+    world.stepSeconds(3);
+    ASSERT_TRUE(press("PlayButton"));
+    ASSERT_TRUE(press("StartButton"));
+    world.stepSeconds(5);
+    GameLogic::Instance->fuelSider->setValue(0.001f);
+    world.stepSeconds(1.1);  // out of fuel: the offer, the video asked for as it opens
+    ASSERT_TRUE(GameManager::Instance->revivePanel->activeInHierarchy());
+    auto* ads = dynamic_cast<sdk::SimulatedAds*>(sdk::Ads::current());
+    ASSERT_NE(ads, nullptr);
+    ASSERT_FALSE(ads->isLoaded(sdk::AdType::RewardedVideo)) << "still loading";
+    ASSERT_TRUE(press("VideoButton"));
+    Ref<SceneObject> button = world.scene().find("VideoButton");
+    EXPECT_EQ(button->child(0).getComponent<Text>()->text, VideoButton::kLoading);
+    auto videosShown = [&] {
+        const std::string shown = "show(" + std::to_string(sdk::AdType::RewardedVideo) + ")";
+        return std::count(ads->calls().begin(), ads->calls().end(), shown);
+    };
+    ASSERT_EQ(videosShown(), 0);
+    world.stepSeconds(2);
+    EXPECT_EQ(videosShown(), 1) << "the video plays once it is ready, once";
+    EXPECT_EQ(button->child(0).getComponent<Text>()->text, VideoButton::kReady);
+}
+
+// The giant ship at its zone's end ends a run with lives left on the HUD: the offer and the
+// run-over panel say why the run ended, whichever way it did.
+TEST_F(SceneFlow, TheRevivePanelSaysWhyTheRunEnded) {
+    struct Case {
+        const char* why;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"OUT OF FUEL", [] { GameLogic::Instance->fuelSider->setValue(0.001f); }},
+        {"THE GIANT SHIP GOT THROUGH",
+         [] {
+             PlaneController::Instance->stop = true;
+             GameManager::Instance->RevivePanel(1);
+             GameManager::isDied = true;
+             PlaneDetection::Instance->RemainingLifes();
+         }},
+        {"NO LIVES LEFT",
+         [] {
+             PlaneDetection::Instance->lifes = 0;
+             PlaneDetection::Instance->RemainingLifes();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        launch(kGamePlayScene);
+        ASSERT_TRUE(press("StartButton"));
+        world.stepSeconds(5);
+        c.end();
+        world.stepSeconds(1.2);
+        ASSERT_TRUE(GameManager::Instance->revivePanel->activeInHierarchy());
+        Ref<SceneObject> why = world.scene().find("EndReason");
+        ASSERT_TRUE(why);
+        EXPECT_EQ(why->getComponent<Text>()->text, c.why);
+    }
+}
+
+// With one mouse the left button steers and the right one fires: held, the guns fire while a
+// drag steers; released, they stop; beneath a panel it fires nothing.
+TEST_F(SceneFlow, TheRightMouseButtonFiresWhileTheLeftSteers) {
+    launch(kGamePlayScene);
+    ASSERT_TRUE(press("StartButton"));
+    world.stepSeconds(5);
+    world.input().buttonDown(1);
+    world.step();
+    EXPECT_TRUE(GameLogic::Instance->isShooting);
+    world.input().pointerDown(700, 300);  // the left button steers meanwhile
+    world.input().drag(40);
+    world.step();
+    world.input().pointerUp();
+    world.step();
+    EXPECT_TRUE(GameLogic::Instance->isShooting) << "the right button still holds fire";
+    world.input().buttonUp(1);
+    world.step();
+    EXPECT_FALSE(GameLogic::Instance->isShooting);
+    GameManager::Instance->Pause();
+    world.step();
+    world.input().buttonDown(1);
+    world.step();
+    EXPECT_FALSE(GameLogic::Instance->isShooting) << "beneath the pause panel";
+    world.input().buttonUp(1);
+    world.step();
 }
 
 TEST_F(SceneFlow, TheMenusMusicPlaysUntilItsSwitchTurnsItOff) {

@@ -54,6 +54,23 @@ TEST(GameManagerPlanes, AStoredIndexThatNamesNoPlaneIsPlaneZeroWithOneWarning) {
     }
 }
 
+// A plane chosen for the first time has nothing stored for its upgrades yet: the start screen
+// shows its tank full all the same, not empty until the run starts.
+TEST(GameManagerPlanes, APlaneChosenForTheFirstTimeShowsItsTankFull) {
+    TestWorld world;
+    RunFixture run(world);
+    world.step();
+    stored::Player.set(1);
+    run.gm->SelectedCar();
+    world.step();
+    const auto& plane = run.upgrades->planes.at(1);
+    EXPECT_GT(plane.specs.at(1).Value, 0);
+    EXPECT_FLOAT_EQ(run.logic->fuelSider->maxValue(), plane.specs.at(1).Value);
+    EXPECT_FLOAT_EQ(run.logic->fuelSider->value(), run.logic->fuelSider->maxValue());
+    EXPECT_FLOAT_EQ(run.logic->boosterSlider->maxValue(), plane.specs.at(2).Value);
+    EXPECT_FLOAT_EQ(PlaneController::Instance->movingSpeed, plane.specs.at(0).Value);
+}
+
 struct RunTest : ::testing::Test {
     TestWorld world;
     RunFixture run{world};
