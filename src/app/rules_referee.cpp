@@ -17,6 +17,8 @@ namespace {
 constexpr float kZoneEdge = 4;
 // After a change of what the speed rule reads, the plane has this long to come to its speed.
 constexpr double kSpeedSettle = 1.0;
+// A plane down or held drifts on a little as its body settles: far below any flying speed.
+constexpr double kDrift = 1.0;
 // Frames in a row at another speed before it counts (a contact may push the plane for one).
 constexpr int kSpeedMissesAllowed = 3;
 // The run's payments.
@@ -119,6 +121,13 @@ void RulesReferee::afterFrame(const PlayState* prev, const PlayState& now, const
     checkDown(now, fail);
     checkLives(now, fail);
     if (!same) return;
+    // A revive puts the plane back ten units at the speed it keeps for respawns (the game's own
+    // rule for a revive), also in or beside the zone whose ship or fuel ended the run, where the
+    // game still counts it in the zone: until it is out of both, either holds.
+    const bool revived = prev->died && !prev->respawning && !now.died;
+    const ZoneSide zone = shipZoneSide(now);
+    if (revived && (zone != ZoneSide::Out || now.inShipZone)) revivedInZone_ = true;
+    if (zone == ZoneSide::Out && !now.inShipZone) revivedInZone_ = false;
     checkSpeed(*prev, now, fail);
     checkDistance(*prev, now, fail);
     checkFuel(*prev, now, fail);
@@ -130,10 +139,6 @@ void RulesReferee::checkSpeed(const PlayState& prev, const PlayState& now, const
     const double dt = now.gameSeconds - prev.gameSeconds;
     const ZoneSide zone = shipZoneSide(now);
     const bool moving = flies(prev) && flies(now) && !prev.stopped && !now.stopped;
-    // A revive puts the plane back at the speed it keeps for respawns (the game's own rule for
-    // a revive), also inside the zone whose ship ended the run; it holds until the zone is left.
-    if (zone != ZoneSide::In) revivedInZone_ = false;
-    if (zone == ZoneSide::In && panelUp(prev) && flies(now)) revivedInZone_ = true;
     SpeedInputs in{now.booster, zone, moving, now.stopped || prev.stopped, now.ownSpeed};
     if (!(in == speedInputs_)) {
         speedInputs_ = in;
@@ -151,7 +156,7 @@ void RulesReferee::checkSpeed(const PlayState& prev, const PlayState& now, const
         // and a contact may push it back).
         bool held = prev.stopped && now.stopped && flies(prev) && flies(now);
         bool down = prev.died && now.died;
-        if ((held || down) && measured > slack) {
+        if ((held || down) && measured > kDrift + slack) {
             if (++speedMisses_ > kSpeedMissesAllowed)
                 fail("speed", std::string("the plane moves on at ") + num(measured) + " while " +
                                   (down ? "it is down" : "it is held at the zone's end"));
@@ -195,9 +200,10 @@ void RulesReferee::checkDistance(const PlayState& prev, const PlayState& now, co
         return barAt(static_cast<float>(d), prev.barMax) ? double{prev.barMax} : d;
     };
     const double full = after(1), quarter = after(0.25);
-    bool ok = zone == ZoneSide::In    ? near(now.distance, quarter)
-              : zone == ZoneSide::Out ? near(now.distance, full)
-                                      : near(now.distance, quarter) || near(now.distance, full);
+    bool either = zone == ZoneSide::Edge || revivedInZone_;
+    bool ok = either                 ? near(now.distance, quarter) || near(now.distance, full)
+              : zone == ZoneSide::In ? near(now.distance, quarter)
+                                     : near(now.distance, full);
     if (!ok)
         fail("distance", "the distance went from " + num(prev.distance, 4) + " to " +
                              num(now.distance, 4) + " in " + num(dt, 4) + " s " + sideName(zone) +
@@ -262,7 +268,10 @@ void RulesReferee::checkRunEnd(const PlayState& prev, const PlayState& now, cons
         endAt_ = now.gameSeconds;
         const bool fuel = now.fuel <= 1e-3f;
         const bool lives = now.lives <= 0;
-        const bool ship = now.stopped && !prev.stopped;
+        // The giant ship at its zone's end holds the plane and takes a life as it ends the run
+        // (sunk in the same step, it holds nothing by the frame's end); nothing else both ends
+        // a run and takes a life.
+        const bool ship = (now.stopped && !prev.stopped) || now.lives < prev.lives;
         if (!fuel && !lives && !ship)
             fail("run end", "the run ended with " + num(now.fuel) + " fuel, " +
                                 std::to_string(now.lives) +
@@ -288,18 +297,20 @@ void RulesReferee::checkCoins(const PlayState& prev, const PlayState& now, const
     const int stored = now.coins - prev.coins;
     if (paid == 0 && stored == 0) return;
     // What this frame's events pay: the bar's end, a shield taken, a giant ship sunk; what is left
-    // are the shots that struck an enemy or an asteroid, one coin each, no more than the shots that
-    // were in flight.
+    // are the shots that struck an enemy or an asteroid, one coin each, no more than the shots in
+    // flight.
     const bool bonus = now.barMax > prev.barMax;
     const bool shield = now.shield && !prev.shield;
     const int sunk = shipsSunk(prev, now);
     const int shots =
         paid - (bonus ? kBonusCoins : 0) - (shield ? kShieldCoins : 0) - sunk * kShipCoins;
-    if (shots < 0 || shots > prev.playerShots)
+    // A shot fired at the frame's start (a revive's volley) may strike in the same frame.
+    const int inFlight = prev.playerShots + now.playerShots;
+    if (shots < 0 || shots > inFlight)
         fail("coins", "the run was paid " + std::to_string(paid) + " coins in a frame with " +
                           (bonus ? "the bar's end reached, " : "") +
                           (shield ? "a shield taken, " : "") + std::to_string(sunk) +
-                          " giant ships sunk and " + std::to_string(prev.playerShots) +
+                          " giant ships sunk and " + std::to_string(inFlight) +
                           " of the plane's shots in flight");
     // The store moves with the run's payments; only a purchase, off the flight, takes from it.
     const bool purchase = paid == 0 && stored < 0 && !flies(now);
