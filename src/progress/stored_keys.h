@@ -52,9 +52,6 @@ struct TextPref {
     X(IntPref, mainMenu)             \
     X(IntPref, gamePlay)             \
     X(IntPref, pause)                \
-    X(IntPref, MusicOn)              \
-    X(IntPref, SoundOn)              \
-    X(IntPref, VibrationOn)          \
     X(FloatPref, MusicVolume)        \
     X(FloatPref, EffectsVolume)      \
     X(IntPref, FullScreen)           \

@@ -102,8 +102,9 @@ TEST_F(SceneFlow, APlaneBoughtOnTheStartScreenIsTheOneThatFlies) {
     EXPECT_EQ(world.errors(), 0);
 }
 
-// The panel opens on the plane the run will fly, also after paging elsewhere and going back.
-TEST_F(SceneFlow, ThePlanesPanelOpensOnTheSelectedPlane) {
+// The screen starts on its first plane whichever is selected, keeps the plane it showed last
+// while the scene lasts, and marks the selected one.
+TEST_F(SceneFlow, ThePlanesPanelStartsOnTheFirstPlaneAndMarksTheSelectedOne) {
     auto onShow = [&] {
         int shown = -1, count = 0;
         const auto& players = Tavo_PlayerSelection::Instance->Players;
@@ -114,29 +115,33 @@ TEST_F(SceneFlow, ThePlanesPanelOpensOnTheSelectedPlane) {
             }
         return count == 1 ? shown : -1;
     };
+    auto marked = [&] {
+        int count = 0;
+        world.scene().forEachObject([&](SceneObject& o) {
+            if (o.name() == "SelectedMark" && o.activeInHierarchy()) ++count;
+        });
+        return count;
+    };
     Preferences::setString("Hornet", "Unlocked");
-    for (int selected : {0, 1}) {
-        SCOPED_TRACE(selected);
-        stored::Player.set(selected);
-        launch(kGamePlayScene);
-        ASSERT_TRUE(press("PlanesButton"));
-        ASSERT_TRUE(Tavo_PlayerSelection::Instance);
-        EXPECT_EQ(onShow(), selected);
-        EXPECT_TRUE(press("PlayButton")) << "the plane on show can be picked at once";
-        EXPECT_EQ(stored::Player.get(), selected);
-    }
-
-    // Paged to the other plane and left without picking it: the selected one shows again.
-    ASSERT_EQ(stored::Player.get(), 1);
+    stored::Player.set(1);
+    launch(kGamePlayScene);
     ASSERT_TRUE(press("PlanesButton"));
-    ASSERT_TRUE(press("PrevButton"));
-    ASSERT_TRUE(press("BackButton"));
-    ASSERT_TRUE(press("PlanesButton"));
-    EXPECT_EQ(onShow(), 1);
+    ASSERT_TRUE(Tavo_PlayerSelection::Instance);
+    EXPECT_EQ(onShow(), 0) << "not the stored plane";
+    EXPECT_EQ(marked(), 0) << "the plane on show is not the selected one";
+    ASSERT_TRUE(press("NextButton"));
+    EXPECT_EQ(marked(), 1);
     ASSERT_TRUE(press("PrevButton"));
     ASSERT_TRUE(press("PlayButton"));
+    EXPECT_EQ(stored::Player.get(), 0);
     ASSERT_TRUE(press("PlanesButton"));
-    EXPECT_EQ(onShow(), 0) << "the plane picked last";
+    EXPECT_EQ(onShow(), 0);
+    EXPECT_EQ(marked(), 1) << "the plane picked last";
+    ASSERT_TRUE(press("NextButton"));
+    EXPECT_EQ(marked(), 0);
+    ASSERT_TRUE(press("BackButton"));
+    ASSERT_TRUE(press("PlanesButton"));
+    EXPECT_EQ(onShow(), 1) << "the plane it showed last";
     EXPECT_EQ(world.errors(), 0);
 }
 

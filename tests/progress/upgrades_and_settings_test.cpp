@@ -197,43 +197,43 @@ TEST(SoundsSettingTest, SwitchesActOnTheScenesAudioAndCarryAcrossScenes) {
     EXPECT_TRUE(SoundsSetting::Instance->audios[0]->object().activeSelf());
 }
 
-// The player's choices are stored: the next program start (shared state reset, the same store)
-// begins with them, not with every output on.
-TEST(SoundsSettingTest, SwitchesAndVolumesSurviveAProgramStart) {
+// Every program start begins with the three outputs on, whatever the last run chose; only the
+// volumes carry over. A switch value an older build stored is left alone and never read.
+TEST(SoundsSettingTest, SwitchesStartOnAtEveryProgramStartAndOnlyTheVolumesAreStored) {
     TestWorld world;
+    const IntPref leftByOlderBuild{"MusicOn"};
     {
         RunFixture run(world);
         world.step();
         run.sounds->MusicBtn(false);
+        run.sounds->SoundBtn(false);
         run.sounds->VibrationBtn(false);
         run.sounds->SetMusicVolume(0.25f);
         run.sounds->SetEffectsVolume(2.0f);  // clamped
         world.step();
     }
-    EXPECT_EQ(stored::MusicOn.get(1), 0);
-    EXPECT_EQ(stored::SoundOn.get(0), 1);
-    EXPECT_EQ(stored::VibrationOn.get(1), 0);
+    leftByOlderBuild.set(0);
     SharedState::resetAll();
     int vibrations = Device::vibrationCount();
     RunFixture again(world);
     world.step();
-    EXPECT_FALSE(SoundsSetting::musicOff);
+    EXPECT_TRUE(SoundsSetting::musicOff);
     EXPECT_TRUE(SoundsSetting::soundOff);
-    EXPECT_FALSE(SoundsSetting::vibrationOff);
-    EXPECT_EQ(Device::vibrationCount(), vibrations) << "vibration off: no buzz at start";
-    EXPECT_FALSE(again.gm->gamePlay->object().activeSelf());
+    EXPECT_TRUE(SoundsSetting::vibrationOff);
+    EXPECT_EQ(Device::vibrationCount(), vibrations + 1) << "vibration on: one buzz at start";
+    EXPECT_TRUE(again.gm->gamePlay->object().activeSelf());
+    EXPECT_TRUE(again.sounds->btnAudios[0]->object().activeSelf());
     EXPECT_FLOAT_EQ(SoundsSetting::musicVolume, 0.25f);
     EXPECT_FLOAT_EQ(SoundsSetting::effectsVolume, 1.0f);
     EXPECT_FLOAT_EQ(again.gm->gamePlay->groupVolume, 0.25f);
+    EXPECT_EQ(leftByOlderBuild.get(1), 0) << "ignored, not deleted";
 }
 
 TEST(SoundsSettingTest, StoredValuesOutOfShapeReadAsTheDefaults) {
     TestWorld world;
-    stored::MusicOn.set(7);
     stored::MusicVolume.set(-3);
     RunFixture run(world);
     world.step();
-    EXPECT_TRUE(SoundsSetting::musicOff) << "anything but 0 is on";
     EXPECT_FLOAT_EQ(SoundsSetting::musicVolume, 0.0f);
 }
 
