@@ -125,9 +125,11 @@ TEST_F(UpgradeTest, LevelsPersistPerPlaneAcrossAReload) {
     EXPECT_EQ(PlayerUpgradeManager::Instance->planes[1].specs[3].upgradedLevel, 0);
 }
 
-// Stored levels and values past anything a track can reach (a damaged store, a hand edit, an
-// older or newer game) are brought back within the track, once, with one warning each; a value
-// that is not a number counts as never stored.
+// Only what the game cannot use is repaired (a damaged store, a hand edit, an older or newer
+// game): a level outside 0..3, a speed faster than the plane can fly. Each is stored repaired,
+// with one warning. A value that is not finite counts as never stored, and the scene value is
+// seeded. Any other value is read as stored, below the track's start or past its top, and is
+// never written back.
 TEST(UpgradeStore, LevelsAndValuesOutsideTheTrackAreBroughtBack) {
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -136,14 +138,16 @@ TEST(UpgradeStore, LevelsAndValuesOutsideTheTrackAreBroughtBack) {
         std::variant<int, float> read;  // what the store and the track hold after the wake
         int warnings;
     };
-    // Sparrow's speed track: 30, steps of 5, three levels (up to 45).
+    // Sparrow's speed track: 30, steps of 5, three levels (up to 45); its fuel track starts at 40.
     const Case cases[] = {
-        {"SparrowSpeedUpgradedLevel", -1, 0, 1}, {"SparrowSpeedUpgradedLevel", INT_MIN, 0, 1},
-        {"SparrowSpeedUpgradedLevel", 7, 3, 1},  {"SparrowSpeedUpgradedLevel", 2, 2, 0},
-        {"SparrowSpeedValue", inf, 30.0f, 1},    {"SparrowSpeedValue", -inf, 30.0f, 1},
-        {"SparrowSpeedValue", 3e38f, 45.0f, 1},  {"SparrowSpeedValue", 46.0f, 45.0f, 1},
-        {"SparrowSpeedValue", 10.0f, 30.0f, 1},  {"SparrowSpeedValue", 40.0f, 40.0f, 0},
+        {"SparrowSpeedUpgradedLevel", -1, 0, 1},  {"SparrowSpeedUpgradedLevel", INT_MIN, 0, 1},
+        {"SparrowSpeedUpgradedLevel", 7, 3, 1},   {"SparrowSpeedUpgradedLevel", 2, 2, 0},
+        {"SparrowSpeedValue", inf, 30.0f, 1},     {"SparrowSpeedValue", -inf, 30.0f, 1},
+        {"SparrowSpeedValue", 3e38f, 45.0f, 1},   {"SparrowSpeedValue", 165.5f, 45.0f, 1},
+        {"SparrowSpeedValue", 165.0f, 165.0f, 0}, {"SparrowSpeedValue", 46.0f, 46.0f, 0},
+        {"SparrowSpeedValue", 10.0f, 10.0f, 0},   {"SparrowSpeedValue", 40.0f, 40.0f, 0},
         {"SparrowSpeedValue", -3.0f, 30.0f, 0},  // 0 or less: not stored yet
+        {"SparrowFuelValue", 3e38f, 3e38f, 0},   // a tank that never runs dry: usable
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.warnings));
@@ -152,22 +156,24 @@ TEST(UpgradeStore, LevelsAndValuesOutsideTheTrackAreBroughtBack) {
         if (auto* f = std::get_if<float>(&c.stored)) Preferences::setFloat(c.key, *f);
         RunFixture run(world);
         world.step();
-        const auto& speed = run.upgrades->planes[0].specs[0];
+        const bool fuel = std::string(c.key).find("Fuel") != std::string::npos;
+        const auto& track = run.upgrades->planes[0].specs[fuel ? 1 : 0];
         if (auto* i = std::get_if<int>(&c.read)) {
             EXPECT_EQ(Preferences::getInt(c.key), *i);
-            EXPECT_EQ(speed.upgradedLevel, *i);
+            EXPECT_EQ(track.upgradedLevel, *i);
         }
         if (auto* f = std::get_if<float>(&c.read)) {
             EXPECT_FLOAT_EQ(Preferences::getFloat(c.key), *f);
-            EXPECT_FLOAT_EQ(speed.Value, *f);
-            EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, *f);
+            EXPECT_FLOAT_EQ(track.Value, *f);
+            EXPECT_FLOAT_EQ(
+                fuel ? run.logic->fuelSider->maxValue() : run.plane().controller->movingSpeed, *f);
         }
-        // Later reads (a plane chosen, a run started) find the repaired value: no more warnings.
+        // Later reads (a plane chosen, a run started) find the same value: no more warnings.
         run.gm->SelectedCar();
         run.startRun();
         world.stepSeconds(1);
         EXPECT_GT(run.plane().controller->movingSpeed, 0);
-        EXPECT_LT(run.plane().controller->movingSpeed, 46);
+        EXPECT_LE(run.plane().controller->movingSpeed, PlayerUpgradeManager::kFastestSpeed);
         EXPECT_EQ(world.log().count(LogLevel::Warning, std::string("\"") + c.key + "\""),
                   c.warnings);
         EXPECT_EQ(world.errors(), 0);
