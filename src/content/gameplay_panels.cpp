@@ -81,7 +81,7 @@ void buildPausePanel(Scene& s, GameManager& gm) {
     settings.addHandler([panel, p] { panel->open(p.get()); });
 }
 
-// The revive offer comes first and alone; the run-over panel follows it, in the same place.
+// The run-over panel; the revive offer opens on it as a card of its own beside the figures.
 void buildRunOverPanel(Scene& s, GameManager& gm) {
     gm.restartPanel = s.create("RunOverPanel");
     SceneObject& over = *gm.restartPanel;
@@ -106,12 +106,14 @@ void buildRunOverPanel(Scene& s, GameManager& gm) {
 }
 
 void buildRevivePanel(Scene& s, GameManager& gm) {
-    gm.revivePanel = s.create("RevivePanel");
+    // A part of the run-over panel, so the two are one panel on screen, never one over the
+    // other: a card to the right of the figures, clear of the notices along the bottom.
+    gm.revivePanel = s.create("RevivePanel", gm.restartPanel.get());
     SceneObject& revive = *gm.revivePanel;
-    modalBackdrop(s, {430, 240, 420, 260}, revive);
-    label(s, "Title", {430, 255, 420, 60}, "CONTINUE?", 44, &revive);
-    gm.reviveFillImage = panel(s, "ReviveFill", {470, 330, 340, 18}, palette::gold, &revive);
-    Button& video = button(s, "VideoButton", {470, 380, 340, 80}, "WATCH A VIDEO", &revive);
+    card(s, "Backdrop", {960, 240, 290, 260}, &revive, style::panelSolid);
+    label(s, "Title", {960, 255, 290, 60}, "CONTINUE?", 40, &revive);
+    gm.reviveFillImage = panel(s, "ReviveFill", {985, 330, 240, 18}, palette::gold, &revive);
+    Button& video = button(s, "VideoButton", {985, 380, 240, 80}, "WATCH A VIDEO", &revive, 24);
     revive.setActive(false);
 
     Ref<GameManager> g = gm;

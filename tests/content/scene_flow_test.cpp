@@ -192,15 +192,16 @@ TEST_F(SceneFlow, AModalPanelTakesEveryPressButOnItsOwnButtons) {
     world.stepSeconds(4);  // past the ad the resume shows
 
     GameLogic::Instance->fuelSider->setValue(0.001f);
-    world.stepSeconds(1.5);  // out of fuel: the revive offer, alone
+    world.stepSeconds(1.5);  // out of fuel: the run-over panel with the revive offer on it
     ASSERT_TRUE(GameManager::Instance->revivePanel->activeInHierarchy());
-    EXPECT_FALSE(GameManager::Instance->restartPanel->activeInHierarchy());
+    EXPECT_TRUE(GameManager::Instance->restartPanel->activeInHierarchy());
     for (Button* b : hudButtons()) {
         auto [x, y] = centre(*b);
         EXPECT_EQ(Button::at(world.scene(), x, y), nullptr) << "offer " << b->object().name();
     }
-    EXPECT_EQ(Button::at(world.scene(), 450, 300), nullptr) << "the offer's empty part";
-    EXPECT_EQ(Button::at(world.scene(), 640, 410)->object().name(), "VideoButton");
+    EXPECT_EQ(Button::at(world.scene(), 1000, 280), nullptr) << "the offer's empty part";
+    EXPECT_EQ(Button::at(world.scene(), 1100, 420)->object().name(), "VideoButton");
+    EXPECT_EQ(Button::at(world.scene(), 500, 510)->object().name(), "RestartButton");
 }
 
 // B is the booster button's key: it boosts where a click on the button would, and not while the

@@ -140,15 +140,21 @@ TEST(GameManagerEnd, RunOverWithAndWithoutCoins) {
         EXPECT_EQ(run.gm->gameOverCoinText->text, std::to_string(coins));
         EXPECT_EQ(run.gm->coinCollectionParticles->isPlaying(), coins == 1);
         EXPECT_EQ(run.gm->endCoinsSound->playCount(), coins);
-        // The revive offer first, alone; the run-over panel and its sound when it runs out.
-        world.stepSeconds(1.0);
-        EXPECT_TRUE(run.gm->revivePanel->activeSelf());
+        // One second later the run-over panel and its sound, once, with the revive offer on
+        // it; the offer's countdown lasts four seconds.
+        world.stepSeconds(0.95);
         EXPECT_FALSE(run.gm->restartPanel->activeSelf());
-        EXPECT_EQ(run.gm->gameOverSound->playCount(), 0);
-        world.stepSeconds(4.0);
+        EXPECT_FALSE(run.gm->revivePanel->activeSelf());
+        world.stepSeconds(0.05);
+        EXPECT_TRUE(run.gm->restartPanel->activeSelf());
+        EXPECT_TRUE(run.gm->revivePanel->activeInHierarchy());
+        EXPECT_EQ(run.gm->gameOverSound->playCount(), 1);
+        world.stepSeconds(3.9);
+        EXPECT_TRUE(run.gm->revivePanel->activeInHierarchy()) << "the countdown runs 4 s";
+        world.stepSeconds(0.15);
         EXPECT_FALSE(run.gm->revivePanel->activeSelf());
         EXPECT_TRUE(run.gm->restartPanel->activeSelf());
-        EXPECT_EQ(run.gm->gameOverSound->playCount(), 1);
+        EXPECT_EQ(run.gm->gameOverSound->playCount(), 1) << "one run-over sound";
         // After a revive, the next end of the run goes straight to the run-over panel.
         run.gm->ReviveButton();
         run.gm->RevivePanel(1);
