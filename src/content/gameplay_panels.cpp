@@ -111,7 +111,7 @@ void buildRevivePanel(Scene& s, GameManager& gm) {
     gm.revivePanel = s.create("RevivePanel", gm.restartPanel.get());
     SceneObject& revive = *gm.revivePanel;
     card(s, "Backdrop", {960, 240, 290, 260}, &revive, style::panelSolid);
-    label(s, "Title", {960, 255, 290, 60}, "CONTINUE?", 40, &revive);
+    label(s, "Title", {960, 255, 290, 60}, "CONTINUE?", 34, &revive);
     gm.reviveFillImage = panel(s, "ReviveFill", {985, 330, 240, 18}, palette::gold, &revive);
     Button& video = button(s, "VideoButton", {985, 380, 240, 80}, "WATCH A VIDEO", &revive, 24);
     revive.setActive(false);

@@ -684,6 +684,41 @@ TEST_F(ContactTest, AfterTheLastLifeAHitOnTheParkedPlaneStartsNoRespawn) {
     EXPECT_EQ(run.gm->gameOverSound->playCount(), 1) << "once, when the revive offer runs out";
 }
 
+// A watched video after the last life went on a hurdle: the plane comes back whole, at its
+// speed, solid, with the run music and what GameStart enabled (the enemies' aim, the camera).
+TEST_F(ContactTest, AReviveAfterACrashDeathPutsBackWhatTheCrashAndTheRunOverTookAway) {
+    run.startRun();
+    run.gm->mainMenu->play();  // the menu music the revive stops
+    const float speed = pc().storeSpeed;
+    pd().lifes = 0;
+    solid("Hurdle", {0, 5, 200});
+    world.step();
+    flyTo({0, 5, 200});
+    ASSERT_TRUE(run.gm->isCallPending("RevivePanel")) << "the last life: the run is over";
+    world.stepSeconds(1.5);
+    ASSERT_TRUE(run.gm->restartPanel->activeSelf());
+    ASSERT_EQ(pc().movingSpeed, 0);
+    ASSERT_FALSE(run.plane().body->activeSelf());
+    ASSERT_FALSE(run.gm->gamePlay->isPlaying()) << "the run music stops at run over";
+    // What the other ends of a run leave besides: the wreck of 200 hits, a collider switched off.
+    run.plane().wreck->setActive(true);
+    plane().getComponent<BoxCollider>()->setEnabled(false);
+    run.enemy->getComponent<LookAt>()->setEnabled(false);
+    run.camera->getComponent<CameraFollowPlayer>()->setEnabled(false);
+
+    run.gm->ReviveButton();
+    EXPECT_FLOAT_EQ(pc().movingSpeed, speed);
+    EXPECT_TRUE(run.plane().body->activeSelf());
+    EXPECT_FALSE(run.plane().wreck->activeSelf());
+    EXPECT_TRUE(plane().getComponent<BoxCollider>()->enabled());
+    EXPECT_TRUE(run.gm->gamePlay->isPlaying());
+    EXPECT_FALSE(run.gm->mainMenu->isPlaying());
+    EXPECT_TRUE(run.enemy->getComponent<LookAt>()->enabled());
+    EXPECT_TRUE(run.camera->getComponent<CameraFollowPlayer>()->enabled());
+    EXPECT_FALSE(GameManager::isDied);
+    EXPECT_FALSE(pd().hurdleCollider);
+}
+
 TEST_F(ContactTest, TheRespawnBlinksAndHandsBackControlAtThreeAndAHalfSeconds) {
     run.startRun();
     float stored = pc().storeSpeed;
@@ -856,6 +891,7 @@ TEST_F(ContactTest, ACrashOfTheOtherKindDuringARespawnEndsWithTheFirstRespawn) {
 
 TEST_F(ContactTest, TheLastLifeStopsTheBuzzerAndTheFuelBlink) {
     pd().lifes = 0;
+    pc().isRotate = true;
     run.buzzer->setActive(true);
     pd().startSequence("BuzzerBlink", pd().BuzzerBlink());
     run.logic->startSequence("BlinkFuelBar", run.logic->BlinkFuelBar());
