@@ -185,9 +185,11 @@ TEST_F(ContactTest, AShieldPickupPaysFiveCoinsAndLastsExactlyShieldTime) {
 
     world.step(150 - 7);
     EXPECT_TRUE(pd().shield) << "a frame before shieldTime";
+    plane().getComponent<BoxCollider>()->setEnabled(false);
     world.step();
     EXPECT_FALSE(pd().shield);
     EXPECT_FALSE(run.plane().shieldBubble->activeSelf());
+    EXPECT_TRUE(plane().getComponent<BoxCollider>()->enabled()) << "solid again";
 }
 
 TEST_F(ContactTest, AShieldPickupIsIgnoredWhileBoostingOrShielded) {
@@ -540,6 +542,17 @@ TEST_F(ContactTest, AnUnprotectedHurdleCrashStopsThePlaneAndTheHurdleComesBackTe
     EXPECT_TRUE(hurdleCollider->enabled());
 }
 
+// A hedge is a hurdle too.
+TEST_F(ContactTest, ABushHurdleCrashCostsALifeAsAHurdleDoes) {
+    run.startRun();
+    solid("BushHurdle", {0, 5, 200});
+    world.step();
+    flyTo({0, 5, 200});
+    EXPECT_EQ(pd().lifes, 2);
+    EXPECT_TRUE(pd().hurdleCollider);
+    EXPECT_EQ(pc().movingSpeed, 0);
+}
+
 TEST_F(ContactTest, AProtectedHurdlePassPutsThePlaneAtTwentyEitherSide) {
     SceneObject& hurdle = solid("Hurdle", {3, 5, 200});
     auto hurdleCollider = hurdle.getComponent<BoxCollider>();
@@ -577,6 +590,8 @@ TEST_F(ContactTest, AnEnemyCrashStopsTheMotionFlagButNotTheSpeed) {
     EXPECT_FALSE(pc().startMoving);
     EXPECT_EQ(pc().movingSpeed, speed);
     EXPECT_TRUE(pd().enemyCollider);
+    EXPECT_FALSE(run.plane().body->activeSelf());
+    EXPECT_TRUE(run.plane().fire->activeSelf()) << "the crash fire";
     EXPECT_EQ(pd().lifes, 2);
     EXPECT_FALSE(enemy.activeSelf());
     EXPECT_EQ(run.gm->enemyDestroy->playCount(), 1);

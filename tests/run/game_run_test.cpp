@@ -350,8 +350,10 @@ TEST_F(RunTest, TheDistanceIsStoredEveryFrameAndSlowedInTheShipZone) {
     GameLogic::slowKilometer = true;
     world.stepSeconds(8.0);
     EXPECT_EQ(run.logic->kilometerText->text, "4.00 km");
-    run.logic->PlayerReset();
+    SetEnemiesWithKilometers::count = 3;
+    run.logic->PlayerReset();  // out of the ship zone: the enemy sets count afresh
     EXPECT_FALSE(GameLogic::slowKilometer);
+    EXPECT_EQ(SetEnemiesWithKilometers::count, 0);
 }
 
 TEST(GameLogicDistance, ReachingTheBarsEndExtendsItAndPaysOnce) {

@@ -144,6 +144,7 @@ TEST_F(PlayerFireTest, TheFiftiethHitDestroysTheGiantShip) {
     PlaneController::Instance->stop = true;
     SetEnemiesWithKilometers::count = 3;
     run.buzzer->setActive(true);
+    run.gm->buzzerSound->play();
     PlayerBulletScript& p = shot();
     for (int i = 1; i < 50; ++i) hit(p, ship);
     EXPECT_TRUE(ship.activeSelf());
@@ -160,6 +161,8 @@ TEST_F(PlayerFireTest, TheFiftiethHitDestroysTheGiantShip) {
     EXPECT_FALSE(PlaneController::Instance->stop);
     EXPECT_EQ(SetEnemiesWithKilometers::count, 0);
     EXPECT_FALSE(run.buzzer->activeSelf());
+    EXPECT_FALSE(run.gm->buzzerSound->isPlaying()) << "the warning stops";
+    EXPECT_EQ(stored::Coins.get(), 10) << "the kill's coins are stored";
 }
 
 TEST_F(PlayerFireTest, AShipHitFlashesEveryPartOfTheHullGreyThenWhiteAndTakesTheProjectile) {
