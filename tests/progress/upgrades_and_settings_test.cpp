@@ -45,6 +45,11 @@ TEST_F(UpgradeTest, AFreshStoreIsSeededFromTheScene) {
                         t.Value);
         EXPECT_EQ(label(i)->text, std::to_string(t.Amount[0]));
         EXPECT_TRUE(interactable(i));
+        // Every plane's scene values, not only the selected plane's.
+        const auto& other = run.upgrades->planes[1].specs[static_cast<std::size_t>(i)];
+        EXPECT_FLOAT_EQ(
+            Preferences::getFloat(stored::upgradeDefaultKey("Hornet", other.upgradeName)),
+            other.Value);
     }
     // Applied before the first frame: speeds, a full tank and a full booster bar.
     EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, track(0).Value);
@@ -52,6 +57,38 @@ TEST_F(UpgradeTest, AFreshStoreIsSeededFromTheScene) {
     EXPECT_FLOAT_EQ(run.logic->fuelSider->value(), track(1).Value);
     EXPECT_FLOAT_EQ(run.logic->boosterSlider->maxValue(), track(2).Value);
     EXPECT_FLOAT_EQ(run.plane().detection->shieldTime, track(3).Value);
+}
+
+// A track bought to the top shows its last price, not interactable; the shield's is its fourth.
+TEST_F(UpgradeTest, ATrackAtTheTopShowsItsLastPriceTheShieldItsFourth) {
+    track(0).Amount = {11, 12, 13};
+    track(3).Amount = {21, 22, 23, 24};
+    for (const char* name : {"Speed", "Shield"})
+        Preferences::setInt(stored::upgradeLevelKey("Sparrow", name), 3);
+    run.upgrades->UpragedeLevelValues();
+    EXPECT_EQ(label(0)->text, "13");
+    EXPECT_EQ(label(3)->text, "24");
+    EXPECT_FALSE(interactable(0));
+    EXPECT_FALSE(interactable(3));
+    EXPECT_TRUE(interactable(1));
+}
+
+// The scene's erase flag empties the whole store as the manager wakes, before it reads anything.
+TEST_F(UpgradeTest, TheEraseFlagEmptiesTheStoreBeforeTheManagerReadsIt) {
+    stored::Coins.set(700);
+    stored::BestScore.set(12);
+    Preferences::setString("Hornet", "Unlocked");
+    Preferences::setInt(stored::upgradeLevelKey("Sparrow", "Fuel"), 2);
+    Preferences::setFloat(stored::upgradeValueKey("Sparrow", "Fuel"), 60);
+    const float before = track(1).Value;  // the scene's: the manager woke on a fresh store
+    run.upgrades->deletAllPrefs = true;
+    run.upgrades->wake();
+    EXPECT_FALSE(stored::Coins.exists());
+    EXPECT_FALSE(stored::BestScore.exists());
+    EXPECT_FALSE(Preferences::hasKey("Hornet"));
+    EXPECT_EQ(track(1).upgradedLevel, 0) << "read after the erase";
+    EXPECT_FLOAT_EQ(track(1).Value, before) << "not the erased 60";
+    EXPECT_FLOAT_EQ(Preferences::getFloat(stored::upgradeValueKey("Sparrow", "Fuel")), before);
 }
 
 TEST_F(UpgradeTest, PurchasesTable) {
