@@ -138,7 +138,8 @@ TEST(GameManagerEnd, RunOverWithAndWithoutCoins) {
         world.step();
         run.gm->gamePlayCoins = coins;
         run.gm->gamePlay->play();
-        run.gm->boosterSOund->play();  // an effect sound still going when the run ends
+        run.gm->boosterSOund->loop = true;  // an effect sound still going when the run ends
+        run.gm->boosterSOund->play();
         run.gm->RevivePanel(1);
         EXPECT_EQ(run.gm->gameOverCoinText->text, std::to_string(coins));
         EXPECT_EQ(run.gm->coinCollectionParticles->isPlaying(), coins == 1);
