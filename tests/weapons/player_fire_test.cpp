@@ -246,6 +246,8 @@ TEST_F(ShootingTest, BoosterShotsFollowThePointsFacingNormalShotsTheWorldsForwar
         ASSERT_GT(seen, 0);
         Vec3 expected = boosting ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
         EXPECT_NEAR(dot(velocity.normalized(), expected), 1, 1e-4) << boosting;
+        // One push of `speed` in the continuous mode: speed * dt / mass (1).
+        EXPECT_NEAR(velocity.length(), 120 * kFrameSeconds, 1e-3) << boosting;
     }
 }
 
