@@ -168,7 +168,9 @@ void readRun(const std::vector<Ref<Component>>& ships, PlayState& s, PlaneParts&
     readPlane(s, parts);
     if (s.pauseUp) s.modals.push_back({"PausePanel", gm->pausePanel});
     if (s.overUp) s.modals.push_back({"RunOverPanel", gm->restartPanel});
-    if (s.reviveUp) s.modals.push_back({"RevivePanel", gm->revivePanel});
+    // The revive offer opens as a part of the run-over panel: the two are one panel.
+    if (s.reviveUp && !(s.overUp && gm->revivePanel->parent() == gm->restartPanel.get()))
+        s.modals.push_back({"RevivePanel", gm->revivePanel});
 }
 
 }  // namespace

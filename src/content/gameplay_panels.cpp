@@ -91,7 +91,7 @@ void endReason(Scene& s, Rect r, SceneObject& panel) {
 }
 }  // namespace
 
-// The revive offer comes first and alone; the run-over panel follows it, in the same place.
+// The run-over panel; the revive offer opens on it as a card of its own beside the figures.
 void buildRunOverPanel(Scene& s, GameManager& gm) {
     gm.restartPanel = s.create("RunOverPanel");
     SceneObject& over = *gm.restartPanel;
@@ -117,13 +117,14 @@ void buildRunOverPanel(Scene& s, GameManager& gm) {
 }
 
 void buildRevivePanel(Scene& s, GameManager& gm) {
-    gm.revivePanel = s.create("RevivePanel");
+    // A part of the run-over panel, so the two are one panel on screen, never one over the
+    // other: a card to the right of the figures, clear of the notices along the bottom.
+    gm.revivePanel = s.create("RevivePanel", gm.restartPanel.get());
     SceneObject& revive = *gm.revivePanel;
-    modalBackdrop(s, {430, 240, 420, 260}, revive);
-    label(s, "Title", {430, 248, 420, 50}, "CONTINUE?", 44, &revive);
-    endReason(s, {430, 298, 420, 26}, revive);
-    gm.reviveFillImage = panel(s, "ReviveFill", {470, 330, 340, 18}, palette::gold, &revive);
-    Button& video = button(s, "VideoButton", {470, 380, 340, 80}, VideoButton::kReady, &revive);
+    card(s, "Backdrop", {960, 240, 290, 260}, &revive, style::panelSolid);
+    label(s, "Title", {960, 255, 290, 60}, "CONTINUE?", 34, &revive);
+    gm.reviveFillImage = panel(s, "ReviveFill", {985, 330, 240, 18}, palette::gold, &revive);
+    Button& video = button(s, "VideoButton", {985, 380, 240, 80}, VideoButton::kReady, &revive, 24);
     auto& press = video.object().addComponent<VideoButton>();
     press.label = video.object().child(0).getComponent<Text>();
     revive.setActive(false);

@@ -26,7 +26,8 @@ StartPanel buildStartPanel(Scene& s);
 void buildPausePanel(Scene& s, GameManager& gm);
 // The run's coins, the best and this run's distance; RESTART and MAIN MENU.
 void buildRunOverPanel(Scene& s, GameManager& gm);
-// The revive countdown and the rewarded video that revives; it opens beside the run-over panel.
+// The revive countdown and the rewarded video that revives: a card of the run-over panel, beside
+// its figures (build the run-over panel first).
 void buildRevivePanel(Scene& s, GameManager& gm);
 
 }  // namespace contrail

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "content/auto_close_panel.h"
 #include "content/plane_paint.h"
@@ -65,12 +66,17 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     kit::card(s, "Backdrop", kArea, &panel, Color{0.05f, 0.08f, 0.15f, 0.96f});
     label(s, "Title", {240, 110, 800, 36}, "CHOOSE YOUR PLANE", 28, &panel);
 
+    std::vector<Ref<SceneObject>> marks;  // one a plane, shown with it
     for (std::size_t i = 0; i < gm.players.size(); ++i) {
         const PlayerUpgradeManager::PlaneSpecs& specs = upgrades.planes.at(i);
         PlayerAttributes a;
         a.Name = specs.PlaneName;
         a.Info = "Speed, fuel, booster and shield as the plane leaves the hangar";
         a.PlayerObject = preview(s, a.Name, planePaint(i), panel);
+        SceneObject& view = *a.PlayerObject;
+        marks.push_back(label(s, "SelectedMark", {330, 300, 220, 30}, "SELECTED", 20, &view,
+                              Text::Align::Left, palette::gold)
+                            .object());
         a.playerPlane = gm.players[i];
         a.Speed = rating(specs, 0);
         a.Fuel = rating(specs, 1);
@@ -150,25 +156,22 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     Ref<SceneObject> start = startPanel;
     Ref<GameManager> manager = gm;
     Ref<SceneObject> noteRef = note.object();
-    Ref<SceneObject> prev = out.prev->object();
-    Ref<SceneObject> next = out.next->object();
-    // The screen keeps the plane it showed last (its first one when it starts); opening it pages
-    // with its own arrows to the plane stored as selected, as far as the list goes. An arrow
-    // shows on every plane but the end it points to, so rewinding stops at the first one.
-    auto showSelected = [screen, prev, next] {
-        const int count = static_cast<int>(screen->Players.size());
-        for (int i = 0; i < count && prev->activeSelf(); ++i) screen->Previous();
-        for (int i = 0; i < stored::Player.get() && next->activeSelf(); ++i) screen->Next();
+    // The screen keeps the plane it showed last (its first one when it starts, whichever plane
+    // is selected); the selected plane wears a mark while it is on show.
+    auto markSelected = [marks] {
+        const int selected = stored::Player.get();
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            marks[i]->setActive(static_cast<int>(i) == selected);
     };
     auto close = [self, start] {
         self->setActive(false);
         start->setActive(true);
     };
-    openButton.addHandler([screen, self, start, manager, showSelected] {
+    openButton.addHandler([screen, self, start, manager, markSelected] {
         start->setActive(false);
         self->setActive(true);
         screen->InitializeGame();  // the save file, each time the screen opens
-        showSelected();
+        markSelected();
         if (SoundsSetting::musicOff) {
             manager->mainMenu->stop();
             manager->playerSelectionSound->play();
@@ -179,6 +182,7 @@ PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
     out.next->addHandler([screen] { screen->Next(); });
     out.buy->addHandler([screen] { screen->Buy(); });
     out.play->addHandler([screen] { screen->PlayLevel(); });
+    out.play->addHandler(markSelected);
     out.play->addHandler(close);  // its own handler: the panel closes even if the pick failed
     out.back->addHandler([screen, manager, close] {
         if (sceneName(screen->PreviousScene) != SceneLoader::activeName()) {

@@ -26,9 +26,9 @@ struct PlaneSelectionPanel {
 
 // Builds the panel, hidden, with one plane per entry of `gm.players`, named and rated from
 // `upgrades.planes` at the same index. `openButton` (a button of `startPanel`) opens it in place
-// of `startPanel`, showing the plane stored as selected; PLAY picks the plane on show and BACK
-// returns, both showing `startPanel` again. Call it once the planes, the sounds and the upgrade
-// manager's plane list are built.
+// of `startPanel`, on the plane it showed last (the first one at first), the selected plane
+// marked SELECTED; PLAY picks the plane on show and BACK returns, both showing `startPanel`
+// again. Call it once the planes, the sounds and the upgrade manager's plane list are built.
 PlaneSelectionPanel buildPlaneSelectionPanel(Scene& s, GameManager& gm,
                                              const PlayerUpgradeManager& upgrades,
                                              SceneObject& startPanel, Button& openButton);

@@ -50,19 +50,18 @@ float PlayerUpgradeManager::storedValue(std::size_t planeAt, std::size_t trackIn
     const fullSpecs& track = plane.specs.at(trackIndex);
     const std::string key = stored::upgradeValueKey(plane.PlaneName, track.upgradeName);
     const float value = FloatPref{key}.get();
-    if (!(value > 0)) return value;  // not stored yet
-    // From the level-0 value to the value after the last level, whichever way the steps go.
-    if (planeAt >= levelZero_.size() || trackIndex >= levelZero_[planeAt].size()) return value;
-    const float first = levelZero_[planeAt][trackIndex];
-    const float last =
-        first + static_cast<float>(kTopLevel) * static_cast<float>(track.increamentValue);
-    const float kept = std::clamp(value, std::min(first, last), std::max(first, last));
-    if (kept != value) {
-        Log::warning("Stored \"" + key + "\" is " + stored::shown(value) + ", beyond what the " +
-                     track.upgradeName + " track reaches; read as " + stored::shown(kept));
-        FloatPref{key}.set(kept);
-    }
-    return kept;
+    if (trackIndex != 0 || !(value > kFastestSpeed)) return value;
+    // The track's top: its level-0 value after the last level, whichever way the steps go.
+    const float first = planeAt < levelZero_.size() && trackIndex < levelZero_[planeAt].size()
+                            ? levelZero_[planeAt][trackIndex]
+                            : track.Value;
+    const float top =
+        std::clamp(std::max(first, first + static_cast<float>(kTopLevel * track.increamentValue)),
+                   0.0f, kFastestSpeed);
+    Log::warning("Stored \"" + key + "\" is " + stored::shown(value) +
+                 ", faster than the plane can fly; read as " + stored::shown(top));
+    FloatPref{key}.set(top);
+    return top;
 }
 
 void PlayerUpgradeManager::SetValuesForPlanes() {

@@ -51,6 +51,13 @@ class PlayerUpgradeManager : public ComponentOf<PlayerUpgradeManager> {
     void PurchaseUpgrade(int index);
     void SetValuesForPlanes();
 
+    // The fastest forward speed the track can hold. Boosted (twice as fast), the plane moves
+    // speed / 30 units in a 1/60 s frame; past 165 that is more than 5.5 units, the depth of
+    // the plane's own collider (3.5) and of a zone trigger (2) together, so the plane could step
+    // clean over the triggers that move the track's blocks ahead and fly off the track's end.
+    // The planes' top speeds are well below it (45 and 51).
+    static constexpr float kFastestSpeed = 165;
+
   private:
     Ref<Text> labelAt(int index) const;  // 0 speed .. 3 shield
     // 0 "Speed" .. 3 "Shield", the order of labelAt; -1 for any other name.
@@ -61,9 +68,9 @@ class PlayerUpgradeManager : public ComponentOf<PlayerUpgradeManager> {
     static constexpr int kTopLevel = 3;
     // The stored level of a track, brought within 0..kTopLevel (and stored so, with a warning).
     static int storedLevel(const PlaneSpecs& plane, const fullSpecs& track);
-    // The stored value of a track; 0 or less when not stored yet. A value beyond what the track
-    // reaches from its level-0 value in kTopLevel steps is brought within it (and stored so,
-    // with a warning): a speed of 3e38 would carry the plane, and the world, out of sight.
+    // The stored value of a track, as stored; 0 or less when not stored yet (a value that is not
+    // finite reads so). Only a speed the plane could not fly, above kFastestSpeed, is repaired:
+    // read as the track's top value and stored so, with one warning.
     float storedValue(std::size_t planeAt, std::size_t trackIndex) const;
 
     int upgradeIndex = 0;  // the track of the last purchase attempt

@@ -13,9 +13,6 @@ namespace contrail {
 void SoundsSetting::loadStored() {
     if (loaded_) return;
     loaded_ = true;
-    musicOff = stored::MusicOn.get(1) != 0;
-    soundOff = stored::SoundOn.get(1) != 0;
-    vibrationOff = stored::VibrationOn.get(1) != 0;
     musicVolume = mathf::clamp01(stored::MusicVolume.get(1));
     effectsVolume = mathf::clamp01(stored::EffectsVolume.get(1));
 }
@@ -33,18 +30,15 @@ void SoundsSetting::start() {
 void SoundsSetting::MusicBtn(bool val) {
     for (auto& source : audios) source->object().setActive(val);
     musicOff = val;
-    stored::MusicOn.set(val ? 1 : 0);
 }
 
 void SoundsSetting::SoundBtn(bool val) {
     for (auto& source : btnAudios) source->object().setActive(val);
     soundOff = val;
-    stored::SoundOn.set(val ? 1 : 0);
 }
 
 void SoundsSetting::VibrationBtn(bool val) {
     vibrationOff = val;
-    stored::VibrationOn.set(val ? 1 : 0);
     if (vibrationOff) Device::vibrate();
 }
 

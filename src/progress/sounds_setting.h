@@ -1,6 +1,7 @@
 // The music, sound-effect and vibration switches and the two volumes. Each flag is true while
-// its output is ON and survives scene loads; all of them are stored, so that the next program
-// start keeps the player's choice.
+// its output is ON and survives scene loads. The switches are never stored: every program start
+// begins with all three outputs on. The volumes are stored, so a player who wants silence at
+// every launch turns a volume down to 0.
 #pragma once
 
 #include <vector>
@@ -31,8 +32,8 @@ class SoundsSetting : public ComponentOf<SoundsSetting> {
     void SetMusicVolume(float v);
     void SetEffectsVolume(float v);
 
-    // The stored choices, read into the flags once a program run (the first settings that
-    // start); later scenes take over the flags as they stand.
+    // The stored volumes, read once a program run (the first settings that start); later
+    // scenes take over the volumes as they stand.
     static void loadStored();
 
   private:

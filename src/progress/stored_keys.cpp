@@ -2,10 +2,12 @@
 #include "progress/stored_keys.h"
 
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "platform/engine/log.h"
+#include "platform/engine/shared_state.h"
 #include "platform/services/preferences.h"
 
 namespace contrail {
@@ -20,14 +22,20 @@ bool IntPref::exists() const {
     return Preferences::hasKey(key);
 }
 
+namespace {
+// The keys already warned of this program run.
+std::set<std::string, std::less<>> warnedNotFinite;
+SharedState::Reset resetWarned{[] { warnedNotFinite.clear(); }};
+}  // namespace
+
 float FloatPref::get(float def) const {
     float v = Preferences::getFloat(key, def);
     if (std::isfinite(v)) return v;
     // Nothing the game does with an infinity or a NaN ends well (a plane flying to infinity
     // takes the world with it), so such a value is as good as never written.
-    Log::warning("Stored \"" + std::string(key) + "\" is " +
-                 (std::isnan(v) ? "not a number" : "infinite") + "; read as never stored");
-    Preferences::deleteKey(key);
+    if (warnedNotFinite.insert(std::string(key)).second)
+        Log::warning("Stored \"" + std::string(key) + "\" is " +
+                     (std::isnan(v) ? "not a number" : "infinite") + "; read as never stored");
     return def;
 }
 void FloatPref::set(float v) const {

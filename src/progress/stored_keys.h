@@ -17,8 +17,8 @@ struct IntPref {
 };
 struct FloatPref {
     std::string_view key;
-    // A stored value that is not a finite number counts as absent: it is removed, with one
-    // warning, and `def` is read.
+    // A stored value that is not a finite number counts as absent: `def` is read, with one
+    // warning a key and program run, and the key stays as it is.
     float get(float def = 0) const;
     void set(float v) const;
     bool exists() const;
@@ -52,9 +52,6 @@ struct TextPref {
     X(IntPref, mainMenu)             \
     X(IntPref, gamePlay)             \
     X(IntPref, pause)                \
-    X(IntPref, MusicOn)              \
-    X(IntPref, SoundOn)              \
-    X(IntPref, VibrationOn)          \
     X(FloatPref, MusicVolume)        \
     X(FloatPref, EffectsVolume)      \
     X(IntPref, FullScreen)           \

@@ -142,20 +142,18 @@ void GameManager::playGameOver() {
 
 void GameManager::RevivePanel() {
     gamePlay->stop();
+    restartPanel->setActive(true);
     Time::setTimeScale(1);
-    // Once a run, the revive offer comes first, alone: one panel at a time, and one run-over
-    // sound. When its countdown runs out, the run-over panel and its sound follow.
+    playGameOver();
+    // Once a run, the revive offer opens with the run-over panel, as a part of it (one panel
+    // up at a time). The video loads while its countdown runs, so one press plays it.
     if (!reviveOffered_) {
         reviveOffered_ = true;
         revivePanel->setActive(true);
         reviveFillImage->setFillAmount(1);
         revive = true;
-        // The offer is short: the video loads while it runs, so one press plays it.
         askForRewardedVideo();
-        return;
     }
-    restartPanel->setActive(true);
-    playGameOver();
 }
 
 void GameManager::update() {
@@ -164,11 +162,14 @@ void GameManager::update() {
     if (!barEmpty(reviveFillImage->fillAmount())) return;
     reviveFillImage->setFillAmount(0);
     revivePanel->setActive(false);
+    // The run-over panel is up already when the offer opened with it, and its sound played
+    // then: a run ends with one run-over sound.
+    const bool overUp = restartPanel->activeSelf();
     restartPanel->setActive(true);
     gameOverCoinText->text = std::to_string(gamePlayCoins);
     revive = false;
     Time::setTimeScale(1);
-    playGameOver();
+    if (!overUp) playGameOver();
 }
 
 void GameManager::ReviveButton() {

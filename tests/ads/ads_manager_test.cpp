@@ -115,11 +115,52 @@ TEST_F(ConsentSceneTest, TheSdkIsConfiguredInOrder) {
         "initialize(other-key,647,true)",
         "setSegmentFilter(newBoolean,true)",
         "setSegmentFilter(newInt,1234567890)",
-        "setSegmentFilter(newDouble,123.123457)",
+        "setSegmentFilter(newDouble,123.123456789)",
         "setSegmentFilter(newString,newStringFromSDK)",
     };
     EXPECT_EQ(ads().calls(), expected);
     EXPECT_TRUE(manager->adsInitialized());
+}
+
+// On Android both SDKs get the Android key; everywhere else the other one (the test above).
+TEST_F(ConsentSceneTest, OnAndroidBothSdksGetTheAndroidKey) {
+    const Device::Platform was = Device::platform();
+    Device::setPlatform(Device::Platform::Android);
+    struct Back {
+        Device::Platform p;
+        ~Back() { Device::setPlatform(p); }
+    } back{was};
+    openConsentScene();
+    manager->InitWithConsent(false);
+    EXPECT_EQ(ads().count("initialize(android-key,647,true)"), 1);
+    EXPECT_EQ(sdks->consent().lastAppKey(), "android-key");
+}
+
+// Each consent-update failure code has its own line after the reason; other codes none.
+TEST_F(ConsentSceneTest, AConsentUpdateFailureLogsItsReasonAndWhatItsCodeMeans) {
+    openConsentScene();
+    const std::pair<int, const char*> cases[] = {
+        {0, "onFailedToUpdateConsentInfo - UNKNOWN"},
+        {1,
+         "onFailedToUpdateConsentInfo - INTERNAL - Error on SDK side. Includes JS-bridge or "
+         "encoding/decoding errors"},
+        {2, "onFailedToUpdateConsentInfo - NETWORKING - HTTP errors, parse request/response "},
+        {3, "onFailedToUpdateConsentInfo - INCONSISTENT - Incorrect SDK API usage"},
+        {7, nullptr},
+    };
+    for (auto [code, line] : cases) {
+        SCOPED_TRACE(code);
+        world.log().clear();
+        sdk::ConsentError error{"offline", code};
+        manager->onFailedToUpdateConsentInfo(&error);
+        std::vector<std::string> expected = {"onFailedToUpdateConsentInfo",
+                                             "onFailedToUpdateConsentInfo Reason: offline"};
+        if (line) expected.push_back(line);
+        std::vector<std::string> logged;
+        for (const LogEntry& e : world.log().entries())
+            if (e.level == LogLevel::Info) logged.push_back(e.text);
+        EXPECT_EQ(logged, expected);
+    }
 }
 
 TEST_F(ConsentSceneTest, ARelaunchAfterConsentGoesToTheMenuInFiveSecondsEvenWhenTheUpdateFails) {
@@ -294,6 +335,60 @@ TEST_F(PlacementTest, ARewardedVideoRefusedForItsPlacementIsLoadedAnewAndNotShow
     EXPECT_FALSE(ads().fullScreenShowing());
 }
 
+TEST_F(PlacementTest, ALoadedRewardedVideoIsShownByItsCodeAlone) {
+    ads().makeLoaded(sdk::AdType::RewardedVideo);
+    EXPECT_EQ(placementCalls(P::rewarded),
+              (std::vector<std::string>{"canShow(128,rewarded)", "show(128)"}));
+    EXPECT_TRUE(ads().fullScreenShowing());
+}
+
+// Each SDK callback's line in the log, word for word and in order.
+TEST_F(PlacementTest, EachCallbackLogsItsLines) {
+    struct Case {
+        std::function<void(AdsManager&)> call;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {[](AdsManager& m) { m.onBannerLoaded(50, true); },
+         {"onBannerLoaded", "Banner height - 50", "Banner precache - True"}},
+        {[](AdsManager& m) { m.onBannerLoaded(90, false); },
+         {"onBannerLoaded", "Banner height - 90", "Banner precache - False"}},
+        {[](AdsManager& m) { m.onBannerFailedToLoad(); }, {"onBannerFailedToLoad"}},
+        {[](AdsManager& m) { m.onBannerShown(); }, {"onBannerShown"}},
+        {[](AdsManager& m) { m.onBannerClicked(); }, {"onBannerClicked"}},
+        {[](AdsManager& m) { m.onBannerExpired(); }, {"onBannerExpired"}},
+        {[](AdsManager& m) { m.onInterstitialLoaded(false); }, {"onInterstitialLoaded"}},
+        {[](AdsManager& m) { m.onInterstitialFailedToLoad(); }, {"onInterstitialFailedToLoad"}},
+        {[](AdsManager& m) { m.onInterstitialShowFailed(); }, {"onInterstitialShowFailed"}},
+        {[](AdsManager& m) { m.onInterstitialShown(); }, {"onInterstitialShown"}},
+        {[](AdsManager& m) { m.onInterstitialClosed(); }, {"onInterstitialClosed"}},
+        {[](AdsManager& m) { m.onInterstitialClicked(); }, {"onInterstitialClicked"}},
+        {[](AdsManager& m) { m.onInterstitialExpired(); }, {"onInterstitialExpired"}},
+        {[](AdsManager& m) { m.onRewardedVideoLoaded(true); }, {"onRewardedVideoLoaded"}},
+        {[](AdsManager& m) { m.onRewardedVideoFailedToLoad(); }, {"onRewardedVideoFailedToLoad"}},
+        {[](AdsManager& m) { m.onRewardedVideoShowFailed(); }, {"onRewardedVideoShowFailed"}},
+        {[](AdsManager& m) { m.onRewardedVideoShown(); }, {"onRewardedVideoShown"}},
+        {[](AdsManager& m) { m.onRewardedVideoClosed(false); },
+         {"onRewardedVideoClosed. Finished - False"}},
+        {[](AdsManager& m) { m.onRewardedVideoExpired(); }, {"onRewardedVideoExpired"}},
+        {[](AdsManager& m) { m.onRewardedVideoClicked(); }, {"onRewardedVideoClicked"}},
+        {[](AdsManager& m) { m.onMrecLoaded(true); }, {"onMrecLoaded. Precache - True"}},
+        {[](AdsManager& m) { m.onMrecFailedToLoad(); }, {"onMrecFailedToLoad"}},
+        {[](AdsManager& m) { m.onMrecShown(); }, {"onMrecShown"}},
+        {[](AdsManager& m) { m.onMrecClicked(); }, {"onMrecClicked"}},
+        {[](AdsManager& m) { m.onMrecExpired(); }, {"onMrecExpired"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        world.log().clear();
+        c.call(*manager);
+        std::vector<std::string> logged;
+        for (const LogEntry& e : world.log().entries())
+            if (e.level == LogLevel::Info) logged.push_back(e.text);
+        EXPECT_EQ(logged, c.lines);
+    }
+}
+
 TEST_F(PlacementTest, AVideoAskedForAheadIsAskedForUntilOneIsReadyAndNotWhileShowAdsIsOff) {
     auto ahead = [&] { return callsOf([&] { manager->CacheRewardedVideo(); }); };
     stored::showAds.set(0);
@@ -348,6 +443,17 @@ TEST(AdsRevive, TheOfferAsksForAVideoAsItOpensSoThatOnePressPlaysIt) {
     run.gm->ShowRewardedVideo();
     EXPECT_TRUE(sdks.ads().fullScreenShowing()) << "one press";
     EXPECT_EQ(sdks.ads().count("cache(128)"), 1);
+}
+
+TEST(AdsRevive, AFinishedVideoRunsTheExtraRewardOnceWhenOneIsSet) {
+    TestWorld world;
+    auto& m = world.add<AdsManager>("AdsManager");
+    world.step();
+    m.onRewardedVideoFinished(1, "revive");  // none set: harmless
+    int given = 0;
+    m.setReward([&given] { ++given; });
+    m.onRewardedVideoFinished(1, "revive");
+    EXPECT_EQ(given, 1);
 }
 
 TEST(AdsRevive, AVideoFinishedOutsideARunIsHarmless) {

@@ -185,9 +185,11 @@ TEST_F(ContactTest, AShieldPickupPaysFiveCoinsAndLastsExactlyShieldTime) {
 
     world.step(150 - 7);
     EXPECT_TRUE(pd().shield) << "a frame before shieldTime";
+    plane().getComponent<BoxCollider>()->setEnabled(false);
     world.step();
     EXPECT_FALSE(pd().shield);
     EXPECT_FALSE(run.plane().shieldBubble->activeSelf());
+    EXPECT_TRUE(plane().getComponent<BoxCollider>()->enabled()) << "solid again";
 }
 
 TEST_F(ContactTest, AShieldPickupIsIgnoredWhileBoostingOrShielded) {
@@ -590,6 +592,17 @@ TEST_F(ContactTest, AnUnprotectedHurdleCrashStopsThePlaneAndTheHurdleComesBackTe
     EXPECT_TRUE(hurdleCollider->enabled());
 }
 
+// A hedge is a hurdle too.
+TEST_F(ContactTest, ABushHurdleCrashCostsALifeAsAHurdleDoes) {
+    run.startRun();
+    solid("BushHurdle", {0, 5, 200});
+    world.step();
+    flyTo({0, 5, 200});
+    EXPECT_EQ(pd().lifes, 2);
+    EXPECT_TRUE(pd().hurdleCollider);
+    EXPECT_EQ(pc().movingSpeed, 0);
+}
+
 TEST_F(ContactTest, AProtectedHurdlePassPutsThePlaneAtTwentyEitherSide) {
     SceneObject& hurdle = solid("Hurdle", {3, 5, 200});
     auto hurdleCollider = hurdle.getComponent<BoxCollider>();
@@ -627,6 +640,8 @@ TEST_F(ContactTest, AnEnemyCrashStopsTheMotionFlagButNotTheSpeed) {
     EXPECT_FALSE(pc().startMoving);
     EXPECT_EQ(pc().movingSpeed, speed);
     EXPECT_TRUE(pd().enemyCollider);
+    EXPECT_FALSE(run.plane().body->activeSelf());
+    EXPECT_TRUE(run.plane().fire->activeSelf()) << "the crash fire";
     EXPECT_EQ(pd().lifes, 2);
     EXPECT_FALSE(enemy.activeSelf());
     EXPECT_EQ(run.gm->enemyDestroy->playCount(), 1);
@@ -732,6 +747,41 @@ TEST_F(ContactTest, AfterTheLastLifeAHitOnTheParkedPlaneStartsNoRespawn) {
     EXPECT_EQ(stored::Coins.get(), coins);
     EXPECT_TRUE(run.gm->restartPanel->activeSelf());
     EXPECT_EQ(run.gm->gameOverSound->playCount(), 1) << "once, when the revive offer runs out";
+}
+
+// A watched video after the last life went on a hurdle: the plane comes back whole, at its
+// speed, solid, with the run music and what GameStart enabled (the enemies' aim, the camera).
+TEST_F(ContactTest, AReviveAfterACrashDeathPutsBackWhatTheCrashAndTheRunOverTookAway) {
+    run.startRun();
+    run.gm->mainMenu->play();  // the menu music the revive stops
+    const float speed = pc().storeSpeed;
+    pd().lifes = 0;
+    solid("Hurdle", {0, 5, 200});
+    world.step();
+    flyTo({0, 5, 200});
+    ASSERT_TRUE(run.gm->isCallPending("RevivePanel")) << "the last life: the run is over";
+    world.stepSeconds(1.5);
+    ASSERT_TRUE(run.gm->restartPanel->activeSelf());
+    ASSERT_EQ(pc().movingSpeed, 0);
+    ASSERT_FALSE(run.plane().body->activeSelf());
+    ASSERT_FALSE(run.gm->gamePlay->isPlaying()) << "the run music stops at run over";
+    // What the other ends of a run leave besides: the wreck of 200 hits, a collider switched off.
+    run.plane().wreck->setActive(true);
+    plane().getComponent<BoxCollider>()->setEnabled(false);
+    run.enemy->getComponent<LookAt>()->setEnabled(false);
+    run.camera->getComponent<CameraFollowPlayer>()->setEnabled(false);
+
+    run.gm->ReviveButton();
+    EXPECT_FLOAT_EQ(pc().movingSpeed, speed);
+    EXPECT_TRUE(run.plane().body->activeSelf());
+    EXPECT_FALSE(run.plane().wreck->activeSelf());
+    EXPECT_TRUE(plane().getComponent<BoxCollider>()->enabled());
+    EXPECT_TRUE(run.gm->gamePlay->isPlaying());
+    EXPECT_FALSE(run.gm->mainMenu->isPlaying());
+    EXPECT_TRUE(run.enemy->getComponent<LookAt>()->enabled());
+    EXPECT_TRUE(run.camera->getComponent<CameraFollowPlayer>()->enabled());
+    EXPECT_FALSE(GameManager::isDied);
+    EXPECT_FALSE(pd().hurdleCollider);
 }
 
 TEST_F(ContactTest, TheRespawnBlinksAndHandsBackControlAtThreeAndAHalfSeconds) {
@@ -906,6 +956,7 @@ TEST_F(ContactTest, ACrashOfTheOtherKindDuringARespawnEndsWithTheFirstRespawn) {
 
 TEST_F(ContactTest, TheLastLifeStopsTheBuzzerAndTheFuelBlink) {
     pd().lifes = 0;
+    pc().isRotate = true;
     run.buzzer->setActive(true);
     pd().startSequence("BuzzerBlink", pd().BuzzerBlink());
     run.logic->startSequence("BlinkFuelBar", run.logic->BlinkFuelBar());

@@ -161,21 +161,23 @@ TEST_F(Menus, TheSettingsPanelStoresWhatItSets) {
     world.step();
     EXPECT_FLOAT_EQ(tune->getComponent<AudioSource>()->groupVolume, 0.7f);
 
+    // The switches live for the program run only; full screen and reduced motion are stored.
     struct Case {
         const char* button;
-        IntPref key;
+        int (*now)();
         int def;
     };
-    for (Case c : {Case{"Music", stored::MusicOn, 1}, Case{"Vibration", stored::VibrationOn, 1},
-                   Case{"FullScreen", stored::FullScreen, 0},
-                   Case{"ReducedMotion", stored::ReducedMotion, 0}}) {
+    for (Case c : {Case{"Music", [] { return int(SoundsSetting::musicOff); }, 1},
+                   Case{"Vibration", [] { return int(SoundsSetting::vibrationOff); }, 1},
+                   Case{"FullScreen", [] { return stored::FullScreen.get(0); }, 0},
+                   Case{"ReducedMotion", [] { return stored::ReducedMotion.get(0); }, 0}}) {
         SCOPED_TRACE(c.button);
         Button* b = button(std::string("SettingsPanel/") + c.button);
         ASSERT_TRUE(b);
         Ref<Text> caption = b->object().child(0).getComponent<Text>();
         EXPECT_NE(caption->text.find(c.def ? "ON" : "OFF"), std::string::npos) << caption->text;
         b->click();
-        EXPECT_EQ(c.key.get(c.def), 1 - c.def);
+        EXPECT_EQ(c.now(), 1 - c.def);
         EXPECT_NE(caption->text.find(c.def ? "OFF" : "ON"), std::string::npos) << caption->text;
     }
     EXPECT_EQ(world.errors(), 0);

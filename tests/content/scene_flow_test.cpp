@@ -198,8 +198,9 @@ TEST_F(SceneFlow, APlaneBoughtOnTheStartScreenIsTheOneThatFlies) {
     EXPECT_EQ(world.errors(), 0);
 }
 
-// The panel opens on the plane the run will fly, also after paging elsewhere and going back.
-TEST_F(SceneFlow, ThePlanesPanelOpensOnTheSelectedPlane) {
+// The screen starts on its first plane whichever is selected, keeps the plane it showed last
+// while the scene lasts, and marks the selected one.
+TEST_F(SceneFlow, ThePlanesPanelStartsOnTheFirstPlaneAndMarksTheSelectedOne) {
     auto onShow = [&] {
         int shown = -1, count = 0;
         const auto& players = Tavo_PlayerSelection::Instance->Players;
@@ -210,29 +211,33 @@ TEST_F(SceneFlow, ThePlanesPanelOpensOnTheSelectedPlane) {
             }
         return count == 1 ? shown : -1;
     };
+    auto marked = [&] {
+        int count = 0;
+        world.scene().forEachObject([&](SceneObject& o) {
+            if (o.name() == "SelectedMark" && o.activeInHierarchy()) ++count;
+        });
+        return count;
+    };
     Preferences::setString("Hornet", "Unlocked");
-    for (int selected : {0, 1}) {
-        SCOPED_TRACE(selected);
-        stored::Player.set(selected);
-        launch(kGamePlayScene);
-        ASSERT_TRUE(press("PlanesButton"));
-        ASSERT_TRUE(Tavo_PlayerSelection::Instance);
-        EXPECT_EQ(onShow(), selected);
-        EXPECT_TRUE(press("PlayButton")) << "the plane on show can be picked at once";
-        EXPECT_EQ(stored::Player.get(), selected);
-    }
-
-    // Paged to the other plane and left without picking it: the selected one shows again.
-    ASSERT_EQ(stored::Player.get(), 1);
+    stored::Player.set(1);
+    launch(kGamePlayScene);
     ASSERT_TRUE(press("PlanesButton"));
-    ASSERT_TRUE(press("PrevButton"));
-    ASSERT_TRUE(press("BackButton"));
-    ASSERT_TRUE(press("PlanesButton"));
-    EXPECT_EQ(onShow(), 1);
+    ASSERT_TRUE(Tavo_PlayerSelection::Instance);
+    EXPECT_EQ(onShow(), 0) << "not the stored plane";
+    EXPECT_EQ(marked(), 0) << "the plane on show is not the selected one";
+    ASSERT_TRUE(press("NextButton"));
+    EXPECT_EQ(marked(), 1);
     ASSERT_TRUE(press("PrevButton"));
     ASSERT_TRUE(press("PlayButton"));
+    EXPECT_EQ(stored::Player.get(), 0);
     ASSERT_TRUE(press("PlanesButton"));
-    EXPECT_EQ(onShow(), 0) << "the plane picked last";
+    EXPECT_EQ(onShow(), 0);
+    EXPECT_EQ(marked(), 1) << "the plane picked last";
+    ASSERT_TRUE(press("NextButton"));
+    EXPECT_EQ(marked(), 0);
+    ASSERT_TRUE(press("BackButton"));
+    ASSERT_TRUE(press("PlanesButton"));
+    EXPECT_EQ(onShow(), 1) << "the plane it showed last";
     EXPECT_EQ(world.errors(), 0);
 }
 
@@ -283,15 +288,16 @@ TEST_F(SceneFlow, AModalPanelTakesEveryPressButOnItsOwnButtons) {
     world.stepSeconds(4);  // past the ad the resume shows
 
     GameLogic::Instance->fuelSider->setValue(0.001f);
-    world.stepSeconds(1.5);  // out of fuel: the revive offer, alone
+    world.stepSeconds(1.5);  // out of fuel: the run-over panel with the revive offer on it
     ASSERT_TRUE(GameManager::Instance->revivePanel->activeInHierarchy());
-    EXPECT_FALSE(GameManager::Instance->restartPanel->activeInHierarchy());
+    EXPECT_TRUE(GameManager::Instance->restartPanel->activeInHierarchy());
     for (Button* b : hudButtons()) {
         auto [x, y] = centre(*b);
         EXPECT_EQ(Button::at(world.scene(), x, y), nullptr) << "offer " << b->object().name();
     }
-    EXPECT_EQ(Button::at(world.scene(), 450, 300), nullptr) << "the offer's empty part";
-    EXPECT_EQ(Button::at(world.scene(), 640, 410)->object().name(), "VideoButton");
+    EXPECT_EQ(Button::at(world.scene(), 1000, 280), nullptr) << "the offer's empty part";
+    EXPECT_EQ(Button::at(world.scene(), 1100, 420)->object().name(), "VideoButton");
+    EXPECT_EQ(Button::at(world.scene(), 500, 510)->object().name(), "RestartButton");
 }
 
 // B is the booster button's key: it boosts where a click on the button would, and not while the

@@ -109,7 +109,7 @@ TEST_F(Screens, EveryButtonSitsInsideItsPanelClearOfTheTextsAroundIt) {
         {kGamePlayScene, "HUD", {}},
         {kGamePlayScene, "StartPanel", {}},
         {kGamePlayScene, "PausePanel", {}},
-        {kGamePlayScene, "RunOverPanel", {}},
+        {kGamePlayScene, "RunOverPanel", {"RevivePanel"}},  // a card of its own, the next row
         {kGamePlayScene, "RevivePanel", {}},
         {kGamePlayScene, "PlaneSelectionPanel", {"NotEnoughCash", "LoadingScreen"}},
     };
@@ -185,7 +185,12 @@ TEST_F(Screens, TheEndOfARunShowsOnePanelAtATime) {
     Ref<SceneObject> pause = named(world.scene(), "PauseButton");
     pause->getComponent<Button>()->click();
     world.step();
-    EXPECT_EQ(panelsUp(), std::vector<std::string>{"RevivePanel"});
+    // The offer is a card of the run-over panel, beside its own card, never over it.
+    EXPECT_EQ(panelsUp(), (std::vector<std::string>{"RunOverPanel", "RevivePanel"}));
+    ASSERT_EQ(gm.revivePanel->parent(), gm.restartPanel.get());
+    const Rect over = area(*gm.restartPanel), offer = area(*gm.revivePanel);
+    EXPECT_TRUE(offer.x >= over.x + over.width || offer.x + offer.width <= over.x ||
+                offer.y >= over.y + over.height || offer.y + offer.height <= over.y);
     world.stepSeconds(4.5);
     EXPECT_EQ(panelsUp(), std::vector<std::string>{"RunOverPanel"});
     EXPECT_EQ(world.errors(), 0);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <string>
 
+#include "platform/engine/shared_state.h"
 #include "progress/stored_keys.h"
 #include "support/test_world.h"
 
@@ -20,9 +22,9 @@ TEST(StoredKeys, FixedKeysAreDistinct) {
     auto keys = stored::fixedKeys();
     std::set<std::string_view> distinct(keys.begin(), keys.end());
     EXPECT_EQ(distinct.size(), keys.size());
-    EXPECT_EQ(keys.size(), 26u);
-    for (std::string_view key :
-         {"Coins", "isConsentdFormOpened", "result_gdpr_sdk", "pause", "MusicOn", "ReducedMotion"})
+    EXPECT_EQ(keys.size(), 23u);
+    for (std::string_view key : {"Coins", "isConsentdFormOpened", "result_gdpr_sdk", "pause",
+                                 "MusicVolume", "ReducedMotion"})
         EXPECT_TRUE(distinct.count(key)) << key;
 }
 
@@ -53,7 +55,8 @@ TEST(StoredKeys, TypedHandlesGoThroughTheStore) {
     EXPECT_EQ(stored::Player.get(3), 3);
 }
 
-// Nothing the game does with an infinity or a NaN ends well: such a float is never stored.
+// Nothing the game does with an infinity or a NaN ends well: such a float reads as never
+// stored, with one warning a program run, and the key is left as it is.
 TEST(StoredKeys, AFloatThatIsNotFiniteReadsAsNeverStored) {
     for (float bad :
          {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
@@ -61,10 +64,18 @@ TEST(StoredKeys, AFloatThatIsNotFiniteReadsAsNeverStored) {
         SCOPED_TRACE(bad);
         TestWorld world;
         stored::BestScore.set(bad);
+        stored::MaxValue.set(bad);
         EXPECT_EQ(stored::BestScore.get(), 0.0f);
         EXPECT_EQ(stored::BestScore.get(4.5f), 4.5f);
-        EXPECT_FALSE(stored::BestScore.exists());
+        EXPECT_TRUE(stored::BestScore.exists());
+        const float kept = world.prefs().getFloat("BestScore");
+        EXPECT_TRUE(std::isnan(bad) ? std::isnan(kept) : kept == bad) << kept;
         EXPECT_EQ(world.log().count(LogLevel::Warning, "\"BestScore\""), 1);
+        EXPECT_EQ(stored::MaxValue.get(), 0.0f);
+        EXPECT_EQ(world.log().count(LogLevel::Warning, "\"MaxValue\""), 1) << "its own warning";
+        SharedState::resetAll();  // the next program run warns again
+        EXPECT_EQ(stored::BestScore.get(), 0.0f);
+        EXPECT_EQ(world.log().count(LogLevel::Warning, "\"BestScore\""), 2);
     }
 }
 

@@ -45,6 +45,11 @@ TEST_F(UpgradeTest, AFreshStoreIsSeededFromTheScene) {
                         t.Value);
         EXPECT_EQ(label(i)->text, std::to_string(t.Amount[0]));
         EXPECT_TRUE(interactable(i));
+        // Every plane's scene values, not only the selected plane's.
+        const auto& other = run.upgrades->planes[1].specs[static_cast<std::size_t>(i)];
+        EXPECT_FLOAT_EQ(
+            Preferences::getFloat(stored::upgradeDefaultKey("Hornet", other.upgradeName)),
+            other.Value);
     }
     // Applied before the first frame: speeds, a full tank and a full booster bar.
     EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, track(0).Value);
@@ -52,6 +57,38 @@ TEST_F(UpgradeTest, AFreshStoreIsSeededFromTheScene) {
     EXPECT_FLOAT_EQ(run.logic->fuelSider->value(), track(1).Value);
     EXPECT_FLOAT_EQ(run.logic->boosterSlider->maxValue(), track(2).Value);
     EXPECT_FLOAT_EQ(run.plane().detection->shieldTime, track(3).Value);
+}
+
+// A track bought to the top shows its last price, not interactable; the shield's is its fourth.
+TEST_F(UpgradeTest, ATrackAtTheTopShowsItsLastPriceTheShieldItsFourth) {
+    track(0).Amount = {11, 12, 13};
+    track(3).Amount = {21, 22, 23, 24};
+    for (const char* name : {"Speed", "Shield"})
+        Preferences::setInt(stored::upgradeLevelKey("Sparrow", name), 3);
+    run.upgrades->UpragedeLevelValues();
+    EXPECT_EQ(label(0)->text, "13");
+    EXPECT_EQ(label(3)->text, "24");
+    EXPECT_FALSE(interactable(0));
+    EXPECT_FALSE(interactable(3));
+    EXPECT_TRUE(interactable(1));
+}
+
+// The scene's erase flag empties the whole store as the manager wakes, before it reads anything.
+TEST_F(UpgradeTest, TheEraseFlagEmptiesTheStoreBeforeTheManagerReadsIt) {
+    stored::Coins.set(700);
+    stored::BestScore.set(12);
+    Preferences::setString("Hornet", "Unlocked");
+    Preferences::setInt(stored::upgradeLevelKey("Sparrow", "Fuel"), 2);
+    Preferences::setFloat(stored::upgradeValueKey("Sparrow", "Fuel"), 60);
+    const float before = track(1).Value;  // the scene's: the manager woke on a fresh store
+    run.upgrades->deletAllPrefs = true;
+    run.upgrades->wake();
+    EXPECT_FALSE(stored::Coins.exists());
+    EXPECT_FALSE(stored::BestScore.exists());
+    EXPECT_FALSE(Preferences::hasKey("Hornet"));
+    EXPECT_EQ(track(1).upgradedLevel, 0) << "read after the erase";
+    EXPECT_FLOAT_EQ(track(1).Value, before) << "not the erased 60";
+    EXPECT_FLOAT_EQ(Preferences::getFloat(stored::upgradeValueKey("Sparrow", "Fuel")), before);
 }
 
 TEST_F(UpgradeTest, PurchasesTable) {
@@ -125,9 +162,11 @@ TEST_F(UpgradeTest, LevelsPersistPerPlaneAcrossAReload) {
     EXPECT_EQ(PlayerUpgradeManager::Instance->planes[1].specs[3].upgradedLevel, 0);
 }
 
-// Stored levels and values past anything a track can reach (a damaged store, a hand edit, an
-// older or newer game) are brought back within the track, once, with one warning each; a value
-// that is not a number counts as never stored.
+// Only what the game cannot use is repaired (a damaged store, a hand edit, an older or newer
+// game): a level outside 0..3, a speed faster than the plane can fly. Each is stored repaired,
+// with one warning. A value that is not finite counts as never stored, and the scene value is
+// seeded. Any other value is read as stored, below the track's start or past its top, and is
+// never written back.
 TEST(UpgradeStore, LevelsAndValuesOutsideTheTrackAreBroughtBack) {
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -136,14 +175,16 @@ TEST(UpgradeStore, LevelsAndValuesOutsideTheTrackAreBroughtBack) {
         std::variant<int, float> read;  // what the store and the track hold after the wake
         int warnings;
     };
-    // Sparrow's speed track: 30, steps of 5, three levels (up to 45).
+    // Sparrow's speed track: 30, steps of 5, three levels (up to 45); its fuel track starts at 40.
     const Case cases[] = {
-        {"SparrowSpeedUpgradedLevel", -1, 0, 1}, {"SparrowSpeedUpgradedLevel", INT_MIN, 0, 1},
-        {"SparrowSpeedUpgradedLevel", 7, 3, 1},  {"SparrowSpeedUpgradedLevel", 2, 2, 0},
-        {"SparrowSpeedValue", inf, 30.0f, 1},    {"SparrowSpeedValue", -inf, 30.0f, 1},
-        {"SparrowSpeedValue", 3e38f, 45.0f, 1},  {"SparrowSpeedValue", 46.0f, 45.0f, 1},
-        {"SparrowSpeedValue", 10.0f, 30.0f, 1},  {"SparrowSpeedValue", 40.0f, 40.0f, 0},
+        {"SparrowSpeedUpgradedLevel", -1, 0, 1},  {"SparrowSpeedUpgradedLevel", INT_MIN, 0, 1},
+        {"SparrowSpeedUpgradedLevel", 7, 3, 1},   {"SparrowSpeedUpgradedLevel", 2, 2, 0},
+        {"SparrowSpeedValue", inf, 30.0f, 1},     {"SparrowSpeedValue", -inf, 30.0f, 1},
+        {"SparrowSpeedValue", 3e38f, 45.0f, 1},   {"SparrowSpeedValue", 165.5f, 45.0f, 1},
+        {"SparrowSpeedValue", 165.0f, 165.0f, 0}, {"SparrowSpeedValue", 46.0f, 46.0f, 0},
+        {"SparrowSpeedValue", 10.0f, 10.0f, 0},   {"SparrowSpeedValue", 40.0f, 40.0f, 0},
         {"SparrowSpeedValue", -3.0f, 30.0f, 0},  // 0 or less: not stored yet
+        {"SparrowFuelValue", 3e38f, 3e38f, 0},   // a tank that never runs dry: usable
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.warnings));
@@ -152,22 +193,24 @@ TEST(UpgradeStore, LevelsAndValuesOutsideTheTrackAreBroughtBack) {
         if (auto* f = std::get_if<float>(&c.stored)) Preferences::setFloat(c.key, *f);
         RunFixture run(world);
         world.step();
-        const auto& speed = run.upgrades->planes[0].specs[0];
+        const bool fuel = std::string(c.key).find("Fuel") != std::string::npos;
+        const auto& track = run.upgrades->planes[0].specs[fuel ? 1 : 0];
         if (auto* i = std::get_if<int>(&c.read)) {
             EXPECT_EQ(Preferences::getInt(c.key), *i);
-            EXPECT_EQ(speed.upgradedLevel, *i);
+            EXPECT_EQ(track.upgradedLevel, *i);
         }
         if (auto* f = std::get_if<float>(&c.read)) {
             EXPECT_FLOAT_EQ(Preferences::getFloat(c.key), *f);
-            EXPECT_FLOAT_EQ(speed.Value, *f);
-            EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, *f);
+            EXPECT_FLOAT_EQ(track.Value, *f);
+            EXPECT_FLOAT_EQ(
+                fuel ? run.logic->fuelSider->maxValue() : run.plane().controller->movingSpeed, *f);
         }
-        // Later reads (a plane chosen, a run started) find the repaired value: no more warnings.
+        // Later reads (a plane chosen, a run started) find the same value: no more warnings.
         run.gm->SelectedCar();
         run.startRun();
         world.stepSeconds(1);
         EXPECT_GT(run.plane().controller->movingSpeed, 0);
-        EXPECT_LT(run.plane().controller->movingSpeed, 46);
+        EXPECT_LE(run.plane().controller->movingSpeed, PlayerUpgradeManager::kFastestSpeed);
         EXPECT_EQ(world.log().count(LogLevel::Warning, std::string("\"") + c.key + "\""),
                   c.warnings);
         EXPECT_EQ(world.errors(), 0);
@@ -197,43 +240,43 @@ TEST(SoundsSettingTest, SwitchesActOnTheScenesAudioAndCarryAcrossScenes) {
     EXPECT_TRUE(SoundsSetting::Instance->audios[0]->object().activeSelf());
 }
 
-// The player's choices are stored: the next program start (shared state reset, the same store)
-// begins with them, not with every output on.
-TEST(SoundsSettingTest, SwitchesAndVolumesSurviveAProgramStart) {
+// Every program start begins with the three outputs on, whatever the last run chose; only the
+// volumes carry over. A switch value an older build stored is left alone and never read.
+TEST(SoundsSettingTest, SwitchesStartOnAtEveryProgramStartAndOnlyTheVolumesAreStored) {
     TestWorld world;
+    const IntPref leftByOlderBuild{"MusicOn"};
     {
         RunFixture run(world);
         world.step();
         run.sounds->MusicBtn(false);
+        run.sounds->SoundBtn(false);
         run.sounds->VibrationBtn(false);
         run.sounds->SetMusicVolume(0.25f);
         run.sounds->SetEffectsVolume(2.0f);  // clamped
         world.step();
     }
-    EXPECT_EQ(stored::MusicOn.get(1), 0);
-    EXPECT_EQ(stored::SoundOn.get(0), 1);
-    EXPECT_EQ(stored::VibrationOn.get(1), 0);
+    leftByOlderBuild.set(0);
     SharedState::resetAll();
     int vibrations = Device::vibrationCount();
     RunFixture again(world);
     world.step();
-    EXPECT_FALSE(SoundsSetting::musicOff);
+    EXPECT_TRUE(SoundsSetting::musicOff);
     EXPECT_TRUE(SoundsSetting::soundOff);
-    EXPECT_FALSE(SoundsSetting::vibrationOff);
-    EXPECT_EQ(Device::vibrationCount(), vibrations) << "vibration off: no buzz at start";
-    EXPECT_FALSE(again.gm->gamePlay->object().activeSelf());
+    EXPECT_TRUE(SoundsSetting::vibrationOff);
+    EXPECT_EQ(Device::vibrationCount(), vibrations + 1) << "vibration on: one buzz at start";
+    EXPECT_TRUE(again.gm->gamePlay->object().activeSelf());
+    EXPECT_TRUE(again.sounds->btnAudios[0]->object().activeSelf());
     EXPECT_FLOAT_EQ(SoundsSetting::musicVolume, 0.25f);
     EXPECT_FLOAT_EQ(SoundsSetting::effectsVolume, 1.0f);
     EXPECT_FLOAT_EQ(again.gm->gamePlay->groupVolume, 0.25f);
+    EXPECT_EQ(leftByOlderBuild.get(1), 0) << "ignored, not deleted";
 }
 
 TEST(SoundsSettingTest, StoredValuesOutOfShapeReadAsTheDefaults) {
     TestWorld world;
-    stored::MusicOn.set(7);
     stored::MusicVolume.set(-3);
     RunFixture run(world);
     world.step();
-    EXPECT_TRUE(SoundsSetting::musicOff) << "anything but 0 is on";
     EXPECT_FLOAT_EQ(SoundsSetting::musicVolume, 0.0f);
 }
 

@@ -80,9 +80,54 @@ TEST_F(ChaseCamera, KeyGTwiceWithinTwoSecondsResetsOnce) {
     body->setVelocity({});
     press(KeyCode::G);
     EXPECT_EQ(body->velocity().y, 0) << "cooling down";
-    world.stepSeconds(2.0);
+    world.stepSeconds(1.5);
+    press(KeyCode::G);
+    EXPECT_EQ(body->velocity().y, 0) << "still cooling down 1.5 s on";
+    world.stepSeconds(0.5);
     press(KeyCode::G);
     EXPECT_GT(body->velocity().y, 0);
+}
+
+// The reset stands the car upright, facing where the camera looks.
+TEST_F(ChaseCamera, TheResetStandsTheCarUprightAlongTheCamerasHeading) {
+    car.getComponent<RigidBody>()->isKinematic = true;  // it stays as it is put
+    car.transform().setEulerAngles({0, 40, 0});
+    world.step(240);  // the camera settles behind it
+    const float yaw = cam.transform().eulerAngles().y;
+    car.transform().setEulerAngles({30, 40, 20});
+    cam.RestCar();
+    Transform& t = car.transform();
+    EXPECT_NEAR(distance(t.up(), Vec3::up()), 0, 1e-4) << "upright";
+    EXPECT_NEAR(t.eulerAngles().y, yaw, 0.01f);
+}
+
+// The camera looks down on the car by Angle, on top of the car's own pitch.
+TEST_F(ChaseCamera, ThePitchIsTheCarsPlusAngle) {
+    car.getComponent<RigidBody>()->isKinematic = true;
+    cam.Angle = 20;
+    for (float pitch : {0.0f, 10.0f}) {
+        SCOPED_TRACE(pitch);
+        car.transform().setEulerAngles({pitch, 0, 0});
+        world.step(240);
+        EXPECT_NEAR(cam.transform().eulerAngles().x, pitch + 20, 0.1f);
+        EXPECT_GT(dot(cam.transform().forward(), Vec3::down()), 0) << "looking down";
+    }
+}
+
+// A viewpoint turns the camera towards its own rotation a part at a time, not at once.
+TEST_F(ChaseCamera, AViewpointTurnsTheCameraTowardsItsRotation) {
+    auto& v = world.create("view");
+    v.transform().setPosition({5, 3, 0});
+    v.transform().setEulerAngles({0, 90, 0});
+    cam.cameraSwitchView.push_back(v.transform());
+    cam.transform().setRotation(Quat::identity());
+    cam.CameraSwitch();
+    world.step();
+    const float yaw = cam.transform().eulerAngles().y;
+    EXPECT_GT(yaw, 2) << "turning";
+    EXPECT_LT(yaw, 20) << "a part of the way in one frame";
+    world.stepSeconds(3);
+    EXPECT_NEAR(cam.transform().eulerAngles().y, 90, 0.5f);
 }
 
 TEST_F(ChaseCamera, AZeroSmoothingTimeGivesNoNaN) {

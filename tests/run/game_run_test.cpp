@@ -4,6 +4,7 @@
 #include <climits>
 #include <limits>
 
+#include "contact/set_enemies_with_kilometers.h"
 #include "progress/stored_keys.h"
 #include "run/run_numbers.h"
 #include "support/run_fixture.h"
@@ -153,19 +154,31 @@ TEST(GameManagerEnd, RunOverWithAndWithoutCoins) {
         RunFixture run(world);
         world.step();
         run.gm->gamePlayCoins = coins;
+        run.gm->gamePlay->play();
+        run.gm->boosterSOund->loop = true;  // an effect sound still going when the run ends
+        run.gm->boosterSOund->play();
         run.gm->RevivePanel(1);
         EXPECT_EQ(run.gm->gameOverCoinText->text, std::to_string(coins));
         EXPECT_EQ(run.gm->coinCollectionParticles->isPlaying(), coins == 1);
         EXPECT_EQ(run.gm->endCoinsSound->playCount(), coins);
-        // The revive offer first, alone; the run-over panel and its sound when it runs out.
-        world.stepSeconds(1.0);
-        EXPECT_TRUE(run.gm->revivePanel->activeSelf());
+        // One second later the run-over panel and its sound, once, with the revive offer on
+        // it; the offer's countdown lasts four seconds.
+        world.stepSeconds(0.95);
         EXPECT_FALSE(run.gm->restartPanel->activeSelf());
-        EXPECT_EQ(run.gm->gameOverSound->playCount(), 0);
-        world.stepSeconds(4.0);
+        EXPECT_FALSE(run.gm->revivePanel->activeSelf());
+        EXPECT_TRUE(run.gm->gamePlay->isPlaying());
+        world.stepSeconds(0.05);
+        EXPECT_TRUE(run.gm->restartPanel->activeSelf());
+        EXPECT_FALSE(run.gm->gamePlay->isPlaying()) << "the run music stops";
+        EXPECT_FALSE(run.gm->boosterSOund->isPlaying()) << "and the effect sounds";
+        EXPECT_TRUE(run.gm->revivePanel->activeInHierarchy());
+        EXPECT_EQ(run.gm->gameOverSound->playCount(), 1);
+        world.stepSeconds(3.9);
+        EXPECT_TRUE(run.gm->revivePanel->activeInHierarchy()) << "the countdown runs 4 s";
+        world.stepSeconds(0.15);
         EXPECT_FALSE(run.gm->revivePanel->activeSelf());
         EXPECT_TRUE(run.gm->restartPanel->activeSelf());
-        EXPECT_EQ(run.gm->gameOverSound->playCount(), 1);
+        EXPECT_EQ(run.gm->gameOverSound->playCount(), 1) << "one run-over sound";
         // After a revive, the next end of the run goes straight to the run-over panel.
         run.gm->ReviveButton();
         run.gm->RevivePanel(1);
@@ -314,12 +327,28 @@ TEST(GameManagerRestart, RestartWhilePausedStartsAtTimeScaleOne) {
     world.step();
     Ref<GameManager> before = GameManager::Instance;
     run.gm->Pause();
+    Ref<SceneObject> pausePanel = run.gm->pausePanel;
     run.gm->Restart();
+    // The load takes effect after the frame: the old scene's panel is closed by Restart itself.
+    ASSERT_TRUE(pausePanel);
+    EXPECT_FALSE(pausePanel->activeSelf());
     world.step();
     EXPECT_FALSE(before);
     ASSERT_TRUE(GameManager::Instance);
     EXPECT_EQ(Time::timeScale(), 1.0f);
-    EXPECT_FALSE(run.gm->pausePanel->activeSelf());
+}
+
+// GameStart hands the menu's music over to the run's; the scene's start clears the enemy-set
+// count a previous run left.
+TEST_F(RunTest, GameStartStopsTheMenuMusicAndTheSceneStartClearsTheEnemySetCount) {
+    run.gm->mainMenu->play();
+    run.gm->GameStart();
+    EXPECT_FALSE(run.gm->mainMenu->isPlaying());
+    EXPECT_TRUE(run.gm->gamePlay->isPlaying());
+    SetEnemiesWithKilometers::count = 4;
+    run.gm->Restart();
+    world.step(2);
+    EXPECT_EQ(SetEnemiesWithKilometers::count, 0);
 }
 
 TEST_F(RunTest, Fuel40BlinksFromTenSecondsLeftAndEndsTheRunAt40Seconds) {
@@ -352,8 +381,10 @@ TEST_F(RunTest, TheDistanceIsStoredEveryFrameAndSlowedInTheShipZone) {
     GameLogic::slowKilometer = true;
     world.stepSeconds(8.0);
     EXPECT_EQ(run.logic->kilometerText->text, "4.00 km");
-    run.logic->PlayerReset();
+    SetEnemiesWithKilometers::count = 3;
+    run.logic->PlayerReset();  // out of the ship zone: the enemy sets count afresh
     EXPECT_FALSE(GameLogic::slowKilometer);
+    EXPECT_EQ(SetEnemiesWithKilometers::count, 0);
 }
 
 TEST(GameLogicDistance, ReachingTheBarsEndExtendsItAndPaysOnce) {
@@ -391,6 +422,54 @@ TEST(GameLogicDistance, AStoredEndTheBarCannotUseIsTheScenesEnd) {
         EXPECT_FLOAT_EQ(stored::MaxValue.get(), 40);
         EXPECT_LE(world.log().count(LogLevel::Warning, "\"MaxValue\""), 1);
         EXPECT_EQ(world.errors(), 0);
+    }
+}
+
+// The best-distance marker on the distance bar, as the scene starts: shown only when a best was
+// stored before, at the bar's end and the best distance (raised to the last run's first).
+TEST(GameLogicDistance, TheBestMarkerStartsAtTheStoredBestOnABarAsLongAsTheDistanceBar) {
+    struct Case {
+        float best, lastRun, end;
+        bool shown;
+        float mark, barEnd;
+        const char* text;
+    };
+    for (Case c :
+         {Case{0, 0, 0, false, 0, 20, "0.00 km"}, Case{5, 3, 40, true, 5, 40, "5.00 km"},
+          Case{0, 7, 60, false, 7, 60, "7.00 km"}, Case{9, 12, 40, true, 12, 40, "12.00 km"}}) {
+        SCOPED_TRACE(c.text);
+        TestWorld world;
+        stored::BestScore.set(c.best);
+        stored::KilometersRecord.set(c.lastRun);
+        stored::MaxValue.set(c.end);
+        RunFixture run(world, {.kilometerMax = 20});
+        world.step();
+        Slider& marker = *run.logic->indicatorSlider;
+        EXPECT_EQ(marker.object().activeSelf(), c.shown);
+        EXPECT_FLOAT_EQ(marker.maxValue(), c.barEnd);
+        EXPECT_FLOAT_EQ(marker.value(), c.mark);
+        EXPECT_EQ(run.logic->indicatorText->text, c.text);
+    }
+}
+
+// The best-distance sound comes only with a bonus in the very frame the fuel ran out, with this
+// run past the best; a bonus in flight is silent, and the marker follows the bar's new end.
+TEST(GameLogicDistance, TheBestSoundOnlyWhenTheLastDropOfFuelReachesTheBarsEnd) {
+    for (bool outOfFuel : {false, true}) {
+        SCOPED_TRACE(outOfFuel);
+        TestWorld world;
+        RunFixture run(world, {.kilometerMax = 20});
+        world.step();
+        run.startRun();
+        stored::BestScore.set(5);
+        if (outOfFuel) run.logic->fuelSider->setValue(run.logic->kilometerSlider->value() + 20);
+        world.stepSeconds(20.0);
+        ASSERT_FLOAT_EQ(run.logic->kilometerSlider->maxValue(), 40) << "the bonus came";
+        EXPECT_FLOAT_EQ(run.logic->indicatorSlider->maxValue(), 40);
+        // The run's end, in that frame before the bonus, stored the distance so far as best.
+        EXPECT_NEAR(run.logic->indicatorSlider->value(), outOfFuel ? 20 - 1.0f / 60 : 5, 1e-3);
+        EXPECT_EQ(GameManager::isDied, outOfFuel);
+        EXPECT_EQ(run.gm->bestScoreSound->playCount(), outOfFuel ? 1 : 0);
     }
 }
 
@@ -460,9 +539,16 @@ TEST_F(BoosterTest, DoublesTheSpeedForItsTimeThenRefills) {
     EXPECT_FALSE(GameLogic::booster);
     EXPECT_FLOAT_EQ(run.plane().controller->movingSpeed, 30);
     EXPECT_FALSE(run.plane().boosterGuns[1]->isCallPending("Fire"));
-    world.stepSeconds(1.0);
+    // A second's wait, then the bar refills at half a unit a second: twice its maximum (10).
+    world.stepSeconds(0.9);
+    EXPECT_FALSE(run.logic->enableButton) << "the refill waits a second";
+    world.stepSeconds(0.1);
     EXPECT_TRUE(run.logic->enableButton);
-    world.stepSeconds(20.1);  // twice the bar's maximum
+    world.stepSeconds(4.0);
+    EXPECT_NEAR(run.logic->boosterSlider->value(), 2.0f, 0.02f);
+    world.stepSeconds(15.9);
+    EXPECT_FALSE(run.logic->boosterBtn->interactable);
+    world.stepSeconds(0.2);
     EXPECT_TRUE(run.logic->boosterBtn->interactable);
     EXPECT_FALSE(run.logic->boosterSlider->object().activeSelf());
 }
@@ -515,14 +601,23 @@ TEST_F(BoosterTest, RefusedWhileThePlaneIsDownSoThatItFliesOnAfterItsRespawn) {
 }
 
 TEST_F(RunTest, HeldFireSendsAVolleyEvery14thFrameButNotWhileBoosting) {
-    std::vector<int> frames;
-    run.logic->EnableShooting();  // the fire button, pressed before this frame's updates
-    for (int f = 0; f < 60; ++f) {
-        int before = run.volleys();
+    // Frames, not seconds: at a slower game time the volleys come every 14th frame all the same.
+    for (float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        run.logic->DisableShooting();
+        world.step(20);  // the gun ready again
+        Time::setTimeScale(scale);
         world.step();
-        if (run.volleys() > before) frames.push_back(f);
+        std::vector<int> frames;
+        run.logic->EnableShooting();  // the fire button, pressed before this frame's updates
+        for (int f = 0; f < 60; ++f) {
+            int before = run.volleys();
+            world.step();
+            if (run.volleys() > before) frames.push_back(f);
+        }
+        EXPECT_EQ(frames, (std::vector<int>{0, 14, 28, 42, 56}));
     }
-    EXPECT_EQ(frames, (std::vector<int>{0, 14, 28, 42, 56}));
+    Time::setTimeScale(1);
     // Key P holds fire the same way.
     run.logic->DisableShooting();
     run.input->press(KeyCode::P);

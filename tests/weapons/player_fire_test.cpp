@@ -144,6 +144,7 @@ TEST_F(PlayerFireTest, TheFiftiethHitDestroysTheGiantShip) {
     PlaneController::Instance->stop = true;
     SetEnemiesWithKilometers::count = 3;
     run.buzzer->setActive(true);
+    run.gm->buzzerSound->play();
     PlayerBulletScript& p = shot();
     for (int i = 1; i < 50; ++i) hit(p, ship);
     EXPECT_TRUE(ship.activeSelf());
@@ -160,6 +161,8 @@ TEST_F(PlayerFireTest, TheFiftiethHitDestroysTheGiantShip) {
     EXPECT_FALSE(PlaneController::Instance->stop);
     EXPECT_EQ(SetEnemiesWithKilometers::count, 0);
     EXPECT_FALSE(run.buzzer->activeSelf());
+    EXPECT_FALSE(run.gm->buzzerSound->isPlaying()) << "the warning stops";
+    EXPECT_EQ(stored::Coins.get(), 10) << "the kill's coins are stored";
 }
 
 TEST_F(PlayerFireTest, AShipHitFlashesEveryPartOfTheHullGreyThenWhiteAndTakesTheProjectile) {
@@ -243,6 +246,8 @@ TEST_F(ShootingTest, BoosterShotsFollowThePointsFacingNormalShotsTheWorldsForwar
         ASSERT_GT(seen, 0);
         Vec3 expected = boosting ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
         EXPECT_NEAR(dot(velocity.normalized(), expected), 1, 1e-4) << boosting;
+        // One push of `speed` in the continuous mode: speed * dt / mass (1).
+        EXPECT_NEAR(velocity.length(), 120 * kFrameSeconds, 1e-3) << boosting;
     }
 }
 

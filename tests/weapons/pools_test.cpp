@@ -150,6 +150,9 @@ TEST_F(PoolTest, EnemyShotsAreAimedAtTheBodyOrTheStoredPlane) {
         bool body;
         const char* what;
     };
+    // The stored plane is the second one, away from the first: the aim must find that one.
+    stored::Player.set(1);
+    run.planes[1].root->transform().setPosition({12, 5, 40});
     for (Case c : {Case{true, "plane body"}, Case{false, "stored plane"}}) {
         SCOPED_TRACE(c.what);
         PlaneController& pc = *PlaneController::Instance;
@@ -159,12 +162,29 @@ TEST_F(PoolTest, EnemyShotsAreAimedAtTheBodyOrTheStoredPlane) {
         g.Fire();
         SceneObject& shot = *g.pooledObjects[0];
         Vec3 target = c.body ? run.plane().body->transform().position()
-                             : run.plane().root->transform().position();
+                             : run.planes[1].root->transform().position();
         Vec3 want = (target - g.transform().position()).normalized();
         Vec3 got = shot.transform().forward();
         EXPECT_NEAR(dot(want, got), 1, 1e-4);
         destroy(g.object());
     }
+}
+
+// Each enemy shot plays one of the shot sounds, under the sound switch.
+TEST_F(PoolTest, AnEnemyShotSoundsOnlyWithTheSoundOn) {
+    auto plays = [&] {
+        int n = 0;
+        for (auto& source : run.gm->shootSounds) n += source->playCount();
+        return n;
+    };
+    auto& g = enemyGun();
+    SoundsSetting::soundOff = false;
+    g.Fire();
+    EXPECT_EQ(plays(), 0) << "sound off";
+    g.CancleFire();
+    SoundsSetting::soundOff = true;
+    g.Fire();
+    EXPECT_EQ(plays(), 1);
 }
 
 TEST_F(PoolTest, AnEnemyGunRepeatsUntilCancelledOrDry) {

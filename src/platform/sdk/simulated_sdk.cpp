@@ -2,6 +2,7 @@
 #include "platform/sdk/simulated_sdk.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <variant>
 
 #include "platform/engine/scene.h"
@@ -31,7 +32,13 @@ std::string segmentText(const SegmentValue& v) {
                 return x ? "true" : "false";
             else if constexpr (std::is_same_v<T, std::string>)
                 return x;
-            else
+            else if constexpr (std::is_floating_point_v<T>) {
+                // Fifteen significant digits, so that a value off in any digit it was given with
+                // reads differently (six would hide the seventh).
+                char text[32];
+                std::snprintf(text, sizeof text, "%.15g", x);
+                return text;
+            } else
                 return std::to_string(x);
         },
         v);
@@ -366,9 +373,10 @@ class SimulatedConsent::Form : public ConsentForm {
     bool loaded_ = false;
 };
 
-void SimulatedConsent::requestConsentInfoUpdate(const std::string& /*appKey*/,
+void SimulatedConsent::requestConsentInfoUpdate(const std::string& appKey,
                                                 ConsentInfoListener* listener) {
     ++updateRequests_;
+    lastAppKey_ = appKey;
     owner_.later(kConsentFrames, listener, [this, listener] {
         if (owner_.options.consentUpdateFails) {
             ConsentError e{"no connection to the consent service", 2};

@@ -128,6 +128,7 @@ class SimulatedConsent : public ConsentManager {
     // Drops every callback still due to `listener`.
     void removeListener(const void* listener) override;
     int updateRequests() const { return updateRequests_; }
+    const std::string& lastAppKey() const { return lastAppKey_; }  // of the last update asked for
     int formsShown() const { return formsShown_; }
 
   private:
@@ -135,6 +136,7 @@ class SimulatedConsent : public ConsentManager {
     class Form;
     SimulatedSdks& owner_;
     int updateRequests_ = 0;
+    std::string lastAppKey_;
     int formsShown_ = 0;
 };
 
