@@ -254,6 +254,20 @@ TEST(GamepadInput, TheLastDeviceUsedIsTheOneInHand) {
     EXPECT_EQ(send(key), InputDevice::KeyboardMouse);
     EXPECT_EQ(send(button), InputDevice::Gamepad);
     EXPECT_EQ(send(motion), InputDevice::KeyboardMouse);
+    // A finger is a touch screen; the mouse events a touch also makes do not take it back.
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    EXPECT_EQ(send(finger), InputDevice::Touch);
+    SDL_Event fromTouch{};
+    fromTouch.type = SDL_MOUSEBUTTONDOWN;
+    fromTouch.button.which = SDL_TOUCH_MOUSEID;
+    fromTouch.button.button = SDL_BUTTON_LEFT;
+    EXPECT_EQ(send(fromTouch), InputDevice::Touch);
+    motion.motion.which = SDL_TOUCH_MOUSEID;
+    EXPECT_EQ(send(motion), InputDevice::Touch);
+    EXPECT_EQ(send(key), InputDevice::KeyboardMouse);
 }
 
 // A gamepad through the window's source: the stick steers as a drag, buttons are keys.

@@ -124,8 +124,10 @@ void SdlInputSource::poll(InputState& state) {
         if (e.type == SDL_CONTROLLERBUTTONDOWN ||
             (e.type == SDL_CONTROLLERAXISMOTION && std::abs(e.caxis.value) > 8000))
             lastDevice_ = InputDevice::Gamepad;
-        else if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN ||
-                 e.type == SDL_FINGERDOWN ||
+        else if (e.type == SDL_FINGERDOWN)
+            lastDevice_ = InputDevice::Touch;
+        else if (e.type == SDL_KEYDOWN ||
+                 (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID) ||
                  (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID))
             lastDevice_ = InputDevice::KeyboardMouse;
         switch (e.type) {
