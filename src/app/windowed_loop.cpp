@@ -7,12 +7,14 @@
 
 #include <cmath>
 
+#include "content/player_controls.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/step_budget.h"
 #include "platform/sdl/window.h"
 #include "platform/services/input.h"
+#include "platform/ui/button.h"
 #include "progress/stored_keys.h"
 
 namespace contrail {
@@ -61,6 +63,17 @@ int runWindowed(Engine& engine, const LoopOptions& options) {
         input->setSource(window->input());
     else
         Log::warning("No input system: the window's keys and pointer go nowhere");
+    // What a finger can press: the buttons on top, and in flight FIRE and BOOST, which a
+    // finger holds as their keys while another steers.
+    window->input()->setTouchPlaces([&engine] {
+        std::vector<SdlInputSource::TouchPlace> places;
+        const Scene& scene = engine.scene();
+        if (Ref<PlayerControls> controls = scene.findObjectOfType<PlayerControls>())
+            for (const auto& [rect, key] : controls->heldButtonKeys())
+                places.push_back({rect, key});
+        for (const Button* b : Button::pressable(scene)) places.push_back({b->rect});
+        return places;
+    });
     window->setFocusLostHandler(options.onFocusLost);
 
     const long limit = frameLimit(options);
