@@ -130,7 +130,7 @@ const probe = () =>
     if (typeof Module === 'undefined' || !Module.calledRun) return { running: false };
     // Straight to the export: ccall would wait for the game's loop, which never ends.
     return JSON.parse(Module.UTF8ToString(Module._contrail_probe()));
-  });
+  }).catch((e) => ({ running: false, error: e.message.split('\n')[0] }));  // no page (offline)
 async function until(what, test, seconds) {
   const end = Date.now() + seconds * 1000;
   let s;
@@ -378,7 +378,8 @@ check(firstNotice === '' && afterTabs.coins === coinsBefore && afterTabs.saveNot
 // --- Offline: the server stopped, the page starts from its copy; then a new build's worker
 // replaces the old cache.
 await stopServer();
-await page.reload();
+// With no copy the reload itself fails: that is the check below failing, not the test.
+await page.reload().catch((e) => logs.push('offline reload: ' + e.message.split('\n')[0]));
 const offline = await until('the game starts with the server stopped', (s) => s.frame >= 1, 60);
 if (shots) await page.screenshot({ path: path.join(shots, 'web-offline.png') });
 check(offline.frame >= 1 && offline.coins === coinsBefore, `the game starts offline, from its copy (${offline.coins} coins)`);
