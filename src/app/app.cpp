@@ -36,6 +36,7 @@
 #include "platform/services/input.h"
 #include "platform/services/preferences.h"
 #include "platform/services/replay_file.h"
+#include "progress/stored_keys.h"
 
 namespace contrail {
 
@@ -194,6 +195,9 @@ bool installPlatform(Engine& engine, const std::string& dataDir, bool headless, 
     parts.afterInput = std::move(afterInput);
     parts.audio = chooseAudio(headless);
     parts.store = PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName);
+    // The run's distance is stored every frame of flight; a browser copies those commits out
+    // once a second rather than sixty times.
+    parts.store->setRoutineKeys({std::string(stored::KilometersRecord.key)});
     // Headless, the ad network has nothing to offer; in the window the stand-in shows its ads.
     parts.ads.fill = !headless || adsOnScreen;
     parts.ads.visible = !headless || adsOnScreen;

@@ -6,6 +6,9 @@
 
 #include "app/play_state.h"
 #include "app/players.h"
+#include "content/save_notice.h"
+#include "platform/services/preferences.h"
+#include "run/game_logic.h"
 #include "run/plane_controller.h"
 
 namespace contrail {
@@ -43,7 +46,9 @@ extern "C" const char* contrail_probe() {
              {"fuel", s.fuel},
              {"plane", s.plane},
              {"planeX", s.planePosition.x},
-             {"planeZ", s.planePosition.z}};
+             {"planeZ", s.planePosition.z},
+             {"timeScale", s.timeScale},
+             {"saveNotice", saveNoticeText(Preferences::saveState())}};
         Screen screen(*probed);
         nlohmann::json buttons = nlohmann::json::array();
         for (const VisibleButton& b : screen.buttons())
@@ -56,6 +61,8 @@ extern "C" const char* contrail_probe() {
         // Off the runway: drags steer from then on.
         PlaneController* pc = PlaneController::Instance.get();
         j["steering"] = pc && pc->touchControl;
+        GameLogic* logic = GameLogic::Instance.get();
+        j["shooting"] = logic && logic->isShooting;
     }
     text = j.dump();
     return text.c_str();

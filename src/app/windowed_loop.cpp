@@ -1,17 +1,20 @@
-// The windowed loop (one fixed step of game time a frame, the window's present keeping the
-// frames at 60 a second, drawn after stepping) and the headless loop (as fast as it can,
-// drawing only a screenshot frame).
+// The windowed loop (fixed steps of game time, as many a frame as real time asks for, the
+// window's present keeping the frames at 60 a second at most, drawn after stepping) and the
+// headless loop (as fast as it can, drawing only a screenshot frame).
 #include "app/windowed_loop.h"
 
 #include <SDL.h>
 
 #include <cmath>
 
+#include "content/player_controls.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/step_budget.h"
 #include "platform/sdl/window.h"
 #include "platform/services/input.h"
+#include "platform/ui/button.h"
 #include "progress/stored_keys.h"
 
 namespace contrail {
@@ -60,6 +63,17 @@ int runWindowed(Engine& engine, const LoopOptions& options) {
         input->setSource(window->input());
     else
         Log::warning("No input system: the window's keys and pointer go nowhere");
+    // What a finger can press: the buttons on top, and in flight FIRE and BOOST, which a
+    // finger holds as their keys while another steers.
+    window->input()->setTouchPlaces([&engine] {
+        std::vector<SdlInputSource::TouchPlace> places;
+        const Scene& scene = engine.scene();
+        if (Ref<PlayerControls> controls = scene.findObjectOfType<PlayerControls>())
+            for (const auto& [rect, key] : controls->heldButtonKeys())
+                places.push_back({rect, key});
+        for (const Button* b : Button::pressable(scene)) places.push_back({b->rect});
+        return places;
+    });
     window->setFocusLostHandler(options.onFocusLost);
 
     const long limit = frameLimit(options);
@@ -67,12 +81,16 @@ int runWindowed(Engine& engine, const LoopOptions& options) {
     int result = 0;
     long stepped = 0;
     int fullScreen = 0;
+    StepBudget budget;
     while (!engine.quitRequested() && (limit < 0 || stepped < limit)) {
         window->pumpEvents(engine);
         if (!options.headless) followFullScreen(*window, fullScreen);
-        // The present paces the frames at 60 a second, so a frame of real time is one step:
-        // a late frame is not made up by stepping twice.
-        if (!engine.quitRequested()) {
+        // Fixed steps of 1/60 s, as many as the real time since the last frame asks for: a
+        // frame that took longer than 1/60 s is made up by stepping more than once before the
+        // next drawing (up to the budget's bound), so play keeps real-time speed.
+        const int steps = budget.stepsDue();
+        for (int i = 0; i < steps && !engine.quitRequested() && (limit < 0 || stepped < limit);
+             ++i) {
             if (options.beforeFrame) options.beforeFrame();
             engine.step();
             if (options.afterFrame) options.afterFrame();

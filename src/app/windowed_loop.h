@@ -1,5 +1,6 @@
-// The loops that drive the engine: in a window at 60 frames a second, one step of game time
-// each, or headless as fast as the machine goes; both can write a screenshot of one frame.
+// The loops that drive the engine: in a window at up to 60 frames a second, with as many fixed
+// steps of game time a frame as real time asks for (StepBudget), or headless as fast as the machine
+// goes; both can write a screenshot of one frame.
 #pragma once
 
 #include <functional>

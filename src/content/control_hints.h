@@ -1,5 +1,5 @@
 // The on-screen hints name the controls of the device the player last used: keys and mouse,
-// or a gamepad.
+// a gamepad, or a touch screen.
 #pragma once
 
 #include <optional>
@@ -18,8 +18,9 @@ class ControlHints : public ComponentOf<ControlHints> {
   public:
     struct Hint {
         Ref<Text> label;
-        std::string keyboard;  // for keys and mouse (or a finger)
+        std::string keyboard;  // for keys and mouse
         std::string gamepad;
+        std::string touch;  // for a finger; empty: the words for keys and mouse
     };
     std::vector<Hint> hints;
 
@@ -33,8 +34,10 @@ class ControlHints : public ComponentOf<ControlHints> {
 
 // A hint object in `s`, whose labels are added with add().
 ControlHints& buildControlHints(Scene& s, const char* name);
-void add(ControlHints& hints, Text& label, std::string keyboard, std::string gamepad);
+void add(ControlHints& hints, Text& label, std::string keyboard, std::string gamepad,
+         std::string touch = {});
 // A button whose label, as it was made, is its words for keys and mouse.
-void addForGamepad(ControlHints& hints, Button& button, std::string gamepad);
+void addForGamepad(ControlHints& hints, Button& button, std::string gamepad,
+                   std::string touch = {});
 
 }  // namespace contrail

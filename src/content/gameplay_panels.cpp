@@ -34,28 +34,34 @@ StartPanel buildStartPanel(Scene& s) {
     card(s, "Backdrop", {240, 120, 800, 480}, &start);
     label(s, "Title", {240, 128, 800, 76}, "CONTRAIL", 64, &start, Text::Align::Center,
           palette::gold);
-    // Each line for keys and mouse, then for a gamepad.
-    const char* lines[][2] = {
+    // Each line for keys and mouse, for a gamepad, then for a touch screen.
+    const char* lines[][3] = {
         {"Steer: arrow keys or A/D, or drag (mouse or finger), once off the runway",
-         "Steer with the left stick once you leave the runway"},
+         "Steer with the left stick once you leave the runway",
+         "Steer: drag a finger across the screen, once off the runway"},
         {"Hold P, FIRE or the right mouse button to shoot as you steer   -   B: boost",
-         "Hold A or RB to shoot   -   X or B: boost, double speed, unhurt"},
+         "Hold A or RB to shoot   -   X or B: boost, double speed, unhurt",
+         "Hold FIRE to shoot (with another finger)   -   BOOST: double speed, unhurt"},
         {"Fuel drains every second: fly through yellow cubes to refuel",
+         "Fuel drains every second: fly through yellow cubes to refuel",
          "Fuel drains every second: fly through yellow cubes to refuel"},
         {"Esc pauses or goes back   -   arrows and Enter: menus   -   F11: full screen",
-         "Start pauses   -   B goes back   -   d-pad and A: menus"},
+         "Start pauses   -   B goes back   -   d-pad and A: menus",
+         "II pauses   -   MENU goes back"},
     };
     ControlHints& hints = buildControlHints(s, "StartHints");
     for (int i = 0; i < 4; ++i)
         add(hints,
             label(s, "Help", {260, 212.0f + 32.0f * static_cast<float>(i), 760, 30}, "", 18,
                   &start),
-            lines[i][0], lines[i][1]);
+            lines[i][0], lines[i][1], lines[i][2]);
     out.menu =
         &button(s, "MenuButton", {316, 352, 160, 44}, "MENU  (Esc)", &start, style::hintSize + 2);
     out.planes = &button(s, "PlanesButton", {490, 352, 300, 44}, "PLANES", &start, 22);
     out.start = &button(s, "StartButton", {490, 408, 300, 80}, "", &start, 30);
-    add(hints, *out.start->object().child(0).getComponent<Text>(), "START  (Space)", "START  (Y)");
+    add(hints, *out.start->object().child(0).getComponent<Text>(), "START  (Space)", "START  (Y)",
+        "START");
+    addForGamepad(hints, *out.menu, "MENU  (Esc)", "MENU");
     out.shop = {240, 500, 800, 88};
     return out;
 }
@@ -67,7 +73,7 @@ void buildPausePanel(Scene& s, GameManager& gm) {
     label(s, "Title", {390, 212, 500, 64}, "PAUSED", style::headingSize + 4, &pause);
     Button& resume = button(s, "ResumeButton", {490, 295, 300, 60}, "", &pause);
     add(buildControlHints(s, "PauseHints"), *resume.object().child(0).getComponent<Text>(),
-        "RESUME  (Esc)", "RESUME  (Start)");
+        "RESUME  (Esc)", "RESUME  (Start)", "RESUME");
     Button& restart = button(s, "RestartButton", {490, 365, 300, 60}, "RESTART", &pause);
     Button& menu = button(s, "MenuButton", {490, 435, 300, 60}, "MAIN MENU", &pause);
     Button& settings = button(s, "SettingsButton", {490, 505, 300, 60}, "SETTINGS", &pause);

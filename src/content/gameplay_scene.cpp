@@ -107,8 +107,8 @@ PlayerControls& wireControls(Scene& s, GameManager& gm, GameLogic& logic, const 
     hud.pause->addHandler([c] { c->TogglePause(); });
     // The fire and boost buttons name their keys; with a gamepad in hand, its buttons.
     ControlHints& hints = buildControlHints(s, "HudHints");
-    addForGamepad(hints, *hud.fire, "FIRE  (hold A)");
-    if (logic.boosterBtn) addForGamepad(hints, *logic.boosterBtn, "BOOST  (X)");
+    addForGamepad(hints, *hud.fire, "FIRE  (hold A)", "FIRE");
+    if (logic.boosterBtn) addForGamepad(hints, *logic.boosterBtn, "BOOST  (X)", "BOOST");
     start.menu->addHandler([] { SceneLoader::load(kMainMenuScene); });
     return controls;
 }

@@ -58,6 +58,19 @@ void PlayerControls::PressBooster() {
     if (Button::at(scene(), r.x + r.width / 2, r.y + r.height / 2) == button) button->click();
 }
 
+std::vector<std::pair<Rect, KeyCode>> PlayerControls::heldButtonKeys() const {
+    std::vector<std::pair<Rect, KeyCode>> out;
+    auto add = [&](const Button* button, KeyCode key) {
+        if (!button) return;
+        const Rect& r = button->rect;
+        if (Button::at(scene(), r.x + r.width / 2, r.y + r.height / 2) == button)
+            out.emplace_back(r, key);
+    };
+    add(fireButton.get(), KeyCode::P);
+    add(logic ? logic->boosterBtn.get() : nullptr, KeyCode::B);
+    return out;
+}
+
 void PlayerControls::update() {
     // The fire button fires while the pointer is held on it; a press that a panel or an ad over
     // it takes is not on it. Found before the keys act: a press made on the pause panel stays

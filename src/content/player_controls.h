@@ -6,7 +6,11 @@
 // run-over panel to the main menu.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/engine/scene_object.h"
+#include "platform/services/input.h"
 #include "platform/ui/button.h"
 
 namespace contrail {
@@ -32,6 +36,11 @@ class PlayerControls : public ComponentOf<PlayerControls> {
     void Back(bool mayPause);
     // B: the booster button, pressed.
     void PressBooster();
+
+    // Where a finger on a touch screen holds a key instead of pointing: the fire button (P)
+    // and the booster button (B), each where it is the button on top at its middle (not under
+    // a panel or an ad). So one finger fires while another steers.
+    std::vector<std::pair<Rect, KeyCode>> heldButtonKeys() const;
 
   private:
     bool fireButtonReachable() const;

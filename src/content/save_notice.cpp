@@ -3,6 +3,7 @@
 
 #include "content/link_notice.h"
 #include "content/scene_kit.h"
+#include "platform/services/lasting_storage.h"
 
 namespace contrail {
 
@@ -18,6 +19,8 @@ std::string saveNoticeText(const SaveState& state) {
         case SaveState::ReadOnly:
             return "Progress will not be saved: " + where + " cannot be written";
         case SaveState::AnotherInstance:
+            if (lasting_storage::heldElsewhere())
+                return "Progress will not be saved: the game is open in another tab";
             return "Progress will not be saved: another copy of the game is using " + where;
         case SaveState::NotOpened:
             return "Progress will not be saved: " + where + " cannot be opened";

@@ -233,6 +233,13 @@ TEST(ControlHints, TheHintsNameTheControlsOfTheDeviceInHand) {
     EXPECT_NE(pad.find("FIRE  (hold A)"), std::string::npos) << pad;
     EXPECT_NE(pad.find("BOOST  (X)"), std::string::npos) << pad;
     EXPECT_EQ(pad.find("arrow keys"), std::string::npos) << pad;
+    // On a touch screen the buttons name no keys.
+    source->device = InputDevice::Touch;
+    world.step();
+    std::string touch = texts();
+    EXPECT_NE(touch.find("drag a finger"), std::string::npos) << touch;
+    for (const char* keyName : {"(hold", "(B)", "(Space)", "(Esc)", "arrow keys"})
+        EXPECT_EQ(touch.find(keyName), std::string::npos) << keyName << " in\n" << touch;
     source->device = InputDevice::KeyboardMouse;
     world.step();
     EXPECT_EQ(texts(), keys);

@@ -216,6 +216,70 @@ TEST_F(SdlInput, TheFirstFingerIsThePointerAndTouchMouseEventsAreNotCountedTwice
     EXPECT_TRUE(state.buttonUp[0]);
 }
 
+// A finger presses a small button from a margin that makes it 44 CSS pixels each way (the
+// window's pixels here), as if at its middle; a finger that lands on a button never steers.
+TEST_F(SdlInput, AFingerReachesASmallButtonFromItsMarginAndATapOnOneNeverSteers) {
+    // A 40x40 button at canvas (600, 340); the window is half the canvas, so 44 window pixels
+    // are 88 canvas pixels: the margin reaches 576..664 across.
+    source.setTouchPlaces([] {
+        return std::vector<SdlInputSource::TouchPlace>{{{600, 340, 40, 40}}};
+    });
+    struct Case {
+        const char* what;
+        float x, y;  // where the finger lands, canvas pixels
+        Vec3 pressedAt;
+        float drag;  // of a move by 0.05 of the width
+    };
+    const Case cases[] = {
+        {"on the button", 630, 350, {630, 350, 0}, 0},
+        {"in its margin", 655, 330, {620, 360, 0}, 0},
+        {"beyond the margin", 680, 360, {680, 360, 0}, 64},
+    };
+    for (const Case& c : cases) {
+        frame({finger(SDL_FINGERDOWN, 4, c.x / 1280, c.y / 720)});
+        EXPECT_TRUE(state.buttonDown[0]) << c.what;
+        EXPECT_EQ(state.pointer, c.pressedAt) << c.what;
+        frame({finger(SDL_FINGERMOTION, 4, c.x / 1280 + 0.05f, c.y / 720, 0.05f)});
+        EXPECT_FLOAT_EQ(state.dragPixels, c.drag) << c.what;
+        frame({finger(SDL_FINGERUP, 4, c.x / 1280 + 0.05f, c.y / 720)});
+        EXPECT_TRUE(state.buttonUp[0]) << c.what;
+        if (c.pressedAt.x == 620) {
+            EXPECT_EQ(state.pointer, c.pressedAt) << "released where it pressed";
+        }
+    }
+    EXPECT_EQ(SdlInputSource::touchRect({600, 340, 40, 40}, 640, 360), (Rect{576, 316, 88, 88}));
+    EXPECT_EQ(SdlInputSource::touchRect({0, 0, 200, 100}, 640, 360), (Rect{0, 0, 200, 100}));
+}
+
+// One finger holds FIRE while another steers: a finger that lands on a touch key holds the key
+// and neither points nor drags, whichever finger came first; the key is up when the last finger
+// on it lifts.
+TEST_F(SdlInput, AFingerOnFireHoldsItsKeyWhileAnotherSteers) {
+    // FIRE at the bottom left of the canvas: window (0..100, 324..360) at half size.
+    source.setTouchPlaces([] {
+        return std::vector<SdlInputSource::TouchPlace>{{{0, 648, 200, 72}, KeyCode::P}};
+    });
+    const auto fire = static_cast<std::size_t>(KeyCode::P);
+    frame({finger(SDL_FINGERDOWN, 1, 0.05f, 0.95f)});
+    EXPECT_TRUE(state.wentDown[fire]);
+    EXPECT_FALSE(state.buttonDown[0]) << "the finger on FIRE is no pointer press";
+    // Its wobble steers nothing; a second finger elsewhere is the pointer and steers.
+    frame({finger(SDL_FINGERMOTION, 1, 0.07f, 0.95f, 0.02f), finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f),
+           finger(SDL_FINGERMOTION, 2, 0.6f, 0.5f, 0.1f)});
+    EXPECT_TRUE(state.buttonDown[0]);
+    EXPECT_FLOAT_EQ(state.dragPixels, 128);  // the steering finger's 0.1 of the width alone
+    EXPECT_TRUE(state.held[fire]);
+    // A third finger on FIRE, then the first lifts: still held until the last one goes.
+    frame({finger(SDL_FINGERDOWN, 3, 0.02f, 0.98f), finger(SDL_FINGERUP, 1, 0.07f, 0.95f)});
+    EXPECT_TRUE(state.held[fire]);
+    EXPECT_FALSE(state.wentUp[fire]);
+    frame({finger(SDL_FINGERUP, 3, 0.02f, 0.98f)});
+    EXPECT_TRUE(state.wentUp[fire]);
+    EXPECT_TRUE(state.buttonHeld[0]) << "the steering finger is still down";
+    frame({finger(SDL_FINGERUP, 2, 0.6f, 0.5f)});
+    EXPECT_TRUE(state.buttonUp[0]);
+}
+
 }  // namespace
 }  // namespace contrail
 
@@ -254,6 +318,20 @@ TEST(GamepadInput, TheLastDeviceUsedIsTheOneInHand) {
     EXPECT_EQ(send(key), InputDevice::KeyboardMouse);
     EXPECT_EQ(send(button), InputDevice::Gamepad);
     EXPECT_EQ(send(motion), InputDevice::KeyboardMouse);
+    // A finger is a touch screen; the mouse events a touch also makes do not take it back.
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    EXPECT_EQ(send(finger), InputDevice::Touch);
+    SDL_Event fromTouch{};
+    fromTouch.type = SDL_MOUSEBUTTONDOWN;
+    fromTouch.button.which = SDL_TOUCH_MOUSEID;
+    fromTouch.button.button = SDL_BUTTON_LEFT;
+    EXPECT_EQ(send(fromTouch), InputDevice::Touch);
+    motion.motion.which = SDL_TOUCH_MOUSEID;
+    EXPECT_EQ(send(motion), InputDevice::Touch);
+    EXPECT_EQ(send(key), InputDevice::KeyboardMouse);
 }
 
 // A gamepad through the window's source: the stick steers as a drag, buttons are keys.

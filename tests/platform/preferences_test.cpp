@@ -2,6 +2,8 @@
 // a busy database, crash safety under SIGKILL and damaged files.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -173,6 +176,39 @@ TEST(Preferences, WritingTheStoredValueAgainCommitsNothing) {
     store.setInt("Coins", 120);
     world.step();
     EXPECT_EQ(readCommitted(world.dataDir() / PreferenceStore::kFileName, "Coins"), "120");
+}
+
+// A commit of routine keys alone (a distance stored every frame) may wait to reach a browser's
+// lasting storage; one holding any other write, a removal or a clearing may not.
+TEST(Preferences, OnlyRoutineKeysLetTheirCommitWait) {
+    struct Case {
+        const char* what;
+        std::function<void(PreferenceStore&)> write;
+        bool matters;
+    };
+    const std::vector<Case> cases = {
+        {"the distance", [](PreferenceStore& s) { s.setFloat("Distance", 3); }, false},
+        {"the distance, removed", [](PreferenceStore& s) { s.deleteKey("Distance"); }, false},
+        {"coins", [](PreferenceStore& s) { s.setInt("Coins", 5); }, true},
+        {"the distance and coins",
+         [](PreferenceStore& s) {
+             s.setFloat("Distance", 4);
+             s.setInt("Coins", 6);
+         },
+         true},
+        {"a setting removed", [](PreferenceStore& s) { s.deleteKey("MusicOn"); }, true},
+        {"everything cleared", [](PreferenceStore& s) { s.deleteAll(); }, true},
+    };
+    for (const Case& c : cases) {
+        TestWorld world;
+        PreferenceStore& store = world.prefs();
+        store.setRoutineKeys({"Distance"});
+        store.setFloat("Distance", 1);
+        store.setInt("MusicOn", 1);
+        world.step();
+        c.write(store);
+        EXPECT_EQ(store.pendingMatters(), c.matters) << c.what;
+    }
 }
 
 TEST(Preferences, PersistAcrossReopenWithAnyKeyText) {

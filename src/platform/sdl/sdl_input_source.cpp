@@ -124,8 +124,10 @@ void SdlInputSource::poll(InputState& state) {
         if (e.type == SDL_CONTROLLERBUTTONDOWN ||
             (e.type == SDL_CONTROLLERAXISMOTION && std::abs(e.caxis.value) > 8000))
             lastDevice_ = InputDevice::Gamepad;
-        else if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN ||
-                 e.type == SDL_FINGERDOWN ||
+        else if (e.type == SDL_FINGERDOWN)
+            lastDevice_ = InputDevice::Touch;
+        else if (e.type == SDL_KEYDOWN ||
+                 (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID) ||
                  (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID))
             lastDevice_ = InputDevice::KeyboardMouse;
         switch (e.type) {
@@ -161,31 +163,21 @@ void SdlInputSource::poll(InputState& state) {
                 state.button(b, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
-            case SDL_FINGERDOWN: {
-                if (fingerDown_) break;  // only the first finger is the pointer
-                fingerDown_ = true;
-                primaryFinger_ = e.tfinger.fingerId;
-                Vec3 at = fingerToCanvas(e.tfinger.windowID, e.tfinger.x, e.tfinger.y);
-                state.moveTo(at.x, at.y);
-                state.button(0, true);
+            case SDL_FINGERDOWN:
+                fingerDown(e.tfinger, state);
                 break;
-            }
             case SDL_FINGERMOTION: {
                 if (!fingerDown_ || e.tfinger.fingerId != primaryFinger_) break;
+                if (pinned_) break;  // pressing a small button from its margin
                 // z: the window's width in canvas pixels, for the normalised drag.
                 Vec3 at = fingerToCanvas(e.tfinger.windowID, e.tfinger.x, e.tfinger.y);
                 state.moveTo(at.x, at.y);
-                state.drag(e.tfinger.dx * at.z);
+                if (!onButton_) state.drag(e.tfinger.dx * at.z);
                 break;
             }
-            case SDL_FINGERUP: {
-                if (!fingerDown_ || e.tfinger.fingerId != primaryFinger_) break;
-                fingerDown_ = false;
-                Vec3 at = fingerToCanvas(e.tfinger.windowID, e.tfinger.x, e.tfinger.y);
-                state.moveTo(at.x, at.y);
-                state.button(0, false);
+            case SDL_FINGERUP:
+                fingerUp(e.tfinger, state);
                 break;
-            }
             case SDL_CONTROLLERAXISMOTION: {
                 if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
                     // Pushed well up or down, the stick steps the menus' focus once.
@@ -222,6 +214,84 @@ void SdlInputSource::poll(InputState& state) {
     queued_.clear();
     // A stick held over steers every frame, as a drag would.
     if (stickX_ != 0) state.drag(stickX_ * kStickPixelsPerFrame);
+}
+
+Rect SdlInputSource::touchRect(const Rect& drawn, int windowWidth, int windowHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0) return drawn;
+    CanvasMapping m =
+        CanvasMapping::fit(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    if (m.scale <= 0) return drawn;
+    const float least = kTouchTarget / m.scale;  // canvas pixels
+    Rect r = drawn;
+    if (r.width < least) {
+        r.x -= (least - r.width) / 2;
+        r.width = least;
+    }
+    if (r.height < least) {
+        r.y -= (least - r.height) / 2;
+        r.height = least;
+    }
+    return r;
+}
+
+void SdlInputSource::fingerDown(const SDL_TouchFingerEvent& f, InputState& state) {
+    Vec3 at = fingerToCanvas(f.windowID, f.x, f.y);
+    std::vector<TouchPlace> places;
+    if (touchPlaces_) places = touchPlaces_();
+    // Where a finger lands: on a place as drawn, else the nearest whose margin holds it.
+    auto landsOn = [&](bool keys) -> const TouchPlace* {
+        const TouchPlace* best = nullptr;
+        float bestDistance = 0;
+        for (const TouchPlace& p : places) {
+            if ((p.key != KeyCode::Count) != keys) continue;
+            if (p.rect.contains(at.x, at.y)) return &p;
+            if (!touchRect(p.rect, width_, height_).contains(at.x, at.y)) continue;
+            float dx = at.x - (p.rect.x + p.rect.width / 2);
+            float dy = at.y - (p.rect.y + p.rect.height / 2);
+            float d = dx * dx + dy * dy;
+            if (!best || d < bestDistance) {
+                best = &p;
+                bestDistance = d;
+            }
+        }
+        return best;
+    };
+    if (const TouchPlace* key = landsOn(true)) {
+        keyFingers_[f.fingerId] = key->key;
+        state.key(key->key, true);
+        return;
+    }
+    if (fingerDown_) return;  // only the first finger elsewhere is the pointer
+    fingerDown_ = true;
+    primaryFinger_ = f.fingerId;
+    onButton_ = false;
+    pinned_.reset();
+    if (const TouchPlace* button = landsOn(false)) {
+        onButton_ = true;
+        if (!button->rect.contains(at.x, at.y))
+            pinned_ = Vec3{button->rect.x + button->rect.width / 2,
+                           button->rect.y + button->rect.height / 2, 0};
+    }
+    if (pinned_) at = *pinned_;
+    state.moveTo(at.x, at.y);
+    state.button(0, true);
+}
+
+void SdlInputSource::fingerUp(const SDL_TouchFingerEvent& f, InputState& state) {
+    if (auto it = keyFingers_.find(f.fingerId); it != keyFingers_.end()) {
+        KeyCode key = it->second;
+        keyFingers_.erase(it);
+        // Two fingers on one button: the key is up when the last of them lifts.
+        bool stillHeld = false;
+        for (const auto& [finger, k] : keyFingers_) stillHeld = stillHeld || k == key;
+        if (!stillHeld) state.key(key, false);
+        return;
+    }
+    if (!fingerDown_ || f.fingerId != primaryFinger_) return;
+    fingerDown_ = false;
+    Vec3 at = pinned_ ? *pinned_ : fingerToCanvas(f.windowID, f.x, f.y);
+    state.moveTo(at.x, at.y);
+    state.button(0, false);
 }
 
 KeyCode SdlInputSource::keyFor(SDL_Keycode key) {

@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/services/input.h"
@@ -16,6 +19,26 @@ class SdlInputSource : public InputSource {
     // The window's size in pixels, to map mouse positions onto the 1280x720 canvas. Without it
     // the window of each event is asked.
     void setWindowSize(int width, int height);
+
+    // What a finger can press, asked for each finger that goes down: the buttons on screen,
+    // some of them holding a key instead (the fire and boost buttons in flight).
+    //  - A finger that lands on a key's place holds the key until it lifts, and never points
+    //    or steers; the pointer is the first finger elsewhere. So one finger steers while
+    //    another fires.
+    //  - A pointer finger that lands on a button does not steer.
+    //  - Each place reaches at least kTouchTarget CSS pixels each way about its middle (the
+    //    window's size is in CSS pixels in a browser): a finger that lands in that margin of a
+    //    small button presses it, as if at its middle, and stays there until it lifts.
+    struct TouchPlace {
+        Rect rect;                     // canvas pixels, as drawn
+        KeyCode key = KeyCode::Count;  // Count: a button the pointer presses
+    };
+    static constexpr float kTouchTarget = 44;
+    void setTouchPlaces(std::function<std::vector<TouchPlace>()> places) {
+        touchPlaces_ = std::move(places);
+    }
+    // A place's rectangle as a finger reaches it in a window of that many pixels.
+    static Rect touchRect(const Rect& drawn, int windowWidth, int windowHeight);
 
     // The window loop hands every event it polls here; they are applied at the next sampling.
     void handleEvent(const SDL_Event& event);
@@ -48,7 +71,14 @@ class SdlInputSource : public InputSource {
     // pixels (what a drag across the whole window measures).
     Vec3 fingerToCanvas(std::uint32_t windowId, float x, float y) const;
 
+    void fingerDown(const SDL_TouchFingerEvent& f, InputState& state);
+    void fingerUp(const SDL_TouchFingerEvent& f, InputState& state);
+
     std::vector<SDL_Event> queued_;
+    std::function<std::vector<TouchPlace>()> touchPlaces_;
+    std::map<SDL_FingerID, KeyCode> keyFingers_;  // fingers down on a touch key
+    bool onButton_ = false;       // the pointer finger went down on a button: no steering
+    std::optional<Vec3> pinned_;  // where it pressed, when that was a button's margin
     int width_ = 0, height_ = 0;
     SDL_FingerID primaryFinger_ = 0;
     bool fingerDown_ = false;

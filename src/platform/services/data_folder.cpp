@@ -15,6 +15,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/services/files.h"
+#include "platform/services/lasting_storage.h"
 
 namespace contrail {
 
@@ -70,6 +71,10 @@ std::shared_ptr<FolderLock> FolderLock::take(const std::filesystem::path& folder
     std::shared_ptr<FolderLock> lock(new FolderLock);
     lock->folder_ = folder;
     lock->owner_ = ::getpid();
+    if (lasting_storage::heldElsewhere()) {
+        lock->state_ = State::HeldByAnother;  // a browser's other tab
+        return lock;
+    }
     const std::filesystem::path file = folder / kFileName;
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     bool canWrite = fd >= 0;

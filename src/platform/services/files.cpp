@@ -116,17 +116,23 @@ bool writeTextAtomic(const std::filesystem::path& file, std::string_view text, s
         data += n;
         left -= static_cast<size_t>(n);
     }
+    // (In a browser the folder is in memory, and a sync would copy all of it out with the
+    // game held: the page copies it after the change instead.)
+#ifndef __EMSCRIPTEN__
     if (::fsync(fd) != 0) return abandon("cannot sync");
+#endif
     int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return abandon("cannot close");
     if (::rename(name.data(), file.c_str()) != 0) return abandon("cannot replace");
-    // Sync the folder too, so that the rename itself survives a power cut.
+        // Sync the folder too, so that the rename itself survives a power cut.
+#ifndef __EMSCRIPTEN__
     int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+#endif
     lasting_storage::changed();
     return true;
 }

@@ -62,7 +62,7 @@ struct InputState {
 };
 
 // What the player last played with: the on-screen hints name its controls.
-enum class InputDevice { KeyboardMouse, Gamepad };
+enum class InputDevice { KeyboardMouse, Gamepad, Touch };
 
 // Where input comes from. Polled once a frame, at the frame's start; it reports what happened
 // since the last poll into `state`, whose edges and drag have just been cleared.

@@ -8,11 +8,23 @@
 
 namespace contrail::lasting_storage {
 
-void changed() {
+void changed(Soon when) {
 #ifdef __EMSCRIPTEN__
-    EM_ASM({
-        if (Module.contrailStorageChanged) Module.contrailStorageChanged();
-    });
+    EM_ASM(
+        {
+            if (Module.contrailStorageChanged) Module.contrailStorageChanged($0 != 0);
+        },
+        when == Soon::AtOnce ? 1 : 0);
+#else
+    (void)when;
+#endif
+}
+
+bool heldElsewhere() {
+#ifdef __EMSCRIPTEN__
+    return EM_ASM_INT({ return Module.contrailOpenElsewhere ? 1 : 0; }) != 0;
+#else
+    return false;
 #endif
 }
 

@@ -35,10 +35,16 @@ constexpr const char* kSchema =
 // A browser has no threads for the checkpoints and no shared memory for a write-ahead log's
 // index: there the store keeps a rollback journal, each commit goes straight into the file, and
 // there is nothing to checkpoint.
+// Nor does a browser's file system in memory gain anything from a sync: there a sync is a copy
+// of the whole data folder out to IndexedDB, with the game held until it is done, twice a
+// commit. The page makes its own copies between frames (lasting_storage.h), when no commit is
+// half done.
 #ifdef __EMSCRIPTEN__
 constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE";
+constexpr const char* kSynchronous = "PRAGMA synchronous=OFF";
 #else
 constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
+constexpr const char* kSynchronous = "PRAGMA synchronous=NORMAL";
 #endif
 
 // The log is checkpointed once it holds this many pages (about a megabyte): every few seconds
@@ -334,7 +340,7 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
     }
     std::string mode;
     if (rc = queryText(db_, kJournalMode, mode); rc != SQLITE_OK) return rc;
-    if (rc = execute(db_, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
+    if (rc = execute(db_, kSynchronous); rc != SQLITE_OK) return rc;
     // The store as it stands goes into the file (a log left by a crash, say). A failure only
     // leaves that to the first checkpoint.
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

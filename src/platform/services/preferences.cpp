@@ -192,10 +192,23 @@ bool PreferenceStore::write(PreferenceDatabase& d) {
     return d.endWrite();
 }
 
+bool PreferenceStore::pendingMatters() const {
+    auto routine = [this](std::string_view key) {
+        return std::find(routine_.begin(), routine_.end(), key) != routine_.end();
+    };
+    if (clearAll_) return true;
+    for (const std::string& key : deleted_)
+        if (!routine(key)) return true;
+    for (const auto* item : dirty_)
+        if (!routine(item->first)) return true;
+    return false;
+}
+
 void PreferenceStore::commit() {
     if (db_) db_->reportBackgroundError();
     if (dirty_.empty() && deleted_.empty() && !clearAll_) return;
     if (db_) {
+        const bool matters = pendingMatters();
         lastCommit_ = std::chrono::steady_clock::now();
         bool written = write(*db_);
         if (int rc = db_->failure()) {
@@ -204,7 +217,8 @@ void PreferenceStore::commit() {
             state_ = {};
         }
         if (!written) return;  // a busy database or a failure: the writes wait for the next frame
-        lasting_storage::changed();
+        lasting_storage::changed(matters ? lasting_storage::Soon::AtOnce
+                                         : lasting_storage::Soon::Routine);
     }
     for (auto* item : dirty_) item->second.dirty = false;
     dirty_.clear();

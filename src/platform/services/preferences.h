@@ -80,6 +80,11 @@ class PreferenceStore : public EngineSystem {
     // every frame).
     void frameEnd() override;
     void setCommitSpacing(std::chrono::steady_clock::duration spacing) { spacing_ = spacing; }
+    // Keys written over and over (a distance stored every frame): a commit of these alone is
+    // copied to lasting storage only every so often; any other key's commit is copied at once.
+    void setRoutineKeys(std::vector<std::string> keys) { routine_ = std::move(keys); }
+    // Whether the writes waiting for the next commit hold a key that is not routine.
+    bool pendingMatters() const;
     void shutdown() override;  // makes room, commits once, final checkpoint
 
     const SaveState& saveState() const { return state_; }
@@ -130,6 +135,7 @@ class PreferenceStore : public EngineSystem {
     std::vector<Cache::value_type*> dirty_;  // entries written since the last commit
     std::vector<std::string> deleted_;       // keys deleted since the last commit
     bool clearAll_ = false;                  // deleteAll since the last commit
+    std::vector<std::string> routine_;       // setRoutineKeys
     std::chrono::steady_clock::duration spacing_ = kCommitSpacing;
     std::chrono::steady_clock::time_point lastCommit_ =  // the last commit tried
         std::chrono::steady_clock::time_point::min();

@@ -94,6 +94,18 @@ Button* Button::at(const Scene& scene, float x, float y) {
     return hit;
 }
 
+std::vector<Button*> Button::pressable(const Scene& scene) {
+    std::vector<Button*> out;
+    for (auto [c, button] : pressTargets(scene)) {
+        if (!button || !c->isActiveAndEnabled() || !button->interactable) continue;
+        const SceneObject& o = c->object();
+        if (!o.activeInHierarchy() || o.destroyRequested()) continue;
+        const Rect& r = button->rect;
+        if (at(scene, r.x + r.width / 2, r.y + r.height / 2) == button) out.push_back(button);
+    }
+    return out;
+}
+
 void PointerClicks::down(const Scene& scene, float x, float y) {
     pressed_ = Button::at(scene, x, y);
 }

@@ -50,6 +50,8 @@ class Button : public ComponentOf<Button> {
     // active, enabled and interactable whose rectangle holds the point, unless an active image
     // that blocks presses is drawn over it there. Null when none.
     static Button* at(const Scene& scene, float x, float y);
+    // The buttons a press at their middle lands on: those on screen and not covered there.
+    static std::vector<Button*> pressable(const Scene& scene);
 
   private:
     std::vector<std::function<void()>> handlers_;
