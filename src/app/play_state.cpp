@@ -10,6 +10,7 @@
 #include "platform/engine/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/services/mesh_renderer.h"
+#include "platform/services/preferences.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 #include "run/game_logic.h"
@@ -211,7 +212,8 @@ void PlayReader::read(Engine& engine, PlayState& s) {
     s.timeScale = Time::timeScale();
     s.kilometersRecord = stored::KilometersRecord.get();
     s.bestScore = stored::BestScore.get();
-    s.coins = stored::Coins.get();
+    // As stored: the coins' handle repairs a balance below 0, and the checks look, not mend.
+    s.coins = Preferences::getInt(stored::Coins.key);
     readRun(ships_, s, plane_);
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
     Ref<SceneObject> consent, ad, settings;
