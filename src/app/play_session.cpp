@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -102,7 +103,8 @@ void RunFigures::afterFrame(const PlayState& now) {
         s_.distance = now.distance;
         s_.bestDistance = std::max(s_.bestDistance, now.distance);
         s_.runCoins = now.runCoins;
-        s_.livesLeft = now.lives;
+        // A crash while the plane is down takes a life even with none left; none left is 0.
+        s_.livesLeft = std::max(0, now.lives);
     }
     if (same) {
         losses(now);
@@ -276,10 +278,7 @@ PlayResult playSession(const PlayOptions& options) {
     summary.violations = checker.violationCount();
     if (!checker.violations().empty())
         summary.firstViolation = checker.violations()[0].describe(/*withReplay=*/false);
-    std::uint64_t all = 1469598103934665603ull;
-    for (std::uint64_t d : checker.digests())
-        for (int i = 0; i < 8; ++i) all = (all ^ ((d >> (8 * i)) & 0xff)) * 1099511628211ull;
-    summary.digest = hex(all);
+    summary.digest = hex(checker.sessionDigest());
     result.violations = checker.violations();
     result.digests = checker.digests();
     result.missed = player->missed();
