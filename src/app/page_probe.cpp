@@ -57,6 +57,6 @@ extern "C" const char* contrail_probe() {
         PlaneController* pc = PlaneController::Instance.get();
         j["steering"] = pc && pc->touchControl;
     }
-    text = j.dump();
+    text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return text.c_str();
 }

@@ -64,7 +64,9 @@ std::string RunSummary::toJson() const {
     j["violations"] = violations;
     j["firstViolation"] = firstViolation;
     j["digest"] = digest;
-    return j.dump();
+    // Names come from the player's files and folders: bytes that are no UTF-8 are replaced,
+    // never a reason to lose the summary.
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // --- The run's figures -----------------------------------------------------------------------
