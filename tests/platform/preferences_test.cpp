@@ -992,6 +992,31 @@ TEST(Preferences, ALockThatCannotBeTakenMakesASecondCopy) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+// A log or shared memory that is a folder is named as itself, not as the store; the progress
+// the store's file holds still shows, and nothing is written.
+TEST(Preferences, ALogOrSharedMemoryThatIsAFolderIsNamed) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        TempFolder folder;
+        PreferenceStore::open(folder.file())->setInt("Coins", 100);
+        const fs::path odd = folder.file().string() + suffix;
+        fs::create_directory(odd);
+        const std::string before = readBytes(folder.file());
+        LogCapture log;
+        {
+            auto store = PreferenceStore::open(folder.file());
+            EXPECT_EQ(store->saveState().kind, SaveState::NotOpened);
+            EXPECT_EQ(store->saveState().where, odd);
+            EXPECT_EQ(store->getInt("Coins"), 100);
+            EXPECT_EQ(log.count(LogLevel::Warning, odd.string() + " is not a file"), 1);
+            store->setInt("Coins", 5);
+            store->commit();
+        }
+        EXPECT_TRUE(fs::is_directory(odd));
+        EXPECT_TRUE(readBytes(folder.file()) == before);
+    }
+}
+
 TEST(Preferences, UnopenableFileKeepsTheGameGoingInMemory) {
     TempFolder folder;
     fs::create_directory(folder.file());  // a folder where the file should be
