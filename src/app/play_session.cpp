@@ -158,6 +158,13 @@ void keepViolations(const PlayOptions& options, int launch, const ReplayRecorder
     const std::vector<Violation>& all = checker.violations();
     if (all.size() <= keptBefore || recorder.frames() == 0) return;
     const Violation& first = all[keptBefore];
+    // The data folder's replays are written only by the copy that holds the folder.
+    const FolderLock* lock = DataFolder::lock();
+    if (options.replayDir.empty() && (!lock || lock->state() != FolderLock::State::Held)) {
+        std::cerr << "contrail: the replay of launch " << launch
+                  << " is not kept: this copy does not hold the data folder\n";
+        return;
+    }
     std::filesystem::path folder = options.replayDir.empty()
                                        ? replayFolder(DataFolder::path())
                                        : std::filesystem::path(options.replayDir);
