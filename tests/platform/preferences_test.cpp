@@ -761,6 +761,48 @@ TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
     }
 }
 
+// A damaged store is moved aside, but what can be read from it is kept in the fresh one: every
+// value read up to the damage, each as it was.
+TEST(Preferences, WhatADamagedStoreStillHoldsIsKept) {
+    TempFolder folder;
+    {
+        auto store = PreferenceStore::open(folder.file());
+        char key[16];
+        for (int i = 0; i < 400; ++i) {
+            std::snprintf(key, sizeof key, "key%03d", i);
+            store->setString(key, std::string(40, static_cast<char>('a' + i % 26)));
+        }
+    }
+    std::string bytes = readBytes(folder.file());
+    ASSERT_GT(bytes.size(), 4 * 4096u);
+    // The last leaf of the values, which the scan meets last.
+    const std::size_t last = bytes.rfind("key399");
+    ASSERT_NE(last, std::string::npos);
+    for (std::size_t i = last / 4096 * 4096; i < last / 4096 * 4096 + 4096; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    writeBytes(folder.file(), bytes);
+    LogCapture log;
+    int kept = 0;
+    {
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_EQ(log.count(LogLevel::Warning, "moved it to"), 1);
+        EXPECT_EQ(log.count(LogLevel::Warning, "that could be read from the damaged store"), 1);
+        char key[16];
+        for (int i = 0; i < 400; ++i) {
+            std::snprintf(key, sizeof key, "key%03d", i);
+            if (!store->hasKey(key)) continue;
+            ++kept;
+            EXPECT_EQ(store->getString(key), std::string(40, static_cast<char>('a' + i % 26)));
+        }
+        EXPECT_GT(kept, 100);
+        EXPECT_LT(kept, 400);
+        EXPECT_FALSE(store->hasKey("key399"));
+    }
+    auto store = PreferenceStore::open(folder.file());
+    EXPECT_TRUE(store->hasKey("key000"));
+    EXPECT_EQ(log.count(LogLevel::Warning), 2) << "the second open is clean";
+}
+
 // A header that does not give the file's size (its size field is stale: old writers, or a
 // damaged header) makes the file's own length the size, room to grow included. That room holds
 // no table: the store is sound and keeps what is written to it.

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -232,12 +233,16 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
                                                              std::string& reason) {
     std::error_code ec;
     const std::uintmax_t foundSize = std::filesystem::file_size(file, ec);  // the largest if none
+    std::vector<Row> salvaged;  // what could be read from a file moved aside
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<PreferenceDatabase> db(new PreferenceDatabase);
         rows.clear();
         reason.clear();
         code = db->open(file, rows, reason);
-        if (code == SQLITE_OK) return db;
+        if (code == SQLITE_OK) {
+            if (!salvaged.empty()) db->keep(salvaged, rows);
+            return db;
+        }
         db.reset();  // closed before the file is moved
         if (attempt == 0 && isBadFile(code) && std::filesystem::exists(file)) {
             // The setup found the file wanting only once it had written: SQLite rolled every page
@@ -245,6 +250,7 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
             // at the length it was found with, as it was found.
             if (std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > foundSize)
                 std::filesystem::resize_file(file, foundSize, ec);
+            salvaged = salvage(file);
             std::filesystem::path aside = moveAside(file);
             if (!aside.empty()) {
                 Log::warning("The preference store " + file.string() +
@@ -257,6 +263,42 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
     }
     rows.clear();
     return nullptr;
+}
+
+// The values of a damaged file that can be read, up to the first that cannot; a key found more
+// than once is none of them (which of its values is the right one cannot be told).
+std::vector<PreferenceDatabase::Row> PreferenceDatabase::salvage(
+    const std::filesystem::path& file) {
+    std::error_code ec;
+    bool logged = std::filesystem::is_regular_file(file.string() + "-wal", ec);
+    std::string name = logged ? file.string() : "file:" + uriPath(file) + "?immutable=1";
+    sqlite3* db = nullptr;
+    std::vector<Row> rows;
+    if (sqlite3_open_v2(name.c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK)
+        load(db, rows, /*partial=*/true);
+    sqlite3_close_v2(db);
+    std::map<std::string, int> seen;
+    for (const Row& row : rows) ++seen[row.key];
+    std::erase_if(rows,
+                  [&](const Row& row) { return seen[row.key] != 1 || !row.unreadable.empty(); });
+    return rows;
+}
+
+// Writes what was read from a file moved aside into this fresh store, and adds it to `rows`.
+void PreferenceDatabase::keep(const std::vector<Row>& salvaged, std::vector<Row>& rows) {
+    bool written = beginWrite();
+    for (const Row& row : salvaged) written = written && put(row.key, row.value);
+    written = written && endWrite();
+    if (!written) {
+        Log::warning("Preference store: the " + std::to_string(salvaged.size()) +
+                     " values read from the damaged store could not be kept in the fresh one");
+        return;
+    }
+    rows.insert(rows.end(), salvaged.begin(), salvaged.end());
+    Log::warning("Preference store: kept the " + std::to_string(salvaged.size()) +
+                 " values that could be read from the damaged store");
 }
 
 bool PreferenceDatabase::read(const std::filesystem::path& file, std::vector<Row>& rows,
@@ -494,7 +536,7 @@ int PreferenceDatabase::relayout(const std::string& prefsAside, const std::strin
 // Every row of the store. A value is read as the kind it was written as when it converts to it
 // exactly (5000.0 and '5000' are the whole number 5000); a row of no known kind is read as its
 // value's own type says. Anything else is a row that cannot be read, and says what it holds.
-int PreferenceDatabase::load(sqlite3* db, std::vector<Row>& rows) {
+int PreferenceDatabase::load(sqlite3* db, std::vector<Row>& rows, bool partial) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -554,7 +596,7 @@ int PreferenceDatabase::load(sqlite3* db, std::vector<Row>& rows) {
         rows.push_back(std::move(row));
     }
     sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return rc == SQLITE_DONE || partial ? SQLITE_OK : rc;
 }
 
 // Writing

@@ -122,7 +122,10 @@ class PreferenceDatabase {
     int setUp(std::vector<Row>& rows);
     int relayout(const std::string& prefsAside, const std::string& keyColumn,
                  const std::string& valueColumn, const std::string& kindColumn);
-    static int load(sqlite3* db, std::vector<Row>& rows);
+    // Every row; with `partial`, the rows before one that cannot be read, and no failure.
+    static int load(sqlite3* db, std::vector<Row>& rows, bool partial = false);
+    static std::vector<Row> salvage(const std::filesystem::path& file);
+    void keep(const std::vector<Row>& salvaged, std::vector<Row>& rows);
     bool failed(int rc);
     void makeRoom();
 
