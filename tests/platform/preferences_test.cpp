@@ -1032,6 +1032,16 @@ TEST(Preferences, ALockThatCannotBeTakenMakesASecondCopy) {
     EXPECT_FALSE(fs::is_symlink(lock));
     EXPECT_TRUE(fs::is_regular_file(lock));
     EXPECT_FALSE(fs::exists(target));
+    // A link to a file is followed, as every copy follows it, and stays.
+    fs::remove(lock);
+    const fs::path shared = folder.path() / "shared.lock";
+    std::ofstream(shared).flush();
+    fs::create_symlink(shared, lock);
+    {
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_TRUE(store->saveState().saving());
+    }
+    EXPECT_TRUE(fs::is_symlink(lock));
 }
 
 // A log or shared memory that is a folder is named as itself, not as the store; the progress

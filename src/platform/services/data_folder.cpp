@@ -73,9 +73,12 @@ std::shared_ptr<FolderLock> FolderLock::take(const std::filesystem::path& folder
     lock->folder_ = folder;
     lock->owner_ = ::getpid();
     const std::filesystem::path file = folder / kFileName;
-    // The lock file itself, never what a link in its place points to: a link (dangling or not)
-    // is replaced by a file of its own, made beside it and renamed over it.
-    if (std::error_code ec; std::filesystem::is_symlink(file, ec)) {
+    // A link in the lock file's place that points nowhere would make the lock wherever it
+    // points: it is replaced by a file of its own, made beside it and renamed over it. A link
+    // to a file is followed, as every copy follows it.
+    std::error_code ec;
+    const bool linked = std::filesystem::is_symlink(file, ec);
+    if (linked && !std::filesystem::exists(file, ec)) {
         std::filesystem::path fresh = file.string() + "." + std::to_string(::getpid()) + ".new";
         int made = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (made >= 0) {
@@ -86,9 +89,10 @@ std::shared_ptr<FolderLock> FolderLock::take(const std::filesystem::path& folder
                 ::unlink(fresh.c_str());
         }
     }
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int follow = linked && std::filesystem::exists(file, ec) ? 0 : O_NOFOLLOW;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | follow | O_CLOEXEC, 0644);
     bool canWrite = fd >= 0;
-    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);  // left read-only
+    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | follow | O_CLOEXEC);  // left read-only
     if (fd < 0) {
         lock->reason_ = file.string() + ": " + std::strerror(errno);
         return lock;
@@ -106,7 +110,7 @@ std::shared_ptr<FolderLock> FolderLock::take(const std::filesystem::path& folder
     // may have replaced a link there meanwhile).
     struct stat opened {
     }, named{};
-    if (::fstat(fd, &opened) != 0 || ::lstat(file.c_str(), &named) != 0 ||
+    if (::fstat(fd, &opened) != 0 || ::stat(file.c_str(), &named) != 0 ||
         opened.st_ino != named.st_ino || opened.st_dev != named.st_dev ||
         !S_ISREG(opened.st_mode)) {
         lock->reason_ = file.string() + " changed or is not a file while it was locked";

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <map>
@@ -67,19 +68,9 @@ std::optional<sqlite3_int64> wholeNumberIn(std::string_view text) {
     sqlite3_int64 v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return v;
-    double d = 0;
-    auto [dend, dec] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (dec != std::errc() || dend != text.data() + text.size() || text.empty()) return {};
-    if (!(d >= -9.2e18 && d <= 9.2e18) || d != std::floor(d)) return {};
-    return static_cast<sqlite3_int64>(d);
-}
-
-// A number as text, all of it and nothing else.
-std::optional<double> numberIn(std::string_view text) {
-    double d = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return {};
-    return d;
+    std::optional<double> d = storedNumber(text);
+    if (!d || !(*d >= -9.2e18 && *d <= 9.2e18) || *d != std::floor(*d)) return {};
+    return static_cast<sqlite3_int64>(*d);
 }
 
 // What a cell holds, for a warning: the value itself when it is short.
@@ -93,9 +84,8 @@ std::string describeCell(sqlite3_stmt* stmt, int column) {
             return std::to_string(sqlite3_column_int64(stmt, column));
         case SQLITE_FLOAT: {
             char text[32];
-            auto [end, ec] =
-                std::to_chars(text, text + sizeof text, sqlite3_column_double(stmt, column));
-            return ec == std::errc() ? std::string(text, end) : "a number";
+            std::snprintf(text, sizeof text, "%.9g", sqlite3_column_double(stmt, column));
+            return text;
         }
         default: {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -207,6 +197,17 @@ std::string withoutUnusedPages(const std::string& check) {
 }
 
 }  // namespace
+
+// strtod, not from_chars: the browser's library has no from_chars for floating point.
+std::optional<double> storedNumber(std::string_view text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return {};
+    const std::string copy(text);  // strtod wants its end
+    char* end = nullptr;
+    errno = 0;
+    double d = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE) return {};
+    return d;
+}
 
 // Statement
 
@@ -581,7 +582,7 @@ int PreferenceDatabase::load(sqlite3* db, std::vector<Row>& rows, bool partial) 
         } else if (kind == kFloat) {
             std::optional<double> d;
             if (type == SQLITE_TEXT)
-                d = numberIn(cell);
+                d = storedNumber(cell);
             else
                 d = sqlite3_column_double(stmt, 2);
             if (d) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,6 +19,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace contrail {
+
+// A number written as text, all of it and nothing else; none when it is not one.
+std::optional<double> storedNumber(std::string_view text);
 
 // A stored value; the same alternatives, in the same order, as the store's cache holds.
 using PreferenceValue = std::variant<int, float, std::string>;

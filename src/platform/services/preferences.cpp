@@ -3,8 +3,8 @@
 #include "platform/services/preferences.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/engine/log.h"
@@ -31,8 +31,9 @@ std::optional<int> convertedTo<int>(const std::variant<int, float, std::string>&
     if (auto* f = std::get_if<float>(&v)) {
         d = *f;
     } else if (auto* t = std::get_if<std::string>(&v)) {
-        auto [end, ec] = std::from_chars(t->data(), t->data() + t->size(), d);
-        if (t->empty() || ec != std::errc() || end != t->data() + t->size()) return {};
+        std::optional<double> n = storedNumber(*t);
+        if (!n) return {};
+        d = *n;
     } else {
         return std::get<int>(v);
     }
@@ -51,10 +52,10 @@ std::optional<float> convertedTo<float>(const std::variant<int, float, std::stri
         return f;
     }
     if (auto* t = std::get_if<std::string>(&v)) {
-        float f = 0;
-        auto [end, ec] = std::from_chars(t->data(), t->data() + t->size(), f);
-        if (t->empty() || ec != std::errc() || end != t->data() + t->size()) return {};
-        return f;
+        std::optional<double> n = storedNumber(*t);
+        if (!n || (std::isfinite(*n) && std::fabs(*n) > std::numeric_limits<float>::max()))
+            return {};
+        return static_cast<float>(*n);
     }
     return std::get<float>(v);
 }
@@ -69,8 +70,8 @@ std::optional<std::string> convertedTo<std::string>(
 
 std::string digitsOf(float f) {
     char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, f);
-    return ec == std::errc() ? std::string(text, end) : "?";
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(f));
+    return text;
 }
 
 template <class T>
