@@ -17,6 +17,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/services/preferences.h"
+#include "store_fuzzing.h"
 
 using namespace contrail;
 namespace fs = std::filesystem;
@@ -58,21 +59,7 @@ const char* const kMarkers[] = {
     "CREATE TABLE wal_marker (id TEXT PRIMARY KEY, n) WITHOUT ROWID",
 };
 
-fs::path setUp() {
-    Log::setEcho(false);
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "contrail-layout-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    return pattern;
-}
-
-[[noreturn]] void fail(const char* what, const LogCapture* log = nullptr) {
-    fprintf(stderr, "property broken: %s\n", what);
-    if (log)
-        for (const LogEntry& e : log->entries())
-            fprintf(stderr, "  [%s] %s\n", toString(e.level), e.text.c_str());
-    abort();
-}
+using fuzzing::fail;
 
 struct Input {
     const uint8_t* data;
@@ -108,7 +95,7 @@ bool same(const std::optional<std::variant<int, float, std::string>>& a,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path folder = setUp();
+    static const fs::path folder = fuzzing::scratchFolder("contrail-layout-fuzz");
     const fs::path file = folder / PreferenceStore::kFileName;
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
     Input in{data, size};
