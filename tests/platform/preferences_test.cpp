@@ -1000,6 +1000,46 @@ TEST(Preferences, AFullDiskAtLaunchShowsTheStoredProgressAndCommitsWhenThereIsRo
     }
 }
 
+// A full disk at launch after a crash: the log holds the last commits, and its shared memory
+// must be made again, so nothing can be read. What the launch writes on that empty start never
+// goes over what the file holds once there is room: the stored values stand, new keys go in.
+TEST(Preferences, ALaunchThatCouldReadNothingNeverWritesOverTheStore) {
+    TempFolder folder;
+    PreferenceStore::open(folder.file())->setInt("Coins", 100);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::setEcho(false);
+        auto store = PreferenceStore::open(folder.file());
+        store->setInt("Coins", 2523);
+        store->commit();
+        _exit(store->pendingWrites() == 0 ? 0 : 1);  // killed, as it were: the log stays
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(fs::file_size(folder.file().string() + "-wal"), 0u);
+    fs::remove(folder.file().string() + "-shm");
+    test::SmallDisk disk(1 << 30);
+    disk.fillForGood();
+    LogCapture log;
+    auto store = PreferenceStore::open(folder.file());
+    store->setReopenSpacing(std::chrono::milliseconds(0));
+    EXPECT_EQ(store->saveState().kind, SaveState::DiskFull);
+    EXPECT_EQ(log.count(LogLevel::Warning, "nothing could be read"), 1);
+    store->setInt("Coins", store->getInt("Coins") + 38);
+    store->setString("Hornet", "Unlocked");
+    store->frameEnd();
+    disk.setCapacity(1 << 30);
+    store->frameEnd();
+    EXPECT_TRUE(store->saveState().saving());
+    EXPECT_EQ(store->getInt("Coins"), 2523);
+    EXPECT_EQ(log.count(LogLevel::Warning, "1 value written before the store could be read"), 1);
+    store.reset();
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "2523");
+    EXPECT_EQ(readCommitted(folder.file(), "Hornet"), "Unlocked");
+}
+
 // The lock of the folder cannot be taken for a reason of its own: the copy runs as a second
 // copy, and says why. A dangling link in the lock's place is replaced by a file, never followed.
 TEST(Preferences, ALockThatCannotBeTakenMakesASecondCopy) {
