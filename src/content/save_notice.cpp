@@ -22,8 +22,7 @@ std::string saveNoticeText(const SaveState& state) {
         case SaveState::NotOpened:
             return "Progress will not be saved: " + where + " cannot be opened";
         case SaveState::NoLock:
-            return "Progress will not be saved: " + where + " cannot be locked (" + state.why +
-                   "), so this copy runs as a second copy";
+            return "Progress will not be saved: " + where + " cannot be locked (" + state.why + ")";
     }
     return {};
 }

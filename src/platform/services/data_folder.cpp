@@ -94,7 +94,7 @@ std::shared_ptr<FolderLock> FolderLock::take(const std::filesystem::path& folder
     bool canWrite = fd >= 0;
     if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | follow | O_CLOEXEC);  // left read-only
     if (fd < 0) {
-        lock->reason_ = file.string() + ": " + std::strerror(errno);
+        lock->reason_ = std::string(kFileName) + ": " + std::strerror(errno);
         return lock;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -102,7 +102,7 @@ std::shared_ptr<FolderLock> FolderLock::take(const std::filesystem::path& folder
         if (lock->state_ == State::HeldByAnother)
             lock->holder_ = readPid(fd);
         else
-            lock->reason_ = "locking " + file.string() + ": " + std::strerror(errno);
+            lock->reason_ = std::string("locking ") + kFileName + ": " + std::strerror(errno);
         ::close(fd);
         return lock;
     }
@@ -110,10 +110,14 @@ std::shared_ptr<FolderLock> FolderLock::take(const std::filesystem::path& folder
     // may have replaced a link there meanwhile).
     struct stat opened {
     }, named{};
-    if (::fstat(fd, &opened) != 0 || ::stat(file.c_str(), &named) != 0 ||
-        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev ||
-        !S_ISREG(opened.st_mode)) {
-        lock->reason_ = file.string() + " changed or is not a file while it was locked";
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        lock->reason_ = std::string(kFileName) + " is not a file";
+        ::close(fd);
+        return lock;
+    }
+    if (::stat(file.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev) {
+        lock->reason_ = std::string(kFileName) + " changed while it was locked";
         ::close(fd);
         return lock;
     }

@@ -31,7 +31,8 @@ class FolderLock {
     const std::filesystem::path& folder() const { return folder_; }
     // The process that holds it, as that process wrote it in the lock file; 0 when unknown.
     pid_t holder() const { return holder_; }
-    // Why it could not be taken, when it is Unavailable.
+    // Why it could not be taken, when it is Unavailable, in a few words ("instance.lock is not a
+    // file").
     const std::string& reason() const { return reason_; }
 
   private:
