@@ -13,6 +13,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/services/preferences.h"
+#include "store_fuzzing.h"
 
 using namespace contrail;
 namespace fs = std::filesystem;
@@ -20,21 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A folder of its own in memory (tmpfs where there is one), so that the syncs cost nothing.
-fs::path setUp() {
-    Log::setEcho(false);
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "contrail-prefs-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    return pattern;
-}
-
-[[noreturn]] void fail(const char* what, const LogCapture* log = nullptr) {
-    fprintf(stderr, "property broken: %s\n", what);
-    if (log)
-        for (const LogEntry& e : log->entries())
-            fprintf(stderr, "  [%s] %s\n", toString(e.level), e.text.c_str());
-    abort();
-}
+using fuzzing::fail;
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -54,7 +41,7 @@ fs::path movedAside(const fs::path& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path folder = setUp();
+    static const fs::path folder = fuzzing::scratchFolder("contrail-prefs-fuzz");
     const fs::path file = folder / PreferenceStore::kFileName;
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -202,9 +202,9 @@ bool installPlatform(Engine& engine, const std::string& dataDir, bool headless, 
     parts.ads.fill = !headless || adsOnScreen;
     parts.ads.visible = !headless || adsOnScreen;
     installSystems(engine, std::move(parts));
-    // The whole log goes to the folder, unless another copy of the game is writing there.
+    // The whole log goes to the folder, only while this copy holds it.
     const FolderLock* lock = DataFolder::lock();
-    if (gLogToDataFolder && lock && lock->state() != FolderLock::State::HeldByAnother) {
+    if (gLogToDataFolder && lock && lock->state() == FolderLock::State::Held) {
         std::filesystem::path file = DataFolder::path() / kLogFileName;
         if (Log::filePath() != file && !Log::openFile(file, kLogFileBytes))
             Log::info("The log cannot be written to " + file.string());
@@ -285,7 +285,10 @@ int runApp(const AppOptions& options) {
                 std::cerr << "\n";
                 return 2;
             }
-            recording.keepRunsIn(replayFolder(DataFolder::path()));
+            // Runs are kept in the data folder only by the copy that holds it.
+            if (const FolderLock* lock = DataFolder::lock();
+                lock && lock->state() == FolderLock::State::Held)
+                recording.keepRunsIn(replayFolder(DataFolder::path()));
             Replays::setWatcher([&] {
                 watchBest = true;
                 engine.requestQuit();

@@ -64,6 +64,6 @@ extern "C" const char* contrail_probe() {
         GameLogic* logic = GameLogic::Instance.get();
         j["shooting"] = logic && logic->isShooting;
     }
-    text = j.dump();
+    text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return text.c_str();
 }

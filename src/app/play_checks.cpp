@@ -99,8 +99,8 @@ const std::vector<std::string>& PlayChecker::allowedWarnings() {
     return allowed;
 }
 
-PlayChecker::PlayChecker(std::string player, std::uint64_t seed)
-    : player_(std::move(player)), seed_(seed) {}
+PlayChecker::PlayChecker(std::string player, std::uint64_t seed, std::size_t keptDigests)
+    : player_(std::move(player)), seed_(seed), keptDigests_(keptDigests) {}
 
 void PlayChecker::launched(int launch) {
     launch_ = launch;
@@ -353,7 +353,13 @@ void PlayChecker::afterFrame(Engine& engine, const PlayState& now, const FrameIn
                             fail("rules", rule, rule + ": " + text);
                         });
 
-    if (frame_ % 60 == 0) digests_.push_back(stateDigest(now));
+    if (frame_ % 60 == 0) {
+        std::uint64_t d = stateDigest(now);
+        if (digests_.size() < keptDigests_) digests_.push_back(d);
+        for (int i = 0; i < 8; ++i)
+            sessionDigest_ = (sessionDigest_ ^ ((d >> (8 * i)) & 0xff)) * 1099511628211ull;
+        ++digestCount_;
+    }
     modalsAtClick_ = now.modals;
     prev_ = now;
     havePrev_ = true;

@@ -41,7 +41,10 @@ struct FrameInput {
 
 class PlayChecker {
   public:
-    PlayChecker(std::string player, std::uint64_t seed);
+    // Per-second digests kept as a list, for telling where two sessions part; the session's
+    // digest takes in every one of them however long it runs.
+    static constexpr std::size_t kKeptDigests = 600;
+    PlayChecker(std::string player, std::uint64_t seed, std::size_t keptDigests = kKeptDigests);
 
     // A fresh program start, and each scene load after it.
     void launched(int launch);
@@ -58,8 +61,13 @@ class PlayChecker {
     // The violations kept from index `from` on are in the replay `file`.
     void nameReplay(std::size_t from, const std::string& file);
     int violationCount() const { return count_; }
-    // One digest per second of the session: the state at each 60th frame.
+    // One digest per second of the session (the state at each 60th frame), the first
+    // keptDigests of them.
     const std::vector<std::uint64_t>& digests() const { return digests_; }
+    // Every per-second digest so far folded into one (FNV-1a over their bytes, in order), and
+    // how many there were.
+    std::uint64_t sessionDigest() const { return sessionDigest_; }
+    std::int64_t digestCount() const { return digestCount_; }
 
     // Warnings the game may log in a sound play-through.
     static const std::vector<std::string>& allowedWarnings();
@@ -92,6 +100,9 @@ class PlayChecker {
     std::vector<Violation> violations_;
     int count_ = 0;
     std::vector<std::uint64_t> digests_;
+    std::size_t keptDigests_;
+    std::uint64_t sessionDigest_ = 1469598103934665603ull;
+    std::int64_t digestCount_ = 0;
     double flewOnAt_ = 0;  // game time the flying plane last moved on
     float best_ = -1;      // the highest "BestScore" seen
     int overBase_ = 0;     // run-over sound plays when the panel came up

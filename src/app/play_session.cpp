@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -66,7 +67,9 @@ std::string RunSummary::toJson() const {
     j["violations"] = violations;
     j["firstViolation"] = firstViolation;
     j["digest"] = digest;
-    return j.dump();
+    // Names come from the player's files and folders: bytes that are no UTF-8 are replaced,
+    // never a reason to lose the summary.
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // --- The run's figures -----------------------------------------------------------------------
@@ -107,7 +110,8 @@ void RunFigures::afterFrame(const PlayState& now) {
         s_.distance = now.distance;
         s_.bestDistance = std::max(s_.bestDistance, now.distance);
         s_.runCoins = now.runCoins;
-        s_.livesLeft = now.lives;
+        // A crash while the plane is down takes a life even with none left; none left is 0.
+        s_.livesLeft = std::max(0, now.lives);
     }
     if (same) {
         losses(now);
@@ -174,6 +178,13 @@ void keepViolations(const PlayOptions& options, int launch, const ReplayRecorder
     const std::vector<Violation>& all = checker.violations();
     if (all.size() <= keptBefore || recorder.frames() == 0) return;
     const Violation& first = all[keptBefore];
+    // The data folder's replays are written only by the copy that holds the folder.
+    const FolderLock* lock = DataFolder::lock();
+    if (options.replayDir.empty() && (!lock || lock->state() != FolderLock::State::Held)) {
+        std::cerr << "contrail: the replay of launch " << launch
+                  << " is not kept: this copy does not hold the data folder\n";
+        return;
+    }
     std::filesystem::path folder = options.replayDir.empty()
                                        ? replayFolder(DataFolder::path())
                                        : std::filesystem::path(options.replayDir);
@@ -296,10 +307,7 @@ PlayResult playSession(const PlayOptions& options) {
     summary.violations = checker.violationCount();
     if (!checker.violations().empty())
         summary.firstViolation = checker.violations()[0].describe(/*withReplay=*/false);
-    std::uint64_t all = 1469598103934665603ull;
-    for (std::uint64_t d : checker.digests())
-        for (int i = 0; i < 8; ++i) all = (all ^ ((d >> (8 * i)) & 0xff)) * 1099511628211ull;
-    summary.digest = hex(all);
+    summary.digest = hex(checker.sessionDigest());
     result.violations = checker.violations();
     result.digests = checker.digests();
     result.missed = player->missed();

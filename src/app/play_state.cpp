@@ -257,7 +257,8 @@ void PlayReader::read(Engine& engine, PlayState& s) {
     s.timeScale = Time::timeScale();
     s.kilometersRecord = stored::KilometersRecord.get();
     s.bestScore = stored::BestScore.get();
-    s.coins = stored::Coins.get();
+    // As stored: the coins' handle repairs a balance below 0, and the checks look, not mend.
+    s.coins = Preferences::getInt(stored::Coins.key);
     readRun(ships_, s, plane_, dynamic_cast<const LivesShown*>(lives_.get()));
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
     Ref<SceneObject> consent, ad, settings;

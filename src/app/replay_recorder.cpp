@@ -53,16 +53,7 @@ StoredValues snapshotStore() {
     static const std::vector<std::string> keys = gameKeys();
     StoredValues out;
     for (const std::string& k : keys) {
-        if (!Preferences::hasKey(k)) continue;
-        // A value of another type reads as the default, so two defaults tell the type apart.
-        if (Preferences::getInt(k, 0) == Preferences::getInt(k, 1)) {
-            out.emplace(k, Preferences::getInt(k));
-        } else if (std::bit_cast<std::uint32_t>(Preferences::getFloat(k, 0)) ==
-                   std::bit_cast<std::uint32_t>(Preferences::getFloat(k, 1))) {
-            out.emplace(k, Preferences::getFloat(k));
-        } else {
-            out.emplace(k, Preferences::getString(k));
-        }
+        if (std::optional<StoredValue> v = Preferences::stored(k)) out.emplace(k, *std::move(v));
     }
     return out;
 }

@@ -1,6 +1,8 @@
 // Reads the run's state for the program.
 #include "content/run_report.h"
 
+#include <algorithm>
+
 #include "content/settings_panel.h"
 
 #include "contact/plane_detection.h"
@@ -33,7 +35,8 @@ RunSnapshot snapshotRun() {
     }
     r.runCoins = gm->gamePlayCoins;
     r.totalCoins = stored::Coins.get();
-    if (PlaneDetection* pd = PlaneDetection::Instance.get()) r.lives = pd->lifes;
+    // A crash while the plane is down takes a life even with none left; none left is 0.
+    if (PlaneDetection* pd = PlaneDetection::Instance.get()) r.lives = std::max(0, pd->lifes);
     r.boosterReady = logic->boosterBtn && logic->boosterBtn->interactable && !GameLogic::booster;
     return r;
 }

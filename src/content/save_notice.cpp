@@ -24,6 +24,8 @@ std::string saveNoticeText(const SaveState& state) {
             return "Progress will not be saved: another copy of the game is using " + where;
         case SaveState::NotOpened:
             return "Progress will not be saved: " + where + " cannot be opened";
+        case SaveState::NoLock:
+            return "Progress will not be saved: " + where + " cannot be locked (" + state.why + ")";
     }
     return {};
 }

@@ -13,7 +13,15 @@
 namespace contrail {
 
 int IntPref::get(int def) const {
-    return Preferences::getInt(key, def);
+    int v = Preferences::getInt(key, def);
+    // The coin balance never goes below 0: a stored balance below it (a damaged store, a hand
+    // edit) would show as a debt and buy nothing. It is repaired to 0, with one warning.
+    if (v >= 0 || key != stored::Coins.key || !Preferences::hasKey(key)) return v;
+    Log::warning("Stored \"" + std::string(key) + "\" is " + std::to_string(v) +
+                 ", below 0; repaired to 0");
+    Preferences::repairing(key);
+    Preferences::setInt(key, 0);
+    return 0;
 }
 void IntPref::set(int v) const {
     Preferences::setInt(key, v);
@@ -90,6 +98,7 @@ int selectedPlane(std::size_t planeCount) {
     if (index >= 0 && static_cast<std::size_t>(index) < planeCount) return index;
     Log::warning("Stored \"Player\" is " + std::to_string(index) + ", not one of the " +
                  std::to_string(planeCount) + " planes; plane 0 is chosen");
+    Preferences::repairing(Player.key);
     Player.set(0);
     return 0;
 }

@@ -217,6 +217,29 @@ TEST(LogFile, TheDataFoldersLogHasEverythingTheTerminalTheWarnings) {
     }
 }
 
+// A copy that cannot take the data folder's lock (here its lock file is a folder) plays as a
+// second copy: it shows the stored progress, and writes neither the store nor its log there.
+TEST(LogFile, ACopyWithoutTheFoldersLockWritesNothingThere) {
+    TempDir dir{"contrail-app"};
+    PreferenceStore::open(dir / PreferenceStore::kFileName)->setInt("Coins", 2523);
+    DataFolder::clear();
+    std::filesystem::remove(dir / FolderLock::kFileName);
+    std::filesystem::create_directory(dir / FolderLock::kFileName);
+    std::ifstream stored(dir / PreferenceStore::kFileName, std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(stored), {}};
+    AppOptions o;
+    o.player = "autopilot";
+    o.seconds = 2;
+    o.seed = 3;
+    o.dataDir = dir.path().string();
+    auto s = summaryOf(run(o));
+    EXPECT_EQ(s["totalCoins"], 2523);
+    EXPECT_FALSE(std::filesystem::exists(dir / kLogFileName));
+    std::ifstream after(dir / PreferenceStore::kFileName, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(after), {}) == before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "replays"));
+}
+
 TEST(Autopilot, SixtySecondsFlyADistanceAndStoreIt) {
     TempDir dir{"contrail-app"};
     AppOptions o;

@@ -29,6 +29,7 @@
 #include "platform/services/files.h"
 #include "platform/services/input.h"
 #include "platform/services/input_tape.h"
+#include "platform/services/sha256.h"
 #include "platform/ui/button.h"
 #include "run/plane_controller.h"
 #include "support/temp_dir.h"
@@ -295,6 +296,9 @@ TEST_F(KeptRun, AnInputByteEditedFailsVerificationAtItsSecond) {
     char edited = static_cast<char>(b ^ 0x10);
     if ((edited & 0x7f) == 0 || (edited & 0x7f) == 32) edited = static_cast<char>(b ^ 0x08);
     b = edited;
+    // Sealed again: an edit its checksum does not give away, for the digests to find.
+    bytes.resize(bytes.size() - Replay::kChecksumBytes);
+    bytes += sha256::hex(bytes);
     fs::path file = dir_->path() / "edited.replay";
     ASSERT_TRUE(files::writeTextAtomic(file, bytes));
 
@@ -313,11 +317,14 @@ TEST_F(KeptRun, BadFilesExitTwoWithOneLine) {
     for (char& c : random) c = static_cast<char>(rng());
     std::string version = good;
     version[16] = 9;
+    std::string edited = good;
+    edited[good.size() / 3] ^= 0x04;
     const std::pair<const char*, std::string> files_[] = {
         {"empty.replay", ""},
         {"random.replay", random},
         {"cut.replay", good.substr(0, good.size() / 2)},
         {"version.replay", version},
+        {"edited.replay", edited},
     };
     for (const auto& [name, bytes] : files_) {
         fs::path f = dir_->path() / name;
@@ -333,6 +340,9 @@ TEST_F(KeptRun, BadFilesExitTwoWithOneLine) {
             EXPECT_EQ(out.str(), "");
             EXPECT_EQ(said.rfind("contrail: ", 0), 0u) << said;
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            if (name == std::string("edited.replay") || name == std::string("cut.replay")) {
+                EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+            }
         }
     }
     EXPECT_FALSE(fs::exists(dir_->path() / "never.png"));

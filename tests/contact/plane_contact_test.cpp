@@ -5,6 +5,7 @@
 
 #include "contact/gaint_ship_controller.h"
 #include "contact/range_detection.h"
+#include "content/run_report.h"
 #include "content/scene_kit.h"
 #include "platform/services/tween_animation.h"
 #include "progress/stored_keys.h"
@@ -712,6 +713,7 @@ TEST_F(ContactTest, ThreeCrashesRespawnTheFourthEndsTheRun) {
     // the plane stays down beneath the run-over panel.
     pd().RemainingLifes();
     EXPECT_EQ(pd().lifes, -1);
+    EXPECT_EQ(snapshotRun().lives, 0) << "what the program is told: none left";
     EXPECT_EQ(run.gm->playerDestroySound->playCount(), 5);
     EXPECT_FALSE(pd().isSequenceRunning("ResetPlayer"));
     EXPECT_TRUE(GameManager::isDied);

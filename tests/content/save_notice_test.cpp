@@ -99,6 +99,8 @@ TEST(SaveNoticeWords, NameWhatIsInTheWay) {
          "Progress will not be saved: another copy of the game is using /data"},
         {{SaveState::NotOpened, "/data/preferences.db"},
          "Progress will not be saved: /data/preferences.db cannot be opened"},
+        {{SaveState::NoLock, "/data", "instance.lock is not a file"},
+         "Progress will not be saved: /data cannot be locked (instance.lock is not a file)"},
     };
     for (const Case& c : cases) EXPECT_EQ(saveNoticeText(c.state), c.words);
 }

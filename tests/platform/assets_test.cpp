@@ -182,6 +182,41 @@ TEST_F(ResourcesTest, PicturesLoadAsRgba) {
     EXPECT_EQ(Assets::loadPicture("promo/icon"), pic) << "loaded once, then kept";
 }
 
+// A picture that says it is huge is refused from its header, before anything is decoded; so is
+// a file too long for a picture, and anything that is not a regular file.
+TEST_F(ResourcesTest, AHugeOrOddPictureIsRefusedBeforeItIsDecoded) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    auto png = [&](std::uint32_t w, std::uint32_t h) {
+        return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) +
+               std::string("\x08\x06\0\0\0", 5) + std::string(200, '\0');
+    };
+    write("promo/huge.png", png(16000, 16000));
+    write("promo/wide.png", png(2049, 1));
+    EXPECT_EQ(Assets::loadPicture("promo/huge"), nullptr);
+    EXPECT_EQ(Assets::loadPicture("promo/wide"), nullptr);
+    EXPECT_EQ(world.log().count(LogLevel::Warning, "16000 x 16000 pixels"), 1);
+    EXPECT_EQ(world.log().count(LogLevel::Warning, "2049 x 1 pixels"), 1);
+    EXPECT_EQ(Assets::pictureRefusal(png(2048, 2048)), "");
+    std::string bmp = "BM" + std::string(16, '\0');
+    bmp += std::string{'\x80', '\x3e', 0, 0};  // 16000 wide
+    bmp += std::string{'\x01', 0, 0, 0} + std::string(100, '\0');
+    EXPECT_NE(Assets::pictureRefusal(bmp), "");
+    // Longer than a picture may be: not read past the bound.
+    fs::path longFile = dir / "promo/long.png";
+    { std::ofstream(longFile) << png(16, 16); }
+    fs::resize_file(longFile, Assets::kMaxPictureBytes + 1);
+    EXPECT_EQ(Assets::loadPicture("promo/long"), nullptr);
+    EXPECT_EQ(world.log().count(LogLevel::Warning, "longer than"), 1);
+    // The game's own icons are small enough.
+    Assets::setRoot(oldRoot);
+    EXPECT_NE(Assets::loadPicture("CrossPromotion/Icons/NimbusForge/com.nimbusforge.glacierdash"),
+              nullptr);
+    EXPECT_EQ(world.errors(), 0);
+}
+
 TEST_F(ResourcesTest, ABrokenPictureIsLoggedAndEmpty) {
     write("promo/broken.png", "not a png at all");
     EXPECT_EQ(Assets::loadPicture("promo/broken"), nullptr);

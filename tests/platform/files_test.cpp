@@ -6,12 +6,15 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,29 @@ TEST_F(FilesTest, ReadFailuresSayWhy) {
 }
 
 // A failed write leaves the old file as it was and no temporary behind.
+// A pipe, or anything else that is no plain file, in a file's place is refused at once: a read
+// that waited for a writer would hang the game.
+TEST_F(FilesTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    fs::path pipe = dir / "SavedGame.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] {
+        std::string error;
+        bool got = files::readText(pipe, &error).has_value();
+        return std::pair{got, error};
+    });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read waits on the pipe";
+        int writer = ::open(pipe.c_str(), O_WRONLY);  // lets it go
+        ::close(writer);
+    }
+    auto [got, error] = read.get();
+    EXPECT_FALSE(got);
+    EXPECT_EQ(error, "not a regular file (a pipe)");
+    std::string why;
+    EXPECT_FALSE(files::readText("/dev/zero", &why));
+    EXPECT_EQ(why, "not a regular file (a device)");
+}
+
 TEST_F(FilesTest, FailedWriteLeavesTheOldFileWhole) {
     struct Case {
         const char* name;

@@ -75,7 +75,8 @@ TEST(Preferences, AbsentKeysAndTypes) {
     EXPECT_EQ(p.getString("Falcon", "none"), "none");
     EXPECT_FALSE(p.hasKey("Coins"));
 
-    // Stored with another type: absent for the other reads, but the key exists.
+    // Stored with another type: converted where nothing is lost (5 is 5.0), else absent for
+    // the other reads, but the key exists. A number is never text.
     struct Case {
         const char* key;
         std::variant<int, float, std::string> value;
@@ -92,7 +93,9 @@ TEST(Preferences, AbsentKeysAndTypes) {
             c.value);
         EXPECT_TRUE(p.hasKey(c.key));
         EXPECT_EQ(p.getInt(c.key, -1), c.value.index() == 0 ? 5 : -1);
-        EXPECT_EQ(p.getFloat(c.key, -1), c.value.index() == 1 ? 1.5f : -1);
+        EXPECT_EQ(p.getFloat(c.key, -1), c.value.index() == 0   ? 5.0f
+                                         : c.value.index() == 1 ? 1.5f
+                                                                : -1);
         EXPECT_EQ(p.getString(c.key, "-"), c.value.index() == 2 ? "Unlocked" : "-");
     }
     // A write with another type replaces the value and its type.
@@ -559,6 +562,8 @@ const char* nameOf(SaveState::Kind kind) {
             return "another instance";
         case SaveState::NotOpened:
             return "not opened";
+        case SaveState::NoLock:
+            return "no lock";
     }
     return "?";
 }
@@ -749,15 +754,6 @@ TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
              bytes.replace(at, 6, "Falcon");
              writeBytes(f, bytes);
          }},
-        // Found out only once the store's statements are prepared.
-        {"another program's table of the same columns",
-         [](const fs::path& f) {
-             sqlite3* db = nullptr;
-             sqlite3_open(f.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE prefs (key TEXT, kind INTEGER, value)", nullptr,
-                          nullptr, nullptr);
-             sqlite3_close(db);
-         }},
         // Found out only by the setup's writes, which SQLite rolls back page by page, but not the
         // file's length: it grows to whole pages and chunks on the way (found by the fuzzer).
         {"a file the setup grows before it is found wanting",
@@ -801,6 +797,48 @@ TEST(Preferences, DamagedFileIsMovedAsideAndAFreshStoreOpens) {
     }
 }
 
+// A damaged store is moved aside, but what can be read from it is kept in the fresh one: every
+// value read up to the damage, each as it was.
+TEST(Preferences, WhatADamagedStoreStillHoldsIsKept) {
+    TempFolder folder;
+    {
+        auto store = PreferenceStore::open(folder.file());
+        char key[16];
+        for (int i = 0; i < 400; ++i) {
+            std::snprintf(key, sizeof key, "key%03d", i);
+            store->setString(key, std::string(40, static_cast<char>('a' + i % 26)));
+        }
+    }
+    std::string bytes = readBytes(folder.file());
+    ASSERT_GT(bytes.size(), 4 * 4096u);
+    // The last leaf of the values, which the scan meets last.
+    const std::size_t last = bytes.rfind("key399");
+    ASSERT_NE(last, std::string::npos);
+    for (std::size_t i = last / 4096 * 4096; i < last / 4096 * 4096 + 4096; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    writeBytes(folder.file(), bytes);
+    LogCapture log;
+    int kept = 0;
+    {
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_EQ(log.count(LogLevel::Warning, "moved it to"), 1);
+        EXPECT_EQ(log.count(LogLevel::Warning, "that could be read from the damaged store"), 1);
+        char key[16];
+        for (int i = 0; i < 400; ++i) {
+            std::snprintf(key, sizeof key, "key%03d", i);
+            if (!store->hasKey(key)) continue;
+            ++kept;
+            EXPECT_EQ(store->getString(key), std::string(40, static_cast<char>('a' + i % 26)));
+        }
+        EXPECT_GT(kept, 100);
+        EXPECT_LT(kept, 400);
+        EXPECT_FALSE(store->hasKey("key399"));
+    }
+    auto store = PreferenceStore::open(folder.file());
+    EXPECT_TRUE(store->hasKey("key000"));
+    EXPECT_EQ(log.count(LogLevel::Warning), 2) << "the second open is clean";
+}
+
 // A header that does not give the file's size (its size field is stale: old writers, or a
 // damaged header) makes the file's own length the size, room to grow included. That room holds
 // no table: the store is sound and keeps what is written to it.
@@ -820,6 +858,291 @@ TEST(Preferences, AStoreWhoseHeaderDoesNotGiveItsSizeKeepsWhatIsWritten) {
     }
     EXPECT_EQ(log.count(LogLevel::Warning), 0) << log.entries().front().text;
     EXPECT_EQ(PreferenceStore::open(folder.file())->getInt("Coins"), 30);
+}
+
+void runSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "") << "\n"
+        << sql;
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+std::string sqlText(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+            for (bool first = true; sqlite3_step(stmt) == SQLITE_ROW; first = false) {
+                const unsigned char* t = sqlite3_column_text(stmt, 0);
+                out += (first ? "" : ",") + std::string(t ? reinterpret_cast<const char*>(t) : "-");
+            }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+constexpr const char* kOurLayout =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+    "WITHOUT ROWID;";
+
+// A store table laid out otherwise (a newer build, then an older one) is read by the names of
+// its key and value columns and rewritten in our layout; the table as found stays beside it.
+TEST(Preferences, AStoreLaidOutOtherwiseIsReadNotMovedAside) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* keptAs;  // the table as found, in the same file
+        const char* rows;    // in it
+    };
+    const Case cases[] = {
+        {"an extra column",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value, "
+         "changed INTEGER) WITHOUT ROWID;"
+         "INSERT INTO prefs VALUES ('Coins', 0, 2523, 1), ('Falcon', 2, 'Unlocked', 2);",
+         "prefs_as_found", "2"},
+        {"columns in another order",
+         "CREATE TABLE prefs (value, key TEXT PRIMARY KEY NOT NULL, kind INTEGER) WITHOUT ROWID;"
+         "INSERT INTO prefs VALUES (2523, 'Coins', 0), ('Unlocked', 'Falcon', 2);",
+         "prefs_as_found", "2"},
+        {"a table with row ids",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+         "INSERT INTO prefs VALUES ('Coins', 0, 2523), ('Falcon', 2, 'Unlocked');",
+         "prefs_as_found", "2"},
+        {"no kind column, names in capitals",
+         "CREATE TABLE prefs (Key TEXT, Value);"
+         "INSERT INTO prefs VALUES ('Coins', 2523), ('Falcon', 'Unlocked'), (NULL, 4);",
+         "prefs_as_found", "3"},
+        {"a marker table of another shape",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+         "WITHOUT ROWID; CREATE TABLE wal_marker (note TEXT);"
+         "INSERT INTO prefs VALUES ('Coins', 0, 2523), ('Falcon', 2, 'Unlocked');"
+         "INSERT INTO wal_marker VALUES ('theirs');",
+         "wal_marker_as_found", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        runSql(folder.file(), c.sql);
+        LogCapture log;
+        {
+            auto store = PreferenceStore::open(folder.file());
+            EXPECT_EQ(store->getInt("Coins"), 2523);
+            EXPECT_EQ(store->getString("Falcon"), "Unlocked");
+            EXPECT_EQ(log.count(LogLevel::Warning, "moved it to"), 0);
+            EXPECT_EQ(log.count(LogLevel::Error), 0);
+            store->setInt("Coins", 2600);
+        }
+        for (const std::string& n : folder.names()) EXPECT_EQ(n.find("corrupt"), n.npos) << n;
+        EXPECT_EQ(sqlText(folder.file(), std::string("SELECT count(*) FROM ") + c.keptAs), c.rows);
+        // From then on the store is ours: read again without a word.
+        LogCapture again;
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_EQ(store->getInt("Coins"), 2600);
+        EXPECT_EQ(store->getString("Falcon"), "Unlocked");
+        EXPECT_EQ(again.count(LogLevel::Warning), 0);
+        EXPECT_EQ(again.count(LogLevel::Info, "another layout"), 0);
+    }
+}
+
+// A value of another kind than the key's: converted where it converts exactly, else read as
+// never stored with one warning; the first write over such a value keeps the store as found
+// beside it, once a launch.
+TEST(Preferences, AValueOfAnotherKindIsConvertedOrReadAsAbsentAndKeptBeforeTheRepair) {
+    struct Case {
+        const char* stored;  // kind, value
+        int reads;
+        bool converts;
+    };
+    const Case cases[] = {
+        {"0, 5000", 5000, true},     {"0, 5000.0", 5000, true},      {"0, '5000'", 5000, true},
+        {"1, 5000.0", 5000, true},   {"2, '5000'", 5000, true},      {"7, 5000", 5000, true},
+        {"0, NULL", 0, false},       {"0, x'0102'", 0, false},       {"0, 'lots'", 0, false},
+        {"0, 5000000000", 0, false}, {"0, 5000.5", 0, false},        {"1, 5000.5", 0, false},
+        {"2, 'Unlocked'", 0, false}, {"0, -5000000000.0", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempFolder folder;
+        runSql(folder.file(), std::string(kOurLayout) + "INSERT INTO prefs VALUES ('Coins', " +
+                                  c.stored + "), ('Falcon', 2, 'Unlocked');");
+        const fs::path copy = folder.path() / "preferences.db.before-repair";
+        LogCapture log;
+        {
+            auto store = PreferenceStore::open(folder.file());
+            for (int read = 0; read < 3; ++read) EXPECT_EQ(store->getInt("Coins"), c.reads);
+            if (c.converts) {
+                EXPECT_TRUE(store->hasKey("Coins"));
+            }
+            EXPECT_EQ(log.count(LogLevel::Warning, "\"Coins\""), c.converts ? 0 : 1);
+            store->setInt("Coins", c.reads + 38);
+            store->commit();
+            store->setInt("Coins", c.reads + 76);
+            store->commit();
+        }
+        EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(c.reads + 76));
+        EXPECT_EQ(fs::exists(copy), !c.converts);
+        if (!c.converts) {
+            std::string found = std::string(c.stored).substr(3);
+            EXPECT_EQ(sqlText(copy, "SELECT quote(value) FROM prefs WHERE key = 'Coins'"),
+                      sqlText(copy, "SELECT quote(" + found + ")"));
+            EXPECT_EQ(sqlText(copy, "SELECT value FROM prefs WHERE key = 'Falcon'"), "Unlocked");
+        }
+    }
+}
+
+// A full disk at launch: the log's shared memory cannot be made, so the store cannot be opened
+// for writing. The progress is read as it stands, the disk is said to be full, the launch's
+// writes wait in memory, and they go in once there is room (tried every few seconds, and once
+// more at the end).
+TEST(Preferences, AFullDiskAtLaunchShowsTheStoredProgressAndCommitsWhenThereIsRoom) {
+    for (bool roomLater : {true, false}) {
+        SCOPED_TRACE(roomLater ? "room while it runs" : "room only at the end");
+        TempFolder folder;
+        {
+            auto first = PreferenceStore::open(folder.file());
+            first->setInt("Coins", 2523);
+            first->setString("Falcon", "Unlocked");
+        }
+        ASSERT_FALSE(fs::exists(folder.path() / "preferences.db-shm"));
+        test::SmallDisk disk(1 << 30);
+        disk.fillForGood();
+        LogCapture log;
+        auto store = PreferenceStore::open(folder.file());
+        store->setReopenSpacing(std::chrono::milliseconds(0));
+        EXPECT_EQ(store->saveState().kind, SaveState::DiskFull);
+        EXPECT_EQ(store->getInt("Coins"), 2523);
+        EXPECT_EQ(store->getString("Falcon"), "Unlocked");
+        EXPECT_EQ(log.count(LogLevel::Warning, "disk is full"), 1);
+        store->setInt("Coins", 2523 + 1012);
+        for (int frame = 0; frame < 5; ++frame) store->frameEnd();
+        EXPECT_EQ(store->saveState().kind, SaveState::DiskFull);
+        disk.setCapacity(1 << 30);
+        EXPECT_EQ(readCommitted(folder.file(), "Coins"), "2523");
+        if (roomLater) {
+            store->frameEnd();
+            EXPECT_TRUE(store->saveState().saving());
+            EXPECT_EQ(readCommitted(folder.file(), "Coins"), "3535");
+            store->setInt("Coins", 3600);
+        }
+        store.reset();
+        EXPECT_EQ(readCommitted(folder.file(), "Coins"), roomLater ? "3600" : "3535");
+        EXPECT_EQ(readCommitted(folder.file(), "Falcon"), "Unlocked");
+        EXPECT_EQ(log.count(LogLevel::Error), 0);
+    }
+}
+
+// A full disk at launch after a crash: the log holds the last commits, and its shared memory
+// must be made again, so nothing can be read. What the launch writes on that empty start never
+// goes over what the file holds once there is room: the stored values stand, new keys go in.
+TEST(Preferences, ALaunchThatCouldReadNothingNeverWritesOverTheStore) {
+    TempFolder folder;
+    PreferenceStore::open(folder.file())->setInt("Coins", 100);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::setEcho(false);
+        auto store = PreferenceStore::open(folder.file());
+        store->setInt("Coins", 2523);
+        store->commit();
+        _exit(store->pendingWrites() == 0 ? 0 : 1);  // killed, as it were: the log stays
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(fs::file_size(folder.file().string() + "-wal"), 0u);
+    fs::remove(folder.file().string() + "-shm");
+    test::SmallDisk disk(1 << 30);
+    disk.fillForGood();
+    LogCapture log;
+    auto store = PreferenceStore::open(folder.file());
+    store->setReopenSpacing(std::chrono::milliseconds(0));
+    EXPECT_EQ(store->saveState().kind, SaveState::DiskFull);
+    EXPECT_EQ(log.count(LogLevel::Warning, "nothing could be read"), 1);
+    store->setInt("Coins", store->getInt("Coins") + 38);
+    store->setString("Hornet", "Unlocked");
+    store->frameEnd();
+    disk.setCapacity(1 << 30);
+    store->frameEnd();
+    EXPECT_TRUE(store->saveState().saving());
+    EXPECT_EQ(store->getInt("Coins"), 2523);
+    EXPECT_EQ(log.count(LogLevel::Warning, "1 value written before the store could be read"), 1);
+    store.reset();
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "2523");
+    EXPECT_EQ(readCommitted(folder.file(), "Hornet"), "Unlocked");
+}
+
+// The lock of the folder cannot be taken for a reason of its own: the copy runs as a second
+// copy, and says why. A dangling link in the lock's place is replaced by a file, never followed.
+TEST(Preferences, ALockThatCannotBeTakenMakesASecondCopy) {
+    TempFolder folder;
+    PreferenceStore::open(folder.file())->setInt("Coins", 100);
+    const fs::path lock = folder.path() / "instance.lock";
+    fs::remove(lock);
+    fs::create_directory(lock);
+    {
+        LogCapture log;
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_EQ(store->saveState().kind, SaveState::NoLock);
+        EXPECT_EQ(store->saveState().where, folder.path());
+        EXPECT_NE(store->saveState().why.find("instance.lock"), std::string::npos);
+        EXPECT_EQ(store->getInt("Coins"), 100);
+        EXPECT_EQ(log.count(LogLevel::Warning, "runs as a second copy"), 1);
+        store->setInt("Coins", 5);
+        store->commit();
+    }
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "100");
+    fs::remove(lock);
+    const fs::path target = folder.path() / "elsewhere" / "lock";
+    fs::create_symlink(target, lock);
+    {
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_TRUE(store->saveState().saving());
+        store->setInt("Coins", 150);
+    }
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "150");
+    EXPECT_FALSE(fs::is_symlink(lock));
+    EXPECT_TRUE(fs::is_regular_file(lock));
+    EXPECT_FALSE(fs::exists(target));
+    // A link to a file is followed, as every copy follows it, and stays.
+    fs::remove(lock);
+    const fs::path shared = folder.path() / "shared.lock";
+    std::ofstream(shared).flush();
+    fs::create_symlink(shared, lock);
+    {
+        auto store = PreferenceStore::open(folder.file());
+        EXPECT_TRUE(store->saveState().saving());
+    }
+    EXPECT_TRUE(fs::is_symlink(lock));
+}
+
+// A log or shared memory that is a folder is named as itself, not as the store; the progress
+// the store's file holds still shows, and nothing is written.
+TEST(Preferences, ALogOrSharedMemoryThatIsAFolderIsNamed) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        TempFolder folder;
+        PreferenceStore::open(folder.file())->setInt("Coins", 100);
+        const fs::path odd = folder.file().string() + suffix;
+        fs::create_directory(odd);
+        const std::string before = readBytes(folder.file());
+        LogCapture log;
+        {
+            auto store = PreferenceStore::open(folder.file());
+            EXPECT_EQ(store->saveState().kind, SaveState::NotOpened);
+            EXPECT_EQ(store->saveState().where, odd);
+            EXPECT_EQ(store->getInt("Coins"), 100);
+            EXPECT_EQ(log.count(LogLevel::Warning, odd.string() + " is not a file"), 1);
+            store->setInt("Coins", 5);
+            store->commit();
+        }
+        EXPECT_TRUE(fs::is_directory(odd));
+        EXPECT_TRUE(readBytes(folder.file()) == before);
+    }
 }
 
 TEST(Preferences, UnopenableFileKeepsTheGameGoingInMemory) {

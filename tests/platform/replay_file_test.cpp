@@ -13,6 +13,7 @@
 #include "platform/services/files.h"
 #include "platform/services/input_tape.h"
 #include "platform/services/replay_file.h"
+#include "platform/services/sha256.h"
 #include "support/temp_dir.h"
 
 namespace contrail {
@@ -61,6 +62,13 @@ std::string decodeError(std::string_view bytes) {
     return why;
 }
 
+// The file with its checksum made again for what it now holds: an edit the checksum does not
+// give away, for the checks behind it.
+std::string resealed(std::string bytes) {
+    bytes.resize(bytes.size() - Replay::kChecksumBytes);
+    return bytes + sha256::hex(bytes);
+}
+
 std::string varint(std::uint64_t n) {
     std::string out;
     for (; n >= 0x80; n >>= 7) out.push_back(static_cast<char>((n & 0x7f) | 0x80));
@@ -80,7 +88,7 @@ std::string withHeader(const std::string& file, const std::function<void(std::st
     }
     std::string header = file.substr(i, length);
     edit(header);
-    return file.substr(0, at) + varint(header.size()) + header + file.substr(i + length);
+    return resealed(file.substr(0, at) + varint(header.size()) + header + file.substr(i + length));
 }
 
 TEST(ReplayFile, WhatIsWrittenIsReadBackAsItWas) {
@@ -105,11 +113,21 @@ TEST(ReplayFile, EveryCutOfAReplayIsRefusedAsTruncated) {
         if (n == 0) {
             EXPECT_EQ(why, "the file is empty");
         } else {
-            // A cut header is no longer JSON; anything else says it was cut short.
+            // Cut inside the first line or the version, it says so; anything later has lost
+            // its checksum.
             EXPECT_TRUE(why.find("truncated") != std::string::npos ||
-                        why.find("not valid JSON") != std::string::npos ||
-                        why.find("digests for") != std::string::npos)
+                        why.find("damaged") != std::string::npos)
                 << n << ": " << why;
+            // Sealed again as it is, a cut header is no longer JSON; anything else says it was
+            // cut short.
+            if (n > 17 + Replay::kChecksumBytes) {
+                std::string cut = resealed(bytes.substr(0, n));
+                why = decodeError(cut);
+                EXPECT_TRUE(why.find("truncated") != std::string::npos ||
+                            why.find("not valid JSON") != std::string::npos ||
+                            why.find("digests for") != std::string::npos)
+                    << n << ": " << why;
+            }
         }
     }
 }
@@ -127,8 +145,8 @@ TEST(ReplayFile, EditedAndForeignFilesAreRefusedWithOneLine) {
             if (runEndsThere) h.replace(h.find("\"endFrame\":150"), 14, "\"endFrame\":100");
         });
     };
-    std::string version2 = good;
-    version2[16] = 2;
+    std::string version9 = good;
+    version9[16] = 9;
     std::mt19937 rng(7);
     std::string random(4096, '\0');
     for (char& c : random) c = static_cast<char>(rng());
@@ -140,8 +158,11 @@ TEST(ReplayFile, EditedAndForeignFilesAreRefusedWithOneLine) {
     const Case cases[] = {
         {"random bytes", random, "not a Contrail replay"},
         {"a text file", "hello\n", "not a Contrail replay"},
-        {"another version", version2, "format version 2 is not known"},
-        {"bytes after its end", good + "x", "1 bytes after the end"},
+        {"another version", version9, "format version 9 is not known"},
+        {"bytes after its end",
+         resealed(good.substr(0, good.size() - Replay::kChecksumBytes) + "x" +
+                  std::string(Replay::kChecksumBytes, '0')),
+         "1 bytes after the end"},
         {"a header that is no JSON", header("{{{"), "not valid JSON"},
         {"a header that is no object", header("[]"), "not a JSON object"},
         {"a header of nothing", header("{}"), "has no 'program'"},
@@ -167,6 +188,27 @@ TEST(ReplayFile, EditedAndForeignFilesAreRefusedWithOneLine) {
         std::string why = decodeError(c.bytes);
         EXPECT_NE(why.find(c.says), std::string::npos) << c.name << ": " << why;
     }
+}
+
+// A byte changed anywhere, or one added or taken out, is found by the file's checksum before
+// any of it is read.
+TEST(ReplayFile, AByteEditedAnywhereIsDamaged) {
+    const std::string good = encodeReplay(sample());
+    ASSERT_TRUE(decodeReplay(good, nullptr));
+    for (std::size_t at = 17; at < good.size(); ++at) {
+        for (unsigned char flip : {0x01, 0x80}) {
+            std::string bytes = good;
+            bytes[at] = static_cast<char>(bytes[at] ^ flip);
+            std::string why = decodeError(bytes);
+            EXPECT_EQ(why.rfind("damaged", 0), 0u) << at << ": " << why;
+        }
+    }
+    std::string longer = good;
+    longer.insert(200, "x");
+    EXPECT_EQ(decodeError(longer).rfind("damaged", 0), 0u);
+    std::string shorter = good;
+    shorter.erase(200, 1);
+    EXPECT_EQ(decodeError(shorter).rfind("damaged", 0), 0u);
 }
 
 TEST(ReplayFile, HugeFilesAndThingsThatAreNoFilesAreRefusedUnread) {

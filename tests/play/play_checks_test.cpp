@@ -34,10 +34,11 @@ using test::TestWorld;
 struct CheckedRun {
     TestWorld world{7};
     PlayReader reader;
-    PlayChecker checker{"fixture", 7};
+    PlayChecker checker;
     int loads = 0;
 
-    CheckedRun() {
+    explicit CheckedRun(std::size_t keptDigests = PlayChecker::kKeptDigests)
+        : checker{"fixture", 7, keptDigests} {
         sdk::SimulatedOptions ads;
         ads.visible = true;
         world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(ads));
@@ -128,6 +129,28 @@ TEST(PlayChecks, ASoundRunPassesThem) {
     ASSERT_TRUE(PlaneController::Instance->startMoving) << "flying";
     EXPECT_EQ(run.checker.violationCount(), 0) << run.kinds();
     EXPECT_EQ(run.checker.digests().size(), 5u) << "one digest a second (330 frames)";
+}
+
+// However long a session runs, its digests take bounded room: the list stops at its cap, and the
+// session's digest still takes in every second.
+TEST(PlayChecks, TheSessionDigestTakesInEverySecondInBoundedRoom) {
+    std::vector<std::uint64_t> all;
+    std::uint64_t whole = 0;
+    {
+        CheckedRun run;
+        all = run.checker.digests();
+        whole = run.checker.sessionDigest();
+        EXPECT_EQ(run.checker.digestCount(), 5);
+    }
+    ASSERT_EQ(all.size(), 5u);
+    std::uint64_t folded = 1469598103934665603ull;
+    for (std::uint64_t d : all)
+        for (int i = 0; i < 8; ++i) folded = (folded ^ ((d >> (8 * i)) & 0xff)) * 1099511628211ull;
+    EXPECT_EQ(whole, folded);
+    CheckedRun capped(2);
+    EXPECT_EQ(capped.checker.digests(), std::vector<std::uint64_t>(all.begin(), all.begin() + 2));
+    EXPECT_EQ(capped.checker.digestCount(), 5);
+    EXPECT_EQ(capped.checker.sessionDigest(), whole);
 }
 
 TEST(PlayChecks, EachStagedFaultIsReportedByName) {

@@ -5,11 +5,14 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
 
 #include "platform/engine/shared_state.h"
+#include "platform/services/preference_database.h"
+#include "platform/services/preferences.h"
 #include "progress/stored_keys.h"
 #include "support/test_world.h"
 
@@ -49,10 +52,13 @@ TEST(StoredKeys, TypedHandlesGoThroughTheStore) {
     EXPECT_EQ(world.prefs().getInt("Coins"), 500);
     EXPECT_EQ(world.prefs().getFloat("KilometersRecord"), 12.5f);
     EXPECT_TRUE(stored::once.exists());
-    // Written under another type, the key reads as absent through its typed handle.
+    // Written under another type, the key reads as its value where that converts exactly, else
+    // as absent, through its typed handle.
     Preferences::setFloat("Player", 2.0f);
-    EXPECT_EQ(stored::Player.get(), 0);
+    EXPECT_EQ(stored::Player.get(3), 2);
+    Preferences::setFloat("Player", 2.5f);
     EXPECT_EQ(stored::Player.get(3), 3);
+    EXPECT_EQ(stored::Player.get(), 0);
 }
 
 // Nothing the game does with an infinity or a NaN ends well: such a float reads as never
@@ -90,6 +96,32 @@ TEST(StoredKeys, APlaneIndexThatNamesNoPlaneIsStoredAsPlaneZero) {
     stored::Player.set(2);
     EXPECT_EQ(stored::selectedPlane(3), 2);
     EXPECT_EQ(world.log().count(LogLevel::Warning), 3);
+}
+
+// A coin balance below 0 is repaired to 0, said once, and the store as found is kept beside
+// its file before the repair goes in.
+TEST(StoredKeys, CoinsBelowZeroAreRepairedToZero) {
+    for (int bad : {-1, -5000, INT_MIN}) {
+        SCOPED_TRACE(bad);
+        TestWorld world;
+        stored::Coins.set(bad);
+        world.prefs().commit();
+        for (int read = 0; read < 3; ++read) EXPECT_EQ(stored::Coins.get(), 0);
+        EXPECT_EQ(world.prefs().getInt("Coins"), 0);
+        EXPECT_EQ(world.log().count(LogLevel::Warning, "\"Coins\""), 1);
+        world.prefs().commit();
+        const std::filesystem::path copy = world.prefs().file().string() + ".before-repair";
+        EXPECT_TRUE(std::filesystem::exists(copy));
+        std::vector<PreferenceRow> found;
+        std::string why;
+        ASSERT_TRUE(PreferenceDatabase::read(copy, found, why)) << why;
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].value, PreferenceValue(bad));
+    }
+    // A default below 0 for a balance never stored is the caller's, and stays.
+    TestWorld world;
+    EXPECT_EQ(stored::Coins.get(-3), -3);
+    EXPECT_EQ(world.log().count(LogLevel::Warning), 0);
 }
 
 TEST(StoredKeys, BuiltKeys) {

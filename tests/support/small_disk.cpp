@@ -87,15 +87,23 @@ struct SmallDisk::File {
     static int characteristics(sqlite3_file* f) {
         return of(f)->real()->pMethods->xDeviceCharacteristics(of(f)->real());
     }
+    // The shared memory beside a log is a file too ("-shm"), made and grown as it is mapped.
     static int shmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-        return of(f)->real()->pMethods->xShmMap(of(f)->real(), page, size, extend, out);
+        File* self = of(f);
+        if (extend && !self->name.empty() &&
+            !self->disk->grow(self->name + "-shm", static_cast<std::int64_t>(page + 1) * size))
+            return SQLITE_IOERR_SHMSIZE;
+        return self->real()->pMethods->xShmMap(self->real(), page, size, extend, out);
     }
     static int shmLock(sqlite3_file* f, int offset, int n, int flags) {
         return of(f)->real()->pMethods->xShmLock(of(f)->real(), offset, n, flags);
     }
     static void shmBarrier(sqlite3_file* f) { of(f)->real()->pMethods->xShmBarrier(of(f)->real()); }
     static int shmUnmap(sqlite3_file* f, int deleteFlag) {
-        return of(f)->real()->pMethods->xShmUnmap(of(f)->real(), deleteFlag);
+        File* self = of(f);
+        int rc = self->real()->pMethods->xShmUnmap(self->real(), deleteFlag);
+        if (deleteFlag && !self->name.empty()) self->disk->shrink(self->name + "-shm", 0);
+        return rc;
     }
     static int fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
         return of(f)->real()->pMethods->xFetch(of(f)->real(), offset, amount, out);

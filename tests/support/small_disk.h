@@ -1,7 +1,8 @@
 // A small disk for SQLite: while the object lives, SQLite's default file system is a shim over
 // the real one that counts the bytes of the files it opens and refuses, with SQLITE_FULL as a
-// full disk does, any write that would grow them past the capacity. Truncating and deleting give
-// the room back. Connections opened before it was installed are not counted.
+// full disk does, any write that would grow them past the capacity (and, with SQLITE_IOERR_SHMSIZE,
+// a log's shared memory that would grow past it). Truncating and deleting give the room back.
+// Connections opened before it was installed are not counted.
 #pragma once
 
 #include <cstdint>

@@ -73,6 +73,46 @@ std::vector<LogCapture*>& captures() {
 }
 }  // namespace
 
+// `text` as valid UTF-8: a byte that starts no whole character (a file name or a stored text
+// in another encoding, say) is written as \xNN. Every sink then takes any bytes as they come.
+std::string Log::printable(std::string_view text) {
+    auto continuation = [&](std::size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    std::string out;
+    std::size_t copied = 0;  // text before this is in `out` already
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80                 ? 1
+                             : c >= 0xC2 && c <= 0xDF ? 2
+                             : c >= 0xE0 && c <= 0xEF ? 3
+                             : c >= 0xF0 && c <= 0xF4 ? 4
+                                                      : 0;
+        bool whole = length != 0;
+        for (std::size_t k = 1; whole && k < length; ++k) whole = continuation(i + k);
+        if (whole && length >= 3) {
+            // No over-long forms, no surrogates, nothing past U+10FFFF.
+            auto c1 = static_cast<unsigned char>(text[i + 1]);
+            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
+                (c == 0xF4 && c1 > 0x8F))
+                whole = false;
+        }
+        if (whole) {
+            i += length;
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out.append(text.substr(copied, i - copied));
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+        copied = ++i;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text.substr(copied));
+    return out;
+}
+
 const char* toString(LogLevel level) {
     switch (level) {
         case LogLevel::Info:
@@ -85,8 +125,10 @@ const char* toString(LogLevel level) {
     return "?";
 }
 
-void Log::write(LogLevel level, std::string_view text) {
-    for (LogCapture* c : captures()) c->entries_.push_back({level, std::string(text)});
+void Log::write(LogLevel level, std::string_view raw) {
+    const std::string line = printable(raw);
+    const std::string_view text = line;
+    for (LogCapture* c : captures()) c->entries_.push_back({level, line});
     if (gEcho && level >= gEchoLevel) std::cerr << "[" << toString(level) << "] " << text << "\n";
     LogFile& file = logFile();
     std::lock_guard lock(file.mutex);

@@ -22,7 +22,10 @@ class Log {
     static void info(std::string_view text) { write(LogLevel::Info, text); }
     static void warning(std::string_view text) { write(LogLevel::Warning, text); }
     static void error(std::string_view text) { write(LogLevel::Error, text); }
+    // Every sink gets the text as valid UTF-8 (see printable()).
     static void write(LogLevel level, std::string_view text);
+    // `text` with each byte that starts no whole UTF-8 character written as \xNN.
+    static std::string printable(std::string_view text);
 
     // Echo to stderr (on by default; the test world turns it off and reads the capture).
     static void setEcho(bool on);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/engine/log.h"
+#include "platform/services/files.h"
 
 // Where an installed program's assets are, from its own folder (set by the build to match the
 // install rules).
@@ -135,14 +136,37 @@ std::optional<std::string> Assets::loadText(std::string_view path) {
         Log::warning("Text resource '" + std::string(path) + "' not found " + where());
         return std::nullopt;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        Log::warning("Text resource '" + file->string() + "' could not be read");
-        return std::nullopt;
+    std::string why;
+    std::optional<std::string> text = files::readText(*file, &why, kMaxTextBytes);
+    if (!text) Log::warning("Text resource '" + file->string() + "' could not be read: " + why);
+    return text;
+}
+
+std::string Assets::pictureRefusal(std::string_view bytes) {
+    auto u32 = [&](std::size_t at, bool big) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            auto b =
+                static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(big ? i : 3 - i)]);
+            v = v << 8 | b;
+        }
+        return v;
+    };
+    std::int64_t width = 0, height = 0;
+    if (bytes.size() >= 24 && bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n" &&
+        bytes.substr(12, 4) == "IHDR") {
+        width = u32(16, true);
+        height = u32(20, true);
+    } else if (bytes.size() >= 26 && bytes.substr(0, 2) == "BM") {
+        width = static_cast<std::int32_t>(u32(18, false));
+        height = static_cast<std::int32_t>(u32(22, false));  // below 0: rows top down
+        height = height < 0 ? -height : height;
+    } else {
+        return {};  // not one the header says the size of: the decoder says what it is
     }
-    return text.str();
+    if (width <= kMaxPictureSide && height <= kMaxPictureSide) return {};
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+           std::to_string(kMaxPictureSide) + " a side";
 }
 
 std::shared_ptr<Picture> Assets::loadPicture(std::string_view path) {
@@ -153,7 +177,20 @@ std::shared_ptr<Picture> Assets::loadPicture(std::string_view path) {
         Log::warning("Picture '" + std::string(path) + "' not found " + where());
         return nullptr;
     }
-    SDL_Surface* loaded = IMG_Load(file->string().c_str());
+    // The file is read whole, and its size checked from its header, before it is decoded: a
+    // small file can claim a picture of gigabytes.
+    std::string why;
+    std::optional<std::string> bytes = files::readText(*file, &why, kMaxPictureBytes);
+    if (!bytes) {
+        Log::warning("Picture '" + file->string() + "' could not be read: " + why);
+        return nullptr;
+    }
+    if (std::string refused = pictureRefusal(*bytes); !refused.empty()) {
+        Log::warning("Picture '" + file->string() + "' is not used: " + refused);
+        return nullptr;
+    }
+    SDL_Surface* loaded =
+        IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
     if (!loaded) {
         Log::warning("Picture '" + file->string() + "' could not be read: " + IMG_GetError());
         return nullptr;

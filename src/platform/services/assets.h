@@ -20,11 +20,22 @@ struct Picture {
 
 class Assets {
   public:
+    // Only regular files are read (a pipe or a device is refused without waiting on it), texts
+    // of at most kMaxTextBytes, pictures of at most kMaxPictureBytes whose header gives at most
+    // kMaxPictureSide pixels a side (checked before the picture is decoded).
+    static constexpr std::size_t kMaxTextBytes = 4u << 20;
+    static constexpr std::size_t kMaxPictureBytes = 8u << 20;
+    static constexpr std::int64_t kMaxPictureSide = 2048;
+
     // "promo/developer" finds promo/developer.xml, .txt or .json, in that order. Missing or
     // unreadable: logged, empty.
     static std::optional<std::string> loadText(std::string_view path);
-    // .png, then .bmp. Missing or not a picture: logged, null. Loaded pictures are kept.
+    // .png, then .bmp. Missing, too large or not a picture: logged, null. Loaded pictures are
+    // kept.
     static std::shared_ptr<Picture> loadPicture(std::string_view path);
+    // Why a picture file's bytes are refused before decoding (a PNG's or BMP's header says it
+    // is larger than kMaxPictureSide); empty when they may be decoded.
+    static std::string pictureRefusal(std::string_view bytes);
 
     // The assets folder: the one setRoot names, else the first of the search that holds the
     // assets. When none does, one error names every folder tried, the root is empty and

@@ -4,10 +4,12 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -76,13 +78,51 @@ std::shared_ptr<FolderLock> FolderLock::take(const std::filesystem::path& folder
         return lock;
     }
     const std::filesystem::path file = folder / kFileName;
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A link in the lock file's place that points nowhere would make the lock wherever it
+    // points: it is replaced by a file of its own, made beside it and renamed over it. A link
+    // to a file is followed, as every copy follows it.
+    std::error_code ec;
+    const bool linked = std::filesystem::is_symlink(file, ec);
+    if (linked && !std::filesystem::exists(file, ec)) {
+        std::filesystem::path fresh = file.string() + "." + std::to_string(::getpid()) + ".new";
+        int made = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (made >= 0) {
+            ::close(made);
+            if (::rename(fresh.c_str(), file.c_str()) == 0)
+                Log::info("Replaced the link " + file.string() + " with a lock file of its own");
+            else
+                ::unlink(fresh.c_str());
+        }
+    }
+    const int follow = linked && std::filesystem::exists(file, ec) ? 0 : O_NOFOLLOW;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | follow | O_CLOEXEC, 0644);
     bool canWrite = fd >= 0;
-    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a lock file left read-only
-    if (fd < 0) return lock;
+    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | follow | O_CLOEXEC);  // left read-only
+    if (fd < 0) {
+        lock->reason_ = std::string(kFileName) + ": " + std::strerror(errno);
+        return lock;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         lock->state_ = errno == EWOULDBLOCK ? State::HeldByAnother : State::Unavailable;
-        if (lock->state_ == State::HeldByAnother) lock->holder_ = readPid(fd);
+        if (lock->state_ == State::HeldByAnother)
+            lock->holder_ = readPid(fd);
+        else
+            lock->reason_ = std::string("locking ") + kFileName + ": " + std::strerror(errno);
+        ::close(fd);
+        return lock;
+    }
+    // Locked, but only worth it while the file is still the one under the name (another copy
+    // may have replaced a link there meanwhile).
+    struct stat opened {
+    }, named{};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        lock->reason_ = std::string(kFileName) + " is not a file";
+        ::close(fd);
+        return lock;
+    }
+    if (::stat(file.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev) {
+        lock->reason_ = std::string(kFileName) + " changed while it was locked";
         ::close(fd);
         return lock;
     }

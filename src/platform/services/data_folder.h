@@ -31,6 +31,9 @@ class FolderLock {
     const std::filesystem::path& folder() const { return folder_; }
     // The process that holds it, as that process wrote it in the lock file; 0 when unknown.
     pid_t holder() const { return holder_; }
+    // Why it could not be taken, when it is Unavailable, in a few words ("instance.lock is not a
+    // file").
+    const std::string& reason() const { return reason_; }
 
   private:
     FolderLock() = default;
@@ -40,6 +43,7 @@ class FolderLock {
     int fd_ = -1;
     pid_t owner_ = 0;  // the process that took it (a forked child inherits the object, not it)
     pid_t holder_ = 0;
+    std::string reason_;
 };
 
 class DataFolder {

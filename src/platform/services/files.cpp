@@ -59,15 +59,32 @@ bool exists(const std::filesystem::path& file) {
 
 std::optional<std::string> readText(const std::filesystem::path& file, std::string* error,
                                     std::size_t maxBytes) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting (a pipe would wait for a writer for ever), then read only when it
+    // is a plain file.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         fail(error, "cannot open");
         return std::nullopt;
     }
     std::string text;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        text.reserve(std::min(static_cast<size_t>(info.st_size), maxBytes));
+    if (::fstat(fd, &info) != 0) {
+        fail(error, "cannot read");
+        ErrnoKeeper keep;
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (error)
+            *error = std::string("not a regular file") + (S_ISDIR(info.st_mode) ? " (a directory)"
+                                                          : S_ISFIFO(info.st_mode) ? " (a pipe)"
+                                                          : S_ISSOCK(info.st_mode) ? " (a socket)"
+                                                                                   : " (a device)");
+        ::close(fd);
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (info.st_size > 0) text.reserve(std::min(static_cast<size_t>(info.st_size), maxBytes));
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);

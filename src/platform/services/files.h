@@ -11,7 +11,8 @@ namespace contrail::files {
 
 bool exists(const std::filesystem::path& file);
 // The whole file, or nothing with the reason in `error`; also nothing when it is longer than
-// `maxBytes` (it is not read past that).
+// `maxBytes` (it is not read past that), or is not a regular file (a pipe, a device, a folder:
+// refused without waiting on it).
 std::optional<std::string> readText(const std::filesystem::path& file, std::string* error = nullptr,
                                     std::size_t maxBytes = std::string::npos);
 // Writes a temporary file in the same folder, syncs it and renames it over `file`, so a crash

@@ -12,11 +12,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -62,6 +68,39 @@ constexpr int kChunkBytes = 32 * 1024;
 
 // The value's kind as stored; the same order as PreferenceValue.
 enum Kind { kInt = 0, kFloat = 1, kText = 2 };
+
+// A whole number as text, all of it and nothing else.
+std::optional<sqlite3_int64> wholeNumberIn(std::string_view text) {
+    sqlite3_int64 v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return v;
+    std::optional<double> d = storedNumber(text);
+    if (!d || !(*d >= -9.2e18 && *d <= 9.2e18) || *d != std::floor(*d)) return {};
+    return static_cast<sqlite3_int64>(*d);
+}
+
+// What a cell holds, for a warning: the value itself when it is short.
+std::string describeCell(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL:
+            return "no value";
+        case SQLITE_BLOB:
+            return "bytes (" + std::to_string(sqlite3_column_bytes(stmt, column)) + ")";
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_column_int64(stmt, column));
+        case SQLITE_FLOAT: {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.9g", sqlite3_column_double(stmt, column));
+            return text;
+        }
+        default: {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            std::string text(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+            if (text.size() > 24) text = text.substr(0, 24) + "...";
+            return "the text '" + text + "'";
+        }
+    }
+}
 
 // A failure to open that says the file itself is bad (moved aside) rather than unreachable.
 bool isBadFile(int rc) {
@@ -165,6 +204,17 @@ std::string withoutUnusedPages(const std::string& check) {
 
 }  // namespace
 
+// strtod, not from_chars: the browser's library has no from_chars for floating point.
+std::optional<double> storedNumber(std::string_view text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return {};
+    const std::string copy(text);  // strtod wants its end
+    char* end = nullptr;
+    errno = 0;
+    double d = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE) return {};
+    return d;
+}
+
 // Statement
 
 void PreferenceDatabase::Statement::finalize() {
@@ -190,12 +240,16 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
                                                              std::string& reason) {
     std::error_code ec;
     const std::uintmax_t foundSize = std::filesystem::file_size(file, ec);  // the largest if none
+    std::vector<Row> salvaged;  // what could be read from a file moved aside
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<PreferenceDatabase> db(new PreferenceDatabase);
         rows.clear();
         reason.clear();
         code = db->open(file, rows, reason);
-        if (code == SQLITE_OK) return db;
+        if (code == SQLITE_OK) {
+            if (!salvaged.empty()) db->keep(salvaged, rows);
+            return db;
+        }
         db.reset();  // closed before the file is moved
         if (attempt == 0 && isBadFile(code) && std::filesystem::exists(file)) {
             // The setup found the file wanting only once it had written: SQLite rolled every page
@@ -203,6 +257,7 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
             // at the length it was found with, as it was found.
             if (std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > foundSize)
                 std::filesystem::resize_file(file, foundSize, ec);
+            salvaged = salvage(file);
             std::filesystem::path aside = moveAside(file);
             if (!aside.empty()) {
                 Log::warning("The preference store " + file.string() +
@@ -217,6 +272,42 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
     return nullptr;
 }
 
+// The values of a damaged file that can be read, up to the first that cannot; a key found more
+// than once is none of them (which of its values is the right one cannot be told).
+std::vector<PreferenceDatabase::Row> PreferenceDatabase::salvage(
+    const std::filesystem::path& file) {
+    std::error_code ec;
+    bool logged = std::filesystem::is_regular_file(file.string() + "-wal", ec);
+    std::string name = logged ? file.string() : "file:" + uriPath(file) + "?immutable=1";
+    sqlite3* db = nullptr;
+    std::vector<Row> rows;
+    if (sqlite3_open_v2(name.c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK)
+        load(db, rows, /*partial=*/true);
+    sqlite3_close_v2(db);
+    std::map<std::string, int> seen;
+    for (const Row& row : rows) ++seen[row.key];
+    std::erase_if(rows,
+                  [&](const Row& row) { return seen[row.key] != 1 || !row.unreadable.empty(); });
+    return rows;
+}
+
+// Writes what was read from a file moved aside into this fresh store, and adds it to `rows`.
+void PreferenceDatabase::keep(const std::vector<Row>& salvaged, std::vector<Row>& rows) {
+    bool written = beginWrite();
+    for (const Row& row : salvaged) written = written && put(row.key, row.value);
+    written = written && endWrite();
+    if (!written) {
+        Log::warning("Preference store: the " + std::to_string(salvaged.size()) +
+                     " values read from the damaged store could not be kept in the fresh one");
+        return;
+    }
+    rows.insert(rows.end(), salvaged.begin(), salvaged.end());
+    Log::warning("Preference store: kept the " + std::to_string(salvaged.size()) +
+                 " values that could be read from the damaged store");
+}
+
 bool PreferenceDatabase::read(const std::filesystem::path& file, std::vector<Row>& rows,
                               std::string& reason) {
     rows.clear();
@@ -228,7 +319,10 @@ bool PreferenceDatabase::read(const std::filesystem::path& file, std::vector<Row
     // Without a log everything is in the file itself, which is then read as it lies: a reader
     // of a logged database would otherwise make a log and shared memory beside it (or fail,
     // in a folder it cannot write).
-    bool logged = std::filesystem::exists(file.string() + "-wal", ec);
+    // An empty log (one a failed open made) holds nothing.
+    const std::filesystem::path wal = file.string() + "-wal";
+    bool logged =
+        std::filesystem::is_regular_file(wal, ec) && std::filesystem::file_size(wal, ec) > 0 && !ec;
     std::string name = logged ? file.string() : "file:" + uriPath(file) + "?immutable=1";
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db,
@@ -257,6 +351,15 @@ std::filesystem::path PreferenceDatabase::unwritablePart(const std::filesystem::
             return part;
     }
     if (!allThere && !writable(folder)) return folder;
+    return {};
+}
+
+std::filesystem::path PreferenceDatabase::notAFile(const std::filesystem::path& file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::path part = file.string() + suffix;
+        struct stat info {};
+        if (::stat(part.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return part;
+    }
     return {};
 }
 
@@ -291,8 +394,13 @@ int PreferenceDatabase::open(const std::filesystem::path& file, std::vector<Row>
         sqlite3_open_v2(file.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) rc = setUp(rows);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         reason = !faultText_.empty() ? faultText_ : db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        // A file the store needs (its log, its shared memory) that cannot be made for want of
+        // room is a full disk, whatever part of SQLite ran into it.
+        int error = db_ ? sqlite3_system_errno(db_) : 0;
+        if (error == ENOSPC || error == EDQUOT) rc = SQLITE_FULL;
+    }
     return rc;
 }
 
@@ -314,19 +422,68 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
     if (rc != SQLITE_OK) return rc;
     if (check = withoutUnusedPages(check); !check.empty())
         return fault(SQLITE_CORRUPT, "integrity check: " + check);
+    // Each table as this store lays it out: its columns in order, the first its key, and no
+    // row ids. A store table laid out otherwise (by a newer build, say) is read by the names of
+    // its columns; a marker table laid out otherwise holds nothing of the player's.
+    std::string prefsAside, markerAside, keyColumn, valueColumn, kindColumn;
     for (auto [table, columns] : {std::pair{"prefs", "key,kind,value"}, {"wal_marker", "id,n"}}) {
-        std::string found;
+        std::string found, shape;
         std::string sql =
             std::string("SELECT group_concat(name, ',') FROM pragma_table_info('") + table + "')";
         if (rc = queryText(db_, sql.c_str(), found); rc != SQLITE_OK) return rc;
-        if (!found.empty() && found != columns)
-            return fault(SQLITE_ERROR, std::string("table ") + table + " is not ours");
+        if (found.empty()) continue;  // not there yet
+        sql = "SELECT (SELECT wr FROM pragma_table_list WHERE name = '" + std::string(table) +
+              "' AND schema = 'main') || ',' || (max(pk = 1 AND cid = 0) + sum(pk)) FROM "
+              "pragma_table_info('" +
+              table + "')";
+        if (rc = queryText(db_, sql.c_str(), shape); rc != SQLITE_OK) return rc;
+        // Ours: no row ids in the store table (a marker's id is its row id), the first column
+        // the whole key.
+        bool ours = found == columns && shape == (table == std::string("prefs") ? "1,2" : "0,2");
+        if (ours) continue;
+        std::string aside = std::string(table) + "_as_found";
+        for (int n = 2;; ++n) {
+            std::string taken;
+            std::string probe = "SELECT count(*) FROM sqlite_schema WHERE name = '" + aside + "'";
+            if (rc = queryText(db_, probe.c_str(), taken); rc != SQLITE_OK) return rc;
+            if (taken == "0") break;
+            aside = std::string(table) + "_as_found_" + std::to_string(n);
+        }
+        if (table == std::string("wal_marker")) {
+            markerAside = aside;
+            continue;
+        }
+        std::string names;
+        sql = "SELECT name FROM pragma_table_info('prefs')";
+        if (rc = queryText(db_, sql.c_str(), names, /*allRows=*/true); rc != SQLITE_OK) return rc;
+        std::istringstream lines(names);
+        for (std::string name; std::getline(lines, name);) {
+            std::string lower = name;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower == "key" && keyColumn.empty()) keyColumn = name;
+            if (lower == "value" && valueColumn.empty()) valueColumn = name;
+            if (lower == "kind" && kindColumn.empty()) kindColumn = name;
+        }
+        if (keyColumn.empty() || valueColumn.empty())
+            return fault(SQLITE_ERROR, "table prefs is not ours and has no key and value columns");
+        prefsAside = aside;
     }
     // The store's tables and statements are made, and its values read, in one transaction: a
     // file found wanting on the way is rolled back to the bytes it had, and then moved aside.
     if (rc = execute(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return rc;
-    if ((rc = execute(db_, kSchema)) || (rc = begin_.prepare(db_, "BEGIN IMMEDIATE")) ||
-        (rc = commit_.prepare(db_, "COMMIT")) || (rc = rollback_.prepare(db_, "ROLLBACK")) ||
+    if (!markerAside.empty()) {
+        std::string sql = "ALTER TABLE wal_marker RENAME TO " + markerAside;
+        rc = execute(db_, sql.c_str());
+    }
+    if (!rc && !prefsAside.empty()) {
+        std::string sql = "ALTER TABLE prefs RENAME TO " + prefsAside;
+        rc = execute(db_, sql.c_str());
+    }
+    if (rc || (rc = execute(db_, kSchema)) ||
+        (!prefsAside.empty() && (rc = relayout(prefsAside, keyColumn, valueColumn, kindColumn))) ||
+        (rc = begin_.prepare(db_, "BEGIN IMMEDIATE")) || (rc = commit_.prepare(db_, "COMMIT")) ||
+        (rc = rollback_.prepare(db_, "ROLLBACK")) ||
         (rc = upsert_.prepare(db_,
                               "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
                               "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, "
@@ -338,6 +495,14 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
         execute(db_, "ROLLBACK");
         return rc;
     }
+    if (!prefsAside.empty())
+        Log::warning("Preference store: " + file_.string() +
+                     " kept its values in another layout; they are read and stored in this "
+                     "one, and the table as found is kept as " +
+                     prefsAside);
+    else if (!markerAside.empty())
+        Log::info("Preference store: the marker table of " + file_.string() +
+                  " had another layout; it is kept as " + markerAside);
     std::string mode;
     if (rc = queryText(db_, kJournalMode, mode); rc != SQLITE_OK) return rc;
     if (rc = execute(db_, kSynchronous); rc != SQLITE_OK) return rc;
@@ -351,37 +516,94 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
     return SQLITE_OK;
 }
 
-int PreferenceDatabase::load(sqlite3* db, std::vector<Row>& rows) {
+// The rows of a store table laid out otherwise, copied into this layout as they are: the kind
+// as that table gives it, else as the value's own type says. load() then reads them as any.
+int PreferenceDatabase::relayout(const std::string& prefsAside, const std::string& keyColumn,
+                                 const std::string& valueColumn, const std::string& kindColumn) {
+    auto quoted = [](const std::string& name) {
+        std::string out = "\"";
+        for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return out + "\"";
+    };
+    const std::string key = quoted(keyColumn), value = quoted(valueColumn);
+    const std::string byType = "CASE typeof(" + value +
+                               ") WHEN 'integer' THEN 0 WHEN 'real' THEN 1 WHEN 'text' THEN 2 "
+                               "ELSE 3 END";
+    std::string kind = byType;
+    if (!kindColumn.empty())
+        kind = "CASE WHEN " + quoted(kindColumn) + " IN (0, 1, 2) THEN " + quoted(kindColumn) +
+               " ELSE " + byType + " END";
+    std::string sql = "INSERT INTO prefs (key, kind, value) SELECT CAST(" + key + " AS TEXT), " +
+                      kind + ", " + value + " FROM " + prefsAside + " WHERE " + key +
+                      " IS NOT NULL ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, "
+                      "value = excluded.value";
+    return execute(db_, sql.c_str());
+}
+
+// Every row of the store. A value is read as the kind it was written as when it converts to it
+// exactly (5000.0 and '5000' are the whole number 5000); a row of no known kind is read as its
+// value's own type says. Anything else is a row that cannot be read, and says what it holds.
+int PreferenceDatabase::load(sqlite3* db, std::vector<Row>& rows, bool partial) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         std::string key(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-        PreferenceValue value;
-        switch (sqlite3_column_int(stmt, 1)) {
-            case kInt: {
-                sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                    continue;
-                value = static_cast<int>(v);
-                break;
-            }
-            case kFloat:
-                value = static_cast<float>(sqlite3_column_double(stmt, 2));
-                break;
-            case kText: {
-                const char* v = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-                value = std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
-                break;
-            }
-            default:
-                continue;  // a kind this game never writes
+        Row row{std::move(key), 0, {}};
+        const int type = sqlite3_column_type(stmt, 2);
+        int kind =
+            sqlite3_column_type(stmt, 1) == SQLITE_INTEGER ? sqlite3_column_int(stmt, 1) : -1;
+        if (kind < kInt || kind > kText)
+            kind = type == SQLITE_INTEGER ? kInt
+                   : type == SQLITE_FLOAT ? kFloat
+                   : type == SQLITE_TEXT  ? kText
+                                          : -1;
+        // What it holds, said before any conversion of the cell.
+        std::string held = describeCell(stmt, 2);
+        std::string_view cell;
+        if (type == SQLITE_TEXT) {
+            const char* v = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+            cell = std::string_view(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
         }
-        rows.push_back({std::move(key), std::move(value)});
+        bool read = false;
+        if (type == SQLITE_NULL || type == SQLITE_BLOB) {
+            // nothing a value of any kind can be read from
+        } else if (kind == kInt) {
+            std::optional<sqlite3_int64> whole;
+            if (type == SQLITE_INTEGER) {
+                whole = sqlite3_column_int64(stmt, 2);
+            } else if (type == SQLITE_FLOAT) {
+                double d = sqlite3_column_double(stmt, 2);
+                if (d >= -9.2e18 && d <= 9.2e18 && d == std::floor(d))
+                    whole = static_cast<sqlite3_int64>(d);
+            } else {
+                whole = wholeNumberIn(cell);
+            }
+            if (whole && *whole >= std::numeric_limits<int>::min() &&
+                *whole <= std::numeric_limits<int>::max()) {
+                row.value = static_cast<int>(*whole);
+                read = true;
+            }
+        } else if (kind == kFloat) {
+            std::optional<double> d;
+            if (type == SQLITE_TEXT)
+                d = storedNumber(cell);
+            else
+                d = sqlite3_column_double(stmt, 2);
+            if (d) {
+                row.value = static_cast<float>(*d);
+                read = true;
+            }
+        } else if (kind == kText) {
+            row.value = std::string(cell);
+            read = true;
+        }
+        if (!read) row.unreadable = std::move(held);
+        rows.push_back(std::move(row));
     }
     sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return rc == SQLITE_DONE || partial ? SQLITE_OK : rc;
 }
 
 // Writing
@@ -428,6 +650,7 @@ bool PreferenceDatabase::endWrite() {
 }
 
 PreferenceDatabase::Failure PreferenceDatabase::kindOf(int rc) {
+    if (rc == SQLITE_IOERR_SHMSIZE) return Failure::NoRoom;  // no room for the shared memory
     switch (rc & 0xff) {
         case SQLITE_FULL:
             return Failure::NoRoom;
@@ -632,6 +855,37 @@ void PreferenceDatabase::stopCheckpoints() {
 
 void PreferenceDatabase::checkpointAll() {
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+bool PreferenceDatabase::copyTo(const std::filesystem::path& copy, std::string& reason) {
+    std::filesystem::path temporary = copy.string() + ".new";
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    sqlite3* out = nullptr;
+    int rc =
+        sqlite3_open_v2(temporary.c_str(), &out,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(out, "main", db_, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(out);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            int finished = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finished : rc;
+        }
+    }
+    if (rc != SQLITE_OK) reason = out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
+    // The copy is a file of its own: no log beside it.
+    if (rc == SQLITE_OK) rc = execute(out, "PRAGMA journal_mode=DELETE");
+    sqlite3_close_v2(out);
+    if (rc == SQLITE_OK) std::filesystem::rename(temporary, copy, ec);
+    if (rc != SQLITE_OK || ec) {
+        if (ec) reason = ec.message();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace contrail

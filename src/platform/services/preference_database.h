@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,13 +20,19 @@ struct sqlite3_stmt;
 
 namespace contrail {
 
+// A number written as text, all of it and nothing else; none when it is not one.
+std::optional<double> storedNumber(std::string_view text);
+
 // A stored value; the same alternatives, in the same order, as the store's cache holds.
 using PreferenceValue = std::variant<int, float, std::string>;
 
-// A stored value under its key.
+// A stored value under its key. A row whose value cannot be read as the kind it was written as
+// (an empty value, bytes, a whole number past 32 bits, text that is no number) says what it
+// holds in `unreadable`, and its `value` means nothing.
 struct PreferenceRow {
     std::string key;
     PreferenceValue value;
+    std::string unreadable;
 };
 
 class PreferenceDatabase {
@@ -34,8 +41,11 @@ class PreferenceDatabase {
 
     // Opens (or creates) `file` for writing and reads every stored value into `rows`. Never
     // throws for a bad file: a file that is corrupt or not a database is moved aside under a
-    // dated name with a warning and a fresh one is opened. When nothing can be opened it returns
-    // null, with the SQLite code in `code` and the reason in `reason`.
+    // dated name with a warning and a fresh one is opened. A store table of another layout whose
+    // key and value columns are found by name is read and rewritten in this layout, the table
+    // as found kept beside it under another name. When nothing can be opened it returns null,
+    // with the SQLite code in `code` (SQLITE_FULL when the disk had no room for a file the
+    // store needs) and the reason in `reason`.
     static std::unique_ptr<PreferenceDatabase> open(const std::filesystem::path& file,
                                                     std::vector<Row>& rows, int& code,
                                                     std::string& reason);
@@ -48,6 +58,9 @@ class PreferenceDatabase {
     // program cannot write, else its folder when a file that is not there cannot be made in it;
     // empty when the store can be written.
     static std::filesystem::path unwritablePart(const std::filesystem::path& file);
+    // The first of the store's files that is there but is not a file (a folder, say); empty
+    // when there is none.
+    static std::filesystem::path notAFile(const std::filesystem::path& file);
     // A connection that could not write the store (its file was read-only) leaves the log and
     // the shared memory it made with the same read-only mode, which would keep the store
     // unwritable once its file is put right: when the store's file can be written, those of its
@@ -86,6 +99,9 @@ class PreferenceDatabase {
     void stopCheckpoints();
     // Copies the whole log into the database and empties it.
     void checkpointAll();
+    // Writes the store as it stands to `copy` (under a temporary name, then renamed over it).
+    // False, with the reason, when it cannot.
+    bool copyTo(const std::filesystem::path& copy, std::string& reason);
 
   private:
     class Statement {
@@ -108,7 +124,12 @@ class PreferenceDatabase {
     int open(const std::filesystem::path& file, std::vector<Row>& rows, std::string& reason);
     int fault(int rc, std::string text);
     int setUp(std::vector<Row>& rows);
-    static int load(sqlite3* db, std::vector<Row>& rows);
+    int relayout(const std::string& prefsAside, const std::string& keyColumn,
+                 const std::string& valueColumn, const std::string& kindColumn);
+    // Every row; with `partial`, the rows before one that cannot be read, and no failure.
+    static int load(sqlite3* db, std::vector<Row>& rows, bool partial = false);
+    static std::vector<Row> salvage(const std::filesystem::path& file);
+    void keep(const std::vector<Row>& salvaged, std::vector<Row>& rows);
     bool failed(int rc);
     void makeRoom();
 

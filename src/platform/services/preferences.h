@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,9 +32,12 @@ struct SaveState {
         ReadOnly,         // `where` cannot be written: the store was read, and is never saved
         AnotherInstance,  // another program uses the folder `where`: read, never saved
         NotOpened,        // `where` could not be opened: nothing read, nothing saved
+        NoLock,           // the lock of the folder `where` cannot be taken (`why`): read, never
+                          // saved, as by a second copy
     };
     Kind kind = Saving;
     std::filesystem::path where;
+    std::string why = {};  // for NoLock: the reason
 
     bool saving() const { return kind == Saving; }
 };
@@ -56,7 +60,17 @@ class PreferenceStore : public EngineSystem {
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-    // A key never written, or written with another type, reads as the default.
+    // On a disk with no room for the files the store needs at start-up, the store is read as it
+    // stands and the launch's writes are kept in memory; it tries to open again this often,
+    // and commits them once it can.
+    static constexpr std::chrono::seconds kReopenSpacing{3};
+    // The store as found is copied here before the first repair of a launch writes over a
+    // stored value (one copy kept).
+    static constexpr std::string_view kBeforeRepairSuffix = ".before-repair";
+
+    // A key never written reads as the default. One written with another type reads as its
+    // value converted, when it converts exactly (5000.0 and "5000" are the integer 5000);
+    // otherwise, as a value that cannot be read, as the default, with one warning.
     int getInt(std::string_view key, int def = 0) const;
     float getFloat(std::string_view key, float def = 0) const;
     std::string getString(std::string_view key, std::string_view def = "") const;
@@ -64,8 +78,13 @@ class PreferenceStore : public EngineSystem {
     void setFloat(std::string_view key, float v);
     void setString(std::string_view key, std::string_view v);
     bool hasKey(std::string_view key) const;
+    // The value under `key` as it is stored, of whatever type; none when absent.
+    std::optional<std::variant<int, float, std::string>> stored(std::string_view key) const;
     void deleteKey(std::string_view key);
     void deleteAll();
+    // The next write of `key` repairs the value stored under it: the store as found is copied
+    // beside its file first (once a launch).
+    void repairing(std::string_view key);
 
     // Commits the writes so far in one transaction. When the database is busy (a background
     // checkpoint holds it) the writes wait for the next frame rather than the frame for it.
@@ -85,6 +104,10 @@ class PreferenceStore : public EngineSystem {
     void setRoutineKeys(std::vector<std::string> keys) { routine_ = std::move(keys); }
     // Whether the writes waiting for the next commit hold a key that is not routine.
     bool pendingMatters() const;
+    void setReopenSpacing(std::chrono::steady_clock::duration spacing) {
+        reopenSpacing_ = spacing;
+        nextReopen_ = std::min(nextReopen_, std::chrono::steady_clock::now() + spacing);
+    }
     void shutdown() override;  // makes room, commits once, final checkpoint
 
     const SaveState& saveState() const { return state_; }
@@ -120,6 +143,9 @@ class PreferenceStore : public EngineSystem {
     explicit PreferenceStore(bool install);
     template <class T>
     const T* find(std::string_view key) const;
+    template <class T>
+    std::optional<T> converted(std::string_view key) const;
+    void cannotRead(std::string_view key, const std::string& what) const;
     Cache::value_type& slot(std::string_view key);
     template <class T, class V>
     bool standsAs(std::string_view key, const V& v) const;
@@ -127,6 +153,9 @@ class PreferenceStore : public EngineSystem {
     void fill(std::vector<PreferenceRow>& rows);
     // A store that is read from its file and never written; `why` says so in the log.
     void readOnly(SaveState state, const std::string& why);
+    // Opens the database again, after a start on a full disk.
+    void reopen();
+    void keepBeforeRepair();
     bool write(PreferenceDatabase& d);
     SaveState failureState(int rc) const;
     void close();
@@ -145,6 +174,17 @@ class PreferenceStore : public EngineSystem {
     std::unique_ptr<PreferenceDatabase> db_;
     bool shutDown_ = false;
     bool installed_;
+    // Keys whose stored value cannot be read as the game asks for it, with what it holds; a
+    // write over one repairs it.
+    mutable std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> unreadable_;
+    mutable std::unordered_map<std::string, bool, KeyHash, std::equal_to<>> warned_;
+    bool repairPending_ = false;  // a repair waits for the copy of the store as found
+    bool repairCopied_ = false;   // made this launch
+    // A start on a full disk: the database is opened again at the next try.
+    bool reopenPending_ = false;
+    bool startedUnread_ = false;  // and nothing could be read from the store's file then
+    std::chrono::steady_clock::time_point nextReopen_;
+    std::chrono::steady_clock::duration reopenSpacing_ = kReopenSpacing;
 };
 
 // The game's preference calls, on the installed store. With none installed they use a
@@ -158,8 +198,10 @@ class Preferences {
     static void setFloat(std::string_view key, float v);
     static void setString(std::string_view key, std::string_view v);
     static bool hasKey(std::string_view key);
+    static std::optional<std::variant<int, float, std::string>> stored(std::string_view key);
     static void deleteKey(std::string_view key);
     static void deleteAll();
+    static void repairing(std::string_view key);
     static void save();
     // The installed store's state.
     static SaveState saveState();

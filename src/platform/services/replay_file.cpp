@@ -12,6 +12,7 @@
 
 #include "platform/services/files.h"
 #include "platform/services/input_tape.h"
+#include "platform/services/sha256.h"
 
 namespace contrail {
 
@@ -323,6 +324,7 @@ std::string encodeReplay(const Replay& r) {
         putBytes(out, c.button);
         last = c.frame;
     }
+    out += sha256::hex(out);
     return out;
 }
 
@@ -340,13 +342,21 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string* error) {
                 "inside its first line");
         return failed("not a Contrail replay (its first line is not \"CONTRAIL-REPLAY\")");
     }
-    Reader in(bytes.substr(kMagic.size()));
+    Reader head(bytes.substr(kMagic.size()));
     std::uint64_t version = 0;
-    if (!in.varint(version, "the format version")) return failed(in.error());
+    if (!head.varint(version, "the format version")) return failed(head.error());
     if (version != static_cast<std::uint64_t>(Replay::kVersion))
         return failed("format version " + std::to_string(version) +
                       " is not known (this program reads version " +
                       std::to_string(Replay::kVersion) + ")");
+    // The whole file, checked before anything in it is believed.
+    const std::size_t versionBytes = bytes.size() - kMagic.size() - head.left();
+    if (bytes.size() < kMagic.size() + versionBytes + Replay::kChecksumBytes)
+        return failed("damaged: the file is too short to hold its checksum (cut short)");
+    std::string_view body = bytes.substr(0, bytes.size() - Replay::kChecksumBytes);
+    if (sha256::hex(body) != bytes.substr(body.size()))
+        return failed("damaged: its checksum does not match its bytes (cut short or edited)");
+    Reader in(body.substr(kMagic.size() + versionBytes));
 
     std::string_view headerText;
     if (!in.bytes(headerText, kMaxHeaderBytes, "the header")) return failed(in.error());

@@ -6,7 +6,8 @@
 // The file: the magic line "CONTRAIL-REPLAY\n", the format version (varint), the header (varint
 // length, JSON text: the plain facts), then in binary what must come back exactly: the store,
 // the save file, the store at the run's START, the tape, the digests (8 bytes each, little-
-// endian) and the clicks. Lengths and counts are varints; nothing may follow.
+// endian) and the clicks. Lengths and counts are varints. Last comes the checksum: the SHA-256
+// of every byte before it, as 64 hex digits; nothing may follow.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,8 @@ struct ReplayRun {
 };
 
 struct Replay {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;  // 2: the checksum at the end
+    static constexpr std::size_t kChecksumBytes = 64;
     static constexpr int kDigestFrames = 60;                      // a digest at every 60th frame
     static constexpr std::int64_t kMaxFrames = 24LL * 3600 * 60;  // a day of play
     static constexpr std::size_t kMaxFileBytes = 64u << 20;
