@@ -1,8 +1,12 @@
 // Scene loading, objects kept across loads, shared state, and transforms.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <utility>
 
 #include "platform/engine/random.h"
@@ -233,6 +237,30 @@ TEST(EngineTransform, LookAtItsOwnPositionKeepsTheRotation) {
     o.transform().lookAt(Vec3{1, 12, 3});
     expectNear(o.transform().forward(), {0, 1, 0});
     EXPECT_TRUE(o.transform().up().isFinite());
+}
+
+// A quaternion already unit to the last bit comes back as it is; every other one is divided by
+// its length as ever, to the same bits.
+TEST(EngineMath, NormalizingGivesTheBitsOfDividingByTheLength) {
+    auto longWay = [](Quat q) {
+        float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        return Quat{q.x / l, q.y / l, q.z / l, q.w / l};
+    };
+    auto bits = [](Quat q) {
+        std::array<std::uint32_t, 4> b;
+        std::memcpy(b.data(), &q, sizeof q);
+        return b;
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-1, 1);
+    for (int i = 0; i < 20000; ++i) {
+        Quat q{any(rng), any(rng), any(rng), any(rng)};
+        // Raw, once normalized (unit or a bit off) and twice: all the way long or short.
+        for (Quat in : {q, longWay(q), longWay(longWay(q))})
+            ASSERT_EQ(bits(in.normalized()), bits(longWay(in))) << i;
+    }
+    EXPECT_EQ(bits(Quat{0, 0, -0.0f, 1}.normalized()), bits(Quat{0, 0, -0.0f, 1}));
+    EXPECT_EQ(bits(Quat{0, 0, 0, 0}.normalized()), bits(Quat::identity()));
 }
 
 TEST(EngineMath, SmoothDampAngleTakesTheShortWayAndNeverDividesByZero) {

@@ -2,6 +2,8 @@
 // objects off and on inside an overlap; hooks that change the scene; the ancestor-body rule.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "physics_fixture.h"
 
 namespace contrail::test {
@@ -344,6 +346,59 @@ TEST_F(PhysicsTest, OnlyWhatMovedIsRefreshed) {
     }
     world.step();
     EXPECT_EQ(physics.stats().refreshed, 0u);
+}
+
+// Setting a pose to exactly what it is (a level-out every frame, a look at a plane that stood
+// still) is no move; a change of a single bit is one.
+TEST_F(PhysicsTest, APoseSetToWhatItIsIsNoMove) {
+    auto& plane = box("plane", {3, 1, 0});
+    body(plane.object(), true);
+    auto& gun = world.create("gun", &plane.object());
+    gun.addComponent<BoxCollider>().isTrigger = true;
+    gun.transform().setLocalPosition({0, 0.5f, 1});
+    plane.transform().setRotation(Quat::fromEuler(0, 30, 10));
+    world.step(2);
+    Transform& t = plane.transform();
+    Transform& g = gun.transform();
+    const Vec3 ahead{10, 2, 20};
+    t.lookAt(ahead);
+    world.step();
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        std::size_t refreshed;
+    } cases[] = {
+        {"same position", [&] { t.setPosition(t.position()); }, 0},
+        {"same rotation", [&] { t.setRotation(t.rotation()); }, 0},
+        {"same look", [&] { t.lookAt(ahead); }, 0},
+        {"same local pose",
+         [&] {
+             g.setLocalPosition(g.localPosition());
+             g.setLocalRotation(g.localRotation());
+             g.setLocalScale(g.localScale());
+         },
+         0},
+        {"-0 for 0",
+         [&] {
+             t.setPosition({3, 1, -0.0f});
+         },
+         2},
+        {"moved",
+         [&] {
+             t.translate({0, 0, 1});
+         },
+         2},
+        {"turned",
+         [&] {
+             g.rotate(Vec3{0, 1, 0});
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        world.step();
+        EXPECT_EQ(physics.stats().refreshed, c.refreshed) << c.what;
+    }
 }
 
 TEST_F(PhysicsTest, ShapeChangesApplyOnRefresh) {

@@ -73,7 +73,11 @@ Vec3 Quat::operator*(Vec3 v) const {
 }
 
 Quat Quat::normalized() const {
-    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    float squared = x * x + y * y + z * z + w * w;
+    // Already unit to the last bit (most are, made so before): dividing by a length of exactly
+    // 1 would give back the very same bits.
+    if (squared == 1.0f) return *this;
+    float l = std::sqrt(squared);
     if (l < 1e-9f || !std::isfinite(l)) return identity();
     return {x / l, y / l, z / l, w / l};
 }

@@ -1,6 +1,8 @@
 // World and local poses through the parent chain.
 #include "platform/engine/transform.h"
 
+#include <cstring>
+
 #include "platform/engine/scene_object.h"
 
 namespace contrail {
@@ -12,6 +14,15 @@ Transform* RefTraits<Transform>::fromOwner(Object* o) {
     auto* so = dynamic_cast<SceneObject*>(o);
     return so ? &so->transform() : nullptr;
 }
+
+namespace {
+// A value set to exactly what is there already changes nothing: its world pose stays kept and
+// the physics is not told it moved. Bits, not ==: -0 and 0 are two values here.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
 
 void Transform::changed() {
     dropWorld();
@@ -76,11 +87,11 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 world) {
     const Transform* p = parent();
-    localPosition_ = p ? p->inverseTransformPoint(world) : world;
-    changed();
+    setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
 void Transform::setLocalPosition(Vec3 local) {
+    if (sameBits(local, localPosition_)) return;
     localPosition_ = local;
     changed();
 }
@@ -93,16 +104,21 @@ Quat Transform::rotation() const {
 void Transform::setRotation(Quat world) {
     const Transform* p = parent();
     world = world.normalized();
-    localRotation_ = p ? (p->rotation().inverse() * world).normalized() : world;
-    changed();
+    keepLocalRotation(p ? (p->rotation().inverse() * world).normalized() : world);
 }
 
 void Transform::setLocalRotation(Quat local) {
-    localRotation_ = local.normalized();
+    keepLocalRotation(local.normalized());
+}
+
+void Transform::keepLocalRotation(Quat local) {
+    if (sameBits(local, localRotation_)) return;
+    localRotation_ = local;
     changed();
 }
 
 void Transform::setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_)) return;
     localScale_ = s;
     changed();
 }

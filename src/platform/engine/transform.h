@@ -70,6 +70,7 @@ class Transform {
     friend class SceneObject;
     friend class Scene;
     void changed();
+    void keepLocalRotation(Quat unit);
     // The world pose is worked out once and kept until this transform or one above it changes
     // (a deep object's position would otherwise walk its parents for each of position,
     // rotation and scale, at every level). A kept pose below means a kept pose above, so a
