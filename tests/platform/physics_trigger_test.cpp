@@ -349,7 +349,7 @@ TEST_F(PhysicsTest, OnlyWhatMovedIsRefreshed) {
 }
 
 // Setting a pose to exactly what it is (a level-out every frame, a look at a plane that stood
-// still) is no move; a change of a single bit is one.
+// still), or moving away and back within a frame, is no move; a change of a single bit is one.
 TEST_F(PhysicsTest, APoseSetToWhatItIsIsNoMove) {
     auto& plane = box("plane", {3, 1, 0});
     body(plane.object(), true);
@@ -378,11 +378,13 @@ TEST_F(PhysicsTest, APoseSetToWhatItIsIsNoMove) {
              g.setLocalScale(g.localScale());
          },
          0},
-        {"-0 for 0",
+        {"there and back",
          [&] {
-             t.setPosition({3, 1, -0.0f});
+             Vec3 p = t.position();
+             t.setPosition(p + Vec3{0, 0, 1});
+             t.setPosition(p);
          },
-         2},
+         0},
         {"moved",
          [&] {
              t.translate({0, 0, 1});
@@ -399,6 +401,45 @@ TEST_F(PhysicsTest, APoseSetToWhatItIsIsNoMove) {
         world.step();
         EXPECT_EQ(physics.stats().refreshed, c.refreshed) << c.what;
     }
+}
+
+class TakesBegins : public ComponentOf<TakesBegins> {
+  public:
+    int begins = 0;
+    void onOverlapBegin(Collider&) override { ++begins; }
+};
+
+// A stay, an exit or a hit that no component of either side takes is not even kept: the
+// components' own hooks decide, as at dispatch, the body's object's included.
+TEST_F(PhysicsTest, OnlyEventsSomeComponentTakesAreKept) {
+    SceneObject& zone = world.create("zone");
+    zone.addComponent<BoxCollider>().isTrigger = true;
+    SceneObject& shot = world.create("shot");
+    shot.transform().setPosition({0, 0, -3});
+    shot.addComponent<BoxCollider>();
+    shot.addComponent<RigidBody>().isKinematic = true;
+    world.step();
+    std::vector<std::size_t> events;
+    auto through = [&] {
+        events.clear();
+        for (float z : {-3.0f, 0.0f, 0.2f, 0.4f, 3.0f}) {
+            shot.transform().setPosition({0, 0, z});
+            world.step();
+            events.push_back(physics.stats().events);
+        }
+    };
+    through();  // no hooks anywhere
+    EXPECT_EQ(events, (std::vector<std::size_t>{0, 0, 0, 0, 0}));
+    auto& begins = shot.addComponent<TakesBegins>();
+    through();  // the begin only
+    EXPECT_EQ(events, (std::vector<std::size_t>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(begins.begins, 1);
+    log(zone);
+    through();  // all four on the zone's side
+    EXPECT_EQ(events, (std::vector<std::size_t>{0, 1, 1, 1, 1}));
+    EXPECT_THAT(take(), ElementsAre("zone:enter:shot", "zone:stay:shot", "zone:stay:shot",
+                                    "zone:exit:shot"));
+    EXPECT_EQ(begins.begins, 2);
 }
 
 TEST_F(PhysicsTest, ShapeChangesApplyOnRefresh) {
