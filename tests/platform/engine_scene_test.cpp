@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <utility>
 
@@ -186,15 +187,28 @@ TEST(EngineTransform, AWorldPoseReadEarlierFollowsEveryChangeAboveIt) {
         {"the leaf back, moved with it", [&] { leaf.setParent(&mid, false); }},
     };
     for (const auto& [what, change] : changes) {
-        for (SceneObject* o : {&top, &mid, &leaf, &side}) o->transform().position();
+        std::map<const SceneObject*, std::pair<Pose, std::uint64_t>> before;
+        for (SceneObject* o : {&top, &mid, &leaf, &side})
+            before[o] = {poseOf(o->transform()), o->transform().worldRevision()};
         change();
         for (SceneObject* o : {&top, &mid, &leaf, &side}) {
             Pose want = poseOf(o->transform());
+            // A pose that moved has a new revision; one that stood may keep its own.
+            const auto& [was, revision] = before[o];
+            if (!(was.position == want.position && was.rotation == want.rotation &&
+                  was.scale == want.scale)) {
+                EXPECT_NE(o->transform().worldRevision(), revision) << what << ": " << o->name();
+            }
             EXPECT_EQ(o->transform().position(), want.position) << what << ": " << o->name();
             EXPECT_EQ(o->transform().rotation(), want.rotation) << what << ": " << o->name();
             EXPECT_EQ(o->transform().worldScale(), want.scale) << what << ": " << o->name();
         }
     }
+    // Set to what it is, nothing moves: the poses kept stay kept.
+    std::uint64_t leafRevision = leaf.transform().worldRevision();
+    top.transform().setPosition(top.transform().position());
+    mid.transform().setLocalRotation(mid.transform().localRotation());
+    EXPECT_EQ(leaf.transform().worldRevision(), leafRevision);
     // A copy of the leaf, made a root, sits where the leaf is.
     SceneObject& copy = world.scene().clone(leaf);
     EXPECT_EQ(copy.transform().position(), leaf.transform().position());

@@ -44,6 +44,7 @@ void Transform::ensureWorld() const {
         worldScale_ = localScale_;
     }
     worldKept_ = true;
+    ++worldRevision_;
 }
 
 void Transform::dropWorld() {

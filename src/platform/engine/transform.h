@@ -62,6 +62,13 @@ class Transform {
     // Throws std::out_of_range when there is no child `i`.
     Transform& child(int i) const;
 
+    // A number that changes whenever the world pose is worked out again (this transform or
+    // one above it changed): what is made of the world pose alone can be kept while it stays.
+    std::uint64_t worldRevision() const {
+        ensureWorld();
+        return worldRevision_;
+    }
+
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
     Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
@@ -86,6 +93,7 @@ class Transform {
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_;
+    mutable std::uint64_t worldRevision_ = 0;
 };
 
 // A transform lives and dies with its scene object.
