@@ -249,7 +249,13 @@ struct Physics::Impl {
         // allocate.
         for (auto* list : {&candidates, &triggerOverlaps}) list->reserve(1024);
         dirty.reserve(512);
+        movers.reserve(512);
+        settling.reserve(64);
         sweep.reserve(512);
+        windows.reserve(16);
+        treeStack.reserve(256);
+        spareLists.resize(8);
+        for (auto& list : spareLists) list.reserve(256);
         for (auto* list : {&solids, &solidsNext}) list->reserve(128);
         for (auto* list : {&previous, &current}) list->reserve(512);
         touches.reserve(256);
