@@ -29,8 +29,7 @@ void Transform::changed() {
     owner_->markMoved();
 }
 
-void Transform::ensureWorld() const {
-    if (worldKept_) return;
+void Transform::workOutWorld() const {
     if (const Transform* p = parent()) {
         p->ensureWorld();
         // As the parent's transformPoint, rotation and worldScale work them out.
@@ -81,11 +80,6 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
 }
 
-Vec3 Transform::position() const {
-    ensureWorld();
-    return worldPosition_;
-}
-
 void Transform::setPosition(Vec3 world) {
     const Transform* p = parent();
     setLocalPosition(p ? p->inverseTransformPoint(world) : world);
@@ -95,11 +89,6 @@ void Transform::setLocalPosition(Vec3 local) {
     if (sameBits(local, localPosition_)) return;
     localPosition_ = local;
     changed();
-}
-
-Quat Transform::rotation() const {
-    ensureWorld();
-    return worldRotation_;
 }
 
 void Transform::setRotation(Quat world) {
@@ -122,11 +111,6 @@ void Transform::setLocalScale(Vec3 s) {
     if (sameBits(s, localScale_)) return;
     localScale_ = s;
     changed();
-}
-
-Vec3 Transform::worldScale() const {
-    ensureWorld();
-    return worldScale_;
 }
 
 void Transform::translate(Vec3 d, Space space) {

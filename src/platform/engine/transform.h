@@ -20,12 +20,18 @@ class Transform {
 
     SceneObject& object() const { return *owner_; }
 
-    Vec3 position() const;
+    Vec3 position() const {
+        ensureWorld();
+        return worldPosition_;
+    }
     void setPosition(Vec3 world);
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 local);
 
-    Quat rotation() const;
+    Quat rotation() const {
+        ensureWorld();
+        return worldRotation_;
+    }
     void setRotation(Quat world);
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat local);
@@ -37,7 +43,10 @@ class Transform {
 
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
-    Vec3 worldScale() const;
+    Vec3 worldScale() const {
+        ensureWorld();
+        return worldScale_;
+    }
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }
@@ -82,7 +91,10 @@ class Transform {
     // (a deep object's position would otherwise walk its parents for each of position,
     // rotation and scale, at every level). A kept pose below means a kept pose above, so a
     // change stops going down where it finds one already dropped.
-    void ensureWorld() const;
+    void ensureWorld() const {
+        if (!worldKept_) workOutWorld();
+    }
+    void workOutWorld() const;
     void dropWorld();
 
     SceneObject* owner_;
