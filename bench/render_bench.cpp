@@ -107,9 +107,11 @@ struct FlightScene {
     Text* speed = nullptr;
 };
 
-std::unique_ptr<GameWindow> openHeadless() {
+std::unique_ptr<GameWindow> openHeadless(int width = 1280, int height = 720) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     WindowOptions o;
+    o.width = width;
+    o.height = height;
     o.hidden = true;
     o.software = true;
     o.vsync = false;
@@ -156,7 +158,8 @@ BENCHMARK(BM_DrawFlightFrame)
 
 // The game's own scene, 25 game seconds into a run flown by the autopilot: the track with its
 // scenery, enemies, pickups and effects, and the full HUD; with argument 1 also the banner, in
-// its own drawing layer as in the window.
+// its own drawing layer as in the window. The second argument is the window's height: 720 or
+// 1080 (at 16:9).
 void BM_DrawGamePlayFrame(benchmark::State& state) {
     test::TestWorld world(5);
     if (state.range(0) == 1) {
@@ -175,7 +178,8 @@ void BM_DrawGamePlayFrame(benchmark::State& state) {
         pilot.beforeFrame();
         world.step();
     }
-    auto window = openHeadless();
+    const int height = static_cast<int>(state.range(1));
+    auto window = openHeadless(height * 16 / 9, height);
     if (!window) {
         state.SkipWithError("no window");
         return;
@@ -188,8 +192,10 @@ void BM_DrawGamePlayFrame(benchmark::State& state) {
     reportFrame(state, *window);
 }
 BENCHMARK(BM_DrawGamePlayFrame)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 720})
+    ->Args({1, 720})
+    ->Args({0, 1080})
+    ->Args({1, 1080})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

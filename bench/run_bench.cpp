@@ -5,14 +5,19 @@
 //    steady frames' engine steps.
 //  - BM_AutopilotRun600: a 600-second autopilot session with every frame checked, as
 //    `contrail --headless --autopilot --seconds 600` plays it; its figure is game time over
-//    real time.
+//    real time. BM_AutopilotRun600Bare: the same game without the checks, the replay recorder
+//    or a store on disk, the floor beneath it.
+//  - BM_PlayChecks: what the harness's reading and checking of a frame costs, over the frames
+//    of ten minutes of autopilot play (the engine's steps between are not timed).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
 #include "alloc_counter.h"
 #include "app/app.h"
+#include "app/play_checks.h"
 #include "app/play_session.h"
 #include "app/players.h"
 #include "content/scenes.h"
@@ -123,6 +128,53 @@ void BM_AutopilotRun600(benchmark::State& state) {
     state.counters["realTimeFactor"] = benchmark::Counter(wall > 0 ? game / wall : 0);
 }
 BENCHMARK(BM_AutopilotRun600)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AutopilotRun600Bare(benchmark::State& state) {
+    test::TempDir dir("contrail-bench");
+    bool echo = Log::echo();
+    Log::setEcho(false);
+    double game = 0, wall = 0;
+    for (auto _ : state) {
+        PlayOptions o;
+        o.player = "autopilot";
+        o.seed = 1;
+        o.seconds = 600;
+        o.dataDir = dir.path().string();
+        o.bare = true;
+        PlayResult r = playSession(o);
+        game += r.summary.gameSeconds;
+        wall += r.summary.wallSeconds;
+        DataFolder::clear();
+    }
+    Log::setEcho(echo);
+    state.counters["realTimeFactor"] = benchmark::Counter(wall > 0 ? game / wall : 0);
+}
+BENCHMARK(BM_AutopilotRun600Bare)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlayChecks(benchmark::State& state) {
+    Game game(1);
+    PlayReader reader;
+    PlayChecker checker("autopilot", 1);
+    game.engine.addSceneLoadedHandler([&](const Scene&) {
+        checker.sceneLoaded();
+        reader.sceneLoaded();
+    });
+    checker.launched(1);
+    LogCapture log;
+    PlayState now;
+    for (auto _ : state) {
+        game.frame();
+        auto start = std::chrono::steady_clock::now();
+        reader.read(game.engine, now);
+        now.loads = game.loads;
+        checker.afterFrame(game.engine, now, FrameInput{}, log.entries());
+        log.clear();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["violations"] = benchmark::Counter(checker.violationCount());
+}
+BENCHMARK(BM_PlayChecks)->Iterations(60 * 600)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace contrail

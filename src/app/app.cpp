@@ -183,7 +183,7 @@ std::unique_ptr<AudioBackend> chooseAudio(bool headless) {
 }
 
 bool installPlatform(Engine& engine, const std::string& dataDir, bool headless, bool adsOnScreen,
-                     std::unique_ptr<EngineSystem> afterInput) {
+                     std::unique_ptr<EngineSystem> afterInput, bool storeOnDisk) {
     // An unusable --data-dir is bad input: a message and exit code 1, before any hook runs.
     try {
         DataFolder::set(DataFolder::resolve(dataDir));
@@ -194,7 +194,9 @@ bool installPlatform(Engine& engine, const std::string& dataDir, bool headless, 
     PlatformSystems parts;
     parts.afterInput = std::move(afterInput);
     parts.audio = chooseAudio(headless);
-    parts.store = PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName);
+    parts.store = storeOnDisk
+                      ? PreferenceStore::open(DataFolder::path() / PreferenceStore::kFileName)
+                      : PreferenceStore::inMemory();
     // The run's distance is stored every frame of flight; a browser copies those commits out
     // once a second rather than sixty times.
     parts.store->setRoutineKeys({std::string(stored::KilometersRecord.key)});

@@ -43,8 +43,9 @@ std::unique_ptr<AudioBackend> chooseAudio(bool headless);
 // The platform's systems, in the order they take part in a frame. Headless, the stand-in ad
 // network has no ads, unless `adsOnScreen` asks for them as the window shows them (players
 // meet the ads a person meets). `afterInput`, when given, is installed right after the input
-// system. False, with a message, when the data folder cannot be used.
+// system. False, with a message, when the data folder cannot be used. `storeOnDisk` false keeps
+// the preference store in memory (benchmarks only).
 bool installPlatform(Engine& engine, const std::string& dataDir, bool headless, bool adsOnScreen,
-                     std::unique_ptr<EngineSystem> afterInput = nullptr);
+                     std::unique_ptr<EngineSystem> afterInput = nullptr, bool storeOnDisk = true);
 
 }  // namespace contrail

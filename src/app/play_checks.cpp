@@ -124,17 +124,42 @@ void PlayChecker::fail(const std::string& check, const std::string& id, const st
     if (!failingBefore_.count(key)) record(check, key, text);
 }
 
+namespace {
+Vec3 offsetOf(const BoxCollider& c) {
+    return c.center;
+}
+Vec3 offsetOf(const MeshRenderer& m) {
+    return m.offset;
+}
+}  // namespace
+
+// The box of a part that is still there, as boxOf gives it.
+template <class T>
+const WorldBox& PlayChecker::Boxed<T>::box() {
+    const T& p = *part;
+    std::uint64_t pose = p.transform().worldRevision();
+    Vec3 offset = offsetOf(p);
+    if (pose != kept.pose || !(offset == kept.offset) || !(p.size == kept.size)) {
+        kept.pose = pose;
+        kept.offset = offset;
+        kept.size = p.size;
+        kept.box = boxOf(p);
+    }
+    return kept.box;
+}
+
 void PlayChecker::refreshScene(const Scene& scene) {
     ground_.clear();
     wideZones_.clear();
+    lastGround_ = 0;
     scene.forEachObject([&](SceneObject& o) {
         if (o.hasTag("ExtendBoundary"))
-            if (auto z = o.getComponent<BoxCollider>()) wideZones_.push_back(z);
+            if (auto z = o.getComponent<BoxCollider>()) wideZones_.push_back({z, {}});
         for (MeshRenderer* m : o.getComponents<MeshRenderer>()) {
             // Ground: a broad, flat box whose top lies at ground level.
             WorldBox b = boxOf(*m);
             float area = (b.max.x - b.min.x) * (b.max.z - b.min.z);
-            if (b.max.y <= 0.5f && b.min.y >= -3 && area >= 50) ground_.emplace_back(*m);
+            if (b.max.y <= 0.5f && b.min.y >= -3 && area >= 50) ground_.push_back({m, {}});
         }
     });
     sceneDirty_ = false;
@@ -179,23 +204,30 @@ void PlayChecker::checkFlight(Engine& engine, const PlayState& s) {
     // Widened where the plane, or a stand-in of it, overlaps a widened stretch (give or take a
     // frame's flight: the limits follow the contacts of the last physics step).
     for (auto& z : wideZones_) {
-        if (!z || !z->object().activeInHierarchy()) continue;
-        WorldBox zone = boxOf(*z);
+        if (!z.part || !z.part->object().activeInHierarchy()) continue;
+        const WorldBox& zone = z.box();
         bool touches = zone.containsXZ(p, kZoneMargin);
         for (const WorldBox& b : s.planeBoxes) touches = touches || zone.overlapsXZ(b, kZoneMargin);
-        if (touches) limit = kWideLimit;
+        if (touches) {
+            limit = kWideLimit;
+            break;
+        }
     }
     if (p.x < s.minLimit - kSlack || p.x > s.maxLimit + kSlack || std::fabs(p.x) > limit + kSlack)
         fail("flight", "limits",
              "the plane is at x = " + num(p.x) + ", outside the lateral limits (+-" +
                  num(limit, 0) + " here; the controller's " + num(s.minLimit) + " to " +
                  num(s.maxLimit) + ")");
+    // Any ground will do: the one under the plane last frame most likely still is.
     bool ground = false;
-    for (auto& m : ground_)
-        if (m && m->isActiveAndEnabled() && boxOf(*m).containsXZ(p, 0.5f)) {
+    for (std::size_t k = 0, n = ground_.size(); k < n && !ground; ++k) {
+        std::size_t i = (lastGround_ + k) % n;
+        auto& m = ground_[i];
+        if (m.part && m.part->isActiveAndEnabled() && m.box().containsXZ(p, 0.5f)) {
             ground = true;
-            break;
+            lastGround_ = i;
         }
+    }
     if (!ground) fail("flight", "ground", "no ground under the plane at " + vec(p));
 }
 

@@ -108,10 +108,23 @@ class PlayChecker {
     int overBase_ = 0;     // run-over sound plays when the panel came up
     bool overSound_ = false;
 
-    // What the scene is made of, read once a load.
+    // What the scene is made of, read once a load, with each box as it was last worked out:
+    // again only once its object's world pose has changed (most of the track stands still).
+    struct KeptBox {
+        std::uint64_t pose = 0;  // the transform's world revision it was worked out at
+        Vec3 offset, size;
+        WorldBox box;
+    };
+    template <class T>
+    struct Boxed {
+        Ref<T> part;
+        KeptBox kept;
+        const WorldBox& box();
+    };
     bool sceneDirty_ = true;
-    std::vector<Ref<MeshRenderer>> ground_;
-    std::vector<Ref<BoxCollider>> wideZones_;
+    std::vector<Boxed<MeshRenderer>> ground_;
+    std::vector<Boxed<BoxCollider>> wideZones_;
+    std::size_t lastGround_ = 0;  // the ground the plane was last over: asked first
 
     RulesReferee referee_;
 };

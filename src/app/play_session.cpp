@@ -228,10 +228,11 @@ PlayResult playSession(const PlayOptions& options) {
         EngineOptions engineOptions;
         engineOptions.seed = options.seed + static_cast<std::uint64_t>(summary.launches - 1);
         Engine engine(engineOptions);
-        auto recording = std::make_unique<ReplayRecorder>(engine, programName());
-        ReplayRecorder& recorder = *recording;
+        auto recording =
+            options.bare ? nullptr : std::make_unique<ReplayRecorder>(engine, programName());
+        ReplayRecorder* recorder = recording.get();
         bool ok = installPlatform(engine, options.dataDir, options.headless, /*adsOnScreen=*/true,
-                                  std::move(recording));
+                                  std::move(recording), /*storeOnDisk=*/!options.bare);
         if (!ok) {
             result.exitCode = 1;
             break;
@@ -250,7 +251,7 @@ PlayResult playSession(const PlayOptions& options) {
         });
         checker.launched(summary.launches);
         observer.launched();
-        recorder.launch(firstSceneName());
+        if (recorder) recorder->launch(firstSceneName());
         engine.loadSceneNow(firstSceneName());
         const std::size_t keptBefore = checker.violations().size();
         const long launchStart = stepped;
@@ -269,7 +270,9 @@ PlayResult playSession(const PlayOptions& options) {
             // A screenshot without a time limit is all that is asked for.
             if (options.seconds <= 0) loop.seconds = 0;
         }
-        loop.onFocusLost = [&recorder] { recorder.background(); };
+        loop.onFocusLost = [recorder] {
+            if (recorder) recorder->background();
+        };
         loop.beforeFrame = [&] {
             // The window hands its own input to the game; the player's hands take it back.
             if (input->source() != script) input->setSource(script);
@@ -278,6 +281,14 @@ PlayResult playSession(const PlayOptions& options) {
         PlayState now;
         loop.afterFrame = [&] {
             ++stepped;
+            if (options.bare) {
+                summary.gameSeconds += engine.clock().frameTime;
+                if (player->finished()) {
+                    finished = true;
+                    engine.requestQuit();
+                }
+                return;
+            }
             reader.read(engine, now);
             now.loads = loads;
             const InputState& in = input->state();
@@ -297,7 +308,8 @@ PlayResult playSession(const PlayOptions& options) {
         if (rc != 0) result.exitCode = rc;
         bool gameQuit = engine.quitRequested() && !finished;
         engine.shutdown();
-        keepViolations(options, summary.launches, recorder, checker, keptBefore, launchStart);
+        if (recorder)
+            keepViolations(options, summary.launches, *recorder, checker, keptBefore, launchStart);
         // Only a game that quit by itself is started again; a window closed by hand is not.
         if (!gameQuit || !options.headless || rc != 0) break;
     }

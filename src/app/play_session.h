@@ -75,6 +75,10 @@ struct PlayOptions {
     double screenshotAt = 0;
     // Where a launch that broke a check is kept as a replay; empty: the data folder's replays/.
     std::string replayDir;
+    // For benchmarks only, no flag sets it: the game and its player alone, without the checks,
+    // the digests, the replay recorder or a store on disk. The summary then has only the frames,
+    // the launches and the times.
+    bool bare = false;
 };
 
 struct PlayResult {

@@ -21,6 +21,12 @@ Ref<PlaneController> controllerOf(const Collider& other) {
 
 }  // namespace
 
+// Room for a plane's three parts, before the run: a frame in flight allocates nothing.
+void RangeDetection::start() {
+    inside_.reserve(4);
+    gone_.reserve(4);
+}
+
 void RangeDetection::onOverlapBegin(Collider& other) {
     if (!track::isThePlane(other.object())) return;
     Ref<PlaneController> plane = controllerOf(other);
@@ -38,13 +44,13 @@ void RangeDetection::onOverlapEnd(Collider& other) {
 }
 
 void RangeDetection::update() {
-    std::vector<Ref<PlaneController>> gone;
+    gone_.clear();
     std::erase_if(inside_, [&](const Inside& i) {
         if (i.collider && i.collider->participating()) return false;
-        gone.push_back(i.plane);
+        gone_.push_back(i.plane);
         return true;
     });
-    for (auto& plane : gone) letGo(plane);
+    for (auto& plane : gone_) letGo(plane);
 }
 
 void RangeDetection::letGo(const Ref<PlaneController>& plane) {

@@ -12,6 +12,7 @@ namespace contrail {
 
 class RangeDetection : public ComponentOf<RangeDetection> {
   public:
+    void start() override;
     void onOverlapBegin(Collider& other) override;
     void onOverlapEnd(Collider& other) override;
     // A collider switched off sends no exit: what of the plane has gone that way is let go here.
@@ -24,6 +25,7 @@ class RangeDetection : public ComponentOf<RangeDetection> {
         Ref<PlaneController> plane;
     };
     std::vector<Inside> inside_;
+    std::vector<Ref<PlaneController>> gone_;  // update's list, kept for its room
 
     // A stand-in has left: the normal width again, unless something of its plane is still in.
     void letGo(const Ref<PlaneController>& plane);

@@ -1,8 +1,13 @@
 // Scene loading, objects kept across loads, shared state, and transforms.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <utility>
 
 #include "platform/engine/random.h"
@@ -182,15 +187,28 @@ TEST(EngineTransform, AWorldPoseReadEarlierFollowsEveryChangeAboveIt) {
         {"the leaf back, moved with it", [&] { leaf.setParent(&mid, false); }},
     };
     for (const auto& [what, change] : changes) {
-        for (SceneObject* o : {&top, &mid, &leaf, &side}) o->transform().position();
+        std::map<const SceneObject*, std::pair<Pose, std::uint64_t>> before;
+        for (SceneObject* o : {&top, &mid, &leaf, &side})
+            before[o] = {poseOf(o->transform()), o->transform().worldRevision()};
         change();
         for (SceneObject* o : {&top, &mid, &leaf, &side}) {
             Pose want = poseOf(o->transform());
+            // A pose that moved has a new revision; one that stood may keep its own.
+            const auto& [was, revision] = before[o];
+            if (!(was.position == want.position && was.rotation == want.rotation &&
+                  was.scale == want.scale)) {
+                EXPECT_NE(o->transform().worldRevision(), revision) << what << ": " << o->name();
+            }
             EXPECT_EQ(o->transform().position(), want.position) << what << ": " << o->name();
             EXPECT_EQ(o->transform().rotation(), want.rotation) << what << ": " << o->name();
             EXPECT_EQ(o->transform().worldScale(), want.scale) << what << ": " << o->name();
         }
     }
+    // Set to what it is, nothing moves: the poses kept stay kept.
+    std::uint64_t leafRevision = leaf.transform().worldRevision();
+    top.transform().setPosition(top.transform().position());
+    mid.transform().setLocalRotation(mid.transform().localRotation());
+    EXPECT_EQ(leaf.transform().worldRevision(), leafRevision);
     // A copy of the leaf, made a root, sits where the leaf is.
     SceneObject& copy = world.scene().clone(leaf);
     EXPECT_EQ(copy.transform().position(), leaf.transform().position());
@@ -233,6 +251,30 @@ TEST(EngineTransform, LookAtItsOwnPositionKeepsTheRotation) {
     o.transform().lookAt(Vec3{1, 12, 3});
     expectNear(o.transform().forward(), {0, 1, 0});
     EXPECT_TRUE(o.transform().up().isFinite());
+}
+
+// A quaternion already unit to the last bit comes back as it is; every other one is divided by
+// its length as ever, to the same bits.
+TEST(EngineMath, NormalizingGivesTheBitsOfDividingByTheLength) {
+    auto longWay = [](Quat q) {
+        float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        return Quat{q.x / l, q.y / l, q.z / l, q.w / l};
+    };
+    auto bits = [](Quat q) {
+        std::array<std::uint32_t, 4> b;
+        std::memcpy(b.data(), &q, sizeof q);
+        return b;
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-1, 1);
+    for (int i = 0; i < 20000; ++i) {
+        Quat q{any(rng), any(rng), any(rng), any(rng)};
+        // Raw, once normalized (unit or a bit off) and twice: all the way long or short.
+        for (Quat in : {q, longWay(q), longWay(longWay(q))})
+            ASSERT_EQ(bits(in.normalized()), bits(longWay(in))) << i;
+    }
+    EXPECT_EQ(bits(Quat{0, 0, -0.0f, 1}.normalized()), bits(Quat{0, 0, -0.0f, 1}));
+    EXPECT_EQ(bits(Quat{0, 0, 0, 0}.normalized()), bits(Quat::identity()));
 }
 
 TEST(EngineMath, SmoothDampAngleTakesTheShortWayAndNeverDividesByZero) {

@@ -145,6 +145,32 @@ TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
     EXPECT_GT(crate.transform().position().z, 0.5f);
 }
 
+// Of many kinematic movers, only the one touching the dynamic body has its velocity worked
+// out, in the steps it touches; the push is the same as ever.
+TEST_F(PhysicsTest, OnlyAMoverThatPushesHasItsVelocityWorkedOut) {
+    std::vector<BoxCollider*> movers;
+    for (int i = 0; i < 20; ++i) {
+        movers.push_back(&box("far" + std::to_string(i), {10.0f + 2 * i, 0, 0}));
+        body(movers.back()->object(), true);
+    }
+    auto& pusher = box("pusher", {0, 0, -1.2f});
+    body(pusher.object(), true);
+    auto& crate = box("crate", {0, 0, 0});
+    body(crate.object(), false);
+    world.step();
+    std::size_t most = 0, touching = 0;
+    for (int i = 0; i < 30; ++i) {
+        for (BoxCollider* m : movers) m->transform().translate({0, 0.01f, 0});
+        pusher.transform().translate({0, 0, 0.05f});
+        world.step();
+        most = std::max(most, physics.stats().velocities);
+        if (physics.stats().velocities > 0) ++touching;
+    }
+    EXPECT_EQ(most, 1u);
+    EXPECT_GT(touching, 3u);
+    EXPECT_GT(crate.transform().position().z, 0.2f);
+}
+
 // What pushes is the move of this step alone, however far the pusher went while there was
 // nothing it could push: a crate that comes as the pusher takes a small step, or stands, takes
 // no more than the speed of that step.

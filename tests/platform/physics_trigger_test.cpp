@@ -2,6 +2,8 @@
 // objects off and on inside an overlap; hooks that change the scene; the ancestor-body rule.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "physics_fixture.h"
 
 namespace contrail::test {
@@ -344,6 +346,100 @@ TEST_F(PhysicsTest, OnlyWhatMovedIsRefreshed) {
     }
     world.step();
     EXPECT_EQ(physics.stats().refreshed, 0u);
+}
+
+// Setting a pose to exactly what it is (a level-out every frame, a look at a plane that stood
+// still), or moving away and back within a frame, is no move; a change of a single bit is one.
+TEST_F(PhysicsTest, APoseSetToWhatItIsIsNoMove) {
+    auto& plane = box("plane", {3, 1, 0});
+    body(plane.object(), true);
+    auto& gun = world.create("gun", &plane.object());
+    gun.addComponent<BoxCollider>().isTrigger = true;
+    gun.transform().setLocalPosition({0, 0.5f, 1});
+    plane.transform().setRotation(Quat::fromEuler(0, 30, 10));
+    world.step(2);
+    Transform& t = plane.transform();
+    Transform& g = gun.transform();
+    const Vec3 ahead{10, 2, 20};
+    t.lookAt(ahead);
+    world.step();
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        std::size_t refreshed;
+    } cases[] = {
+        {"same position", [&] { t.setPosition(t.position()); }, 0},
+        {"same rotation", [&] { t.setRotation(t.rotation()); }, 0},
+        {"same look", [&] { t.lookAt(ahead); }, 0},
+        {"same local pose",
+         [&] {
+             g.setLocalPosition(g.localPosition());
+             g.setLocalRotation(g.localRotation());
+             g.setLocalScale(g.localScale());
+         },
+         0},
+        {"there and back",
+         [&] {
+             Vec3 p = t.position();
+             t.setPosition(p + Vec3{0, 0, 1});
+             t.setPosition(p);
+         },
+         0},
+        {"moved",
+         [&] {
+             t.translate({0, 0, 1});
+         },
+         2},
+        {"turned",
+         [&] {
+             g.rotate(Vec3{0, 1, 0});
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        world.step();
+        EXPECT_EQ(physics.stats().refreshed, c.refreshed) << c.what;
+    }
+}
+
+class TakesBegins : public ComponentOf<TakesBegins> {
+  public:
+    int begins = 0;
+    void onOverlapBegin(Collider&) override { ++begins; }
+};
+
+// A stay, an exit or a hit that no component of either side takes is not even kept: the
+// components' own hooks decide, as at dispatch, the body's object's included.
+TEST_F(PhysicsTest, OnlyEventsSomeComponentTakesAreKept) {
+    SceneObject& zone = world.create("zone");
+    zone.addComponent<BoxCollider>().isTrigger = true;
+    SceneObject& shot = world.create("shot");
+    shot.transform().setPosition({0, 0, -3});
+    shot.addComponent<BoxCollider>();
+    shot.addComponent<RigidBody>().isKinematic = true;
+    world.step();
+    std::vector<std::size_t> events;
+    auto through = [&] {
+        events.clear();
+        for (float z : {-3.0f, 0.0f, 0.2f, 0.4f, 3.0f}) {
+            shot.transform().setPosition({0, 0, z});
+            world.step();
+            events.push_back(physics.stats().events);
+        }
+    };
+    through();  // no hooks anywhere
+    EXPECT_EQ(events, (std::vector<std::size_t>{0, 0, 0, 0, 0}));
+    auto& begins = shot.addComponent<TakesBegins>();
+    through();  // the begin only
+    EXPECT_EQ(events, (std::vector<std::size_t>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(begins.begins, 1);
+    log(zone);
+    through();  // all four on the zone's side
+    EXPECT_EQ(events, (std::vector<std::size_t>{0, 1, 1, 1, 1}));
+    EXPECT_THAT(take(), ElementsAre("zone:enter:shot", "zone:stay:shot", "zone:stay:shot",
+                                    "zone:exit:shot"));
+    EXPECT_EQ(begins.begins, 2);
 }
 
 TEST_F(PhysicsTest, ShapeChangesApplyOnRefresh) {

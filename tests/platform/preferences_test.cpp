@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <algorithm>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <fstream>
@@ -265,6 +266,96 @@ TEST(Preferences, PersistAcrossReopenWithAnyKeyText) {
     }
     EXPECT_FALSE(store->hasKey("gone"));
     EXPECT_FALSE(store->hasKey("setThenDeleted"));
+}
+
+// Counts the syncs SQLite asks of the disk, on every connection (the checkpoint thread's too),
+// while it lives: a shim over the default file system that passes every call through.
+class SyncCounter {
+  public:
+    SyncCounter() {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "contrail-sync-counter";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
+        vfs_.xOpen = &open;
+        sqlite3_vfs_register(&vfs_, /*makeDflt=*/1);
+    }
+    ~SyncCounter() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    static int syncs() { return syncs_.load(); }
+
+  private:
+    struct File {
+        sqlite3_file shim;
+        const sqlite3_io_methods* methods;  // the inner file's
+        sqlite3_file* inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+    static sqlite3_file* in(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner(); }
+    static const sqlite3_io_methods* of(sqlite3_file* f) {
+        return reinterpret_cast<File*>(f)->methods;
+    }
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+        auto* file = reinterpret_cast<File*>(f);
+        int rc = base_->xOpen(base_, name, file->inner(), flags, out);
+        file->methods = file->inner()->pMethods;
+        file->shim.pMethods = file->methods ? &methods_ : nullptr;
+        return rc;
+    }
+    static inline sqlite3_vfs* base_ = nullptr;
+    static inline sqlite3_vfs vfs_{};
+    static inline std::atomic<int> syncs_{0};
+    static inline const sqlite3_io_methods methods_ = {
+        3,
+        [](sqlite3_file* f) { return of(f)->xClose(in(f)); },
+        [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+            return of(f)->xRead(in(f), b, n, o);
+        },
+        [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            return of(f)->xWrite(in(f), b, n, o);
+        },
+        [](sqlite3_file* f, sqlite3_int64 n) { return of(f)->xTruncate(in(f), n); },
+        [](sqlite3_file* f, int flags) {
+            ++syncs_;
+            return of(f)->xSync(in(f), flags);
+        },
+        [](sqlite3_file* f, sqlite3_int64* n) { return of(f)->xFileSize(in(f), n); },
+        [](sqlite3_file* f, int l) { return of(f)->xLock(in(f), l); },
+        [](sqlite3_file* f, int l) { return of(f)->xUnlock(in(f), l); },
+        [](sqlite3_file* f, int* r) { return of(f)->xCheckReservedLock(in(f), r); },
+        [](sqlite3_file* f, int op, void* a) { return of(f)->xFileControl(in(f), op, a); },
+        [](sqlite3_file* f) { return of(f)->xSectorSize(in(f)); },
+        [](sqlite3_file* f) { return of(f)->xDeviceCharacteristics(in(f)); },
+        [](sqlite3_file* f, int r, int sz, int e, void volatile** p) {
+            return of(f)->xShmMap(in(f), r, sz, e, p);
+        },
+        [](sqlite3_file* f, int o, int n, int fl) { return of(f)->xShmLock(in(f), o, n, fl); },
+        [](sqlite3_file* f) { of(f)->xShmBarrier(in(f)); },
+        [](sqlite3_file* f, int d) { return of(f)->xShmUnmap(in(f), d); },
+        [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+            return of(f)->xFetch(in(f), o, n, p);
+        },
+        [](sqlite3_file* f, sqlite3_int64 o, void* p) { return of(f)->xUnfetch(in(f), o, p); },
+    };
+};
+
+// A store made afresh does not wait on the disk while it is set up; its first commit syncs
+// (the log's start), so what it wrote is as safe as in any store; and one found on disk is
+// opened as before, a log left by a crash included.
+TEST(Preferences, AStoreMadeAfreshIsSetUpWithoutASyncAndItsFirstCommitSyncs) {
+    TempFolder folder;
+    SyncCounter counter;
+    {
+        auto store = PreferenceStore::open(folder.file());
+        ASSERT_TRUE(store->saveState().saving());
+        EXPECT_EQ(SyncCounter::syncs(), 0) << "syncs while the store was made";
+        store->setInt("Coins", 7);
+        store->commit();
+        EXPECT_GT(SyncCounter::syncs(), 0) << "the first commit did not sync";
+    }
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), "7");
+    EXPECT_EQ(PreferenceStore::open(folder.file())->getInt("Coins"), 7);
 }
 
 TEST(Preferences, DeleteAllErasesEverythingWrittenBefore) {

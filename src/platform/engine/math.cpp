@@ -61,23 +61,6 @@ Quat Quat::facing(Vec3 forward, Vec3 up) {
     return q.normalized();
 }
 
-Quat Quat::operator*(Quat o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    Vec3 u{x, y, z};
-    Vec3 t = cross(u, v) * 2.0f;
-    return v + t * w + cross(u, t);
-}
-
-Quat Quat::normalized() const {
-    float l = std::sqrt(x * x + y * y + z * z + w * w);
-    if (l < 1e-9f || !std::isfinite(l)) return identity();
-    return {x / l, y / l, z / l, w / l};
-}
-
 namespace {
 float wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);

@@ -95,6 +95,28 @@ struct Quat {
     Vec3 eulerAngles() const;
 };
 
+// In the header: the transforms multiply and normalize a few hundred times a frame.
+inline Quat Quat::operator*(Quat o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+inline Vec3 Quat::operator*(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = cross(u, v) * 2.0f;
+    return v + t * w + cross(u, t);
+}
+
+inline Quat Quat::normalized() const {
+    float squared = x * x + y * y + z * z + w * w;
+    // Already unit to the last bit (most are, made so before): dividing by a length of exactly
+    // 1 would give back the very same bits.
+    if (squared == 1.0f) return *this;
+    float l = std::sqrt(squared);
+    if (l < 1e-9f || !std::isfinite(l)) return identity();
+    return {x / l, y / l, z / l, w / l};
+}
+
 float angleBetween(Quat a, Quat b);  // degrees
 Quat slerp(Quat a, Quat b, float t);
 std::ostream& operator<<(std::ostream& os, Quat q);

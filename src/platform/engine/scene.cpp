@@ -17,6 +17,7 @@ Scene::Scene(Engine& engine) : engine_(&engine), id_(++nextSceneId) {
     for (auto* q : {&destroyQueue_, &destroyBatch_}) q->reserve(64);
     for (auto* q : {&componentDestroyQueue_, &componentDestroyBatch_}) q->reserve(64);
     moved_.reserve(1024);
+    spareSubtree_.reserve(64);
 }
 
 // Whatever is left goes without hooks: the engine unloads with hooks before this.
@@ -297,7 +298,9 @@ void Scene::destroyNow(SceneObject& o) {
     // Disable hooks first, through the ordinary path (activeInHierarchy goes false).
     o.refreshActivity();
     // Then onDestroy, depth first, parents before children.
-    std::vector<SceneObject*> subtree{&o};
+    // In the room the last destroy left (a destroy within this one's hooks makes its own).
+    std::vector<SceneObject*> subtree = std::move(spareSubtree_);
+    subtree.assign(1, &o);
     for (std::size_t i = 0; i < subtree.size(); ++i)
         for (SceneObject* c : subtree[i]->children_) subtree.push_back(c);
     for (SceneObject* so : subtree)
@@ -315,6 +318,7 @@ void Scene::destroyNow(SceneObject& o) {
     }
     ++objectChanges_;
     dirty_ = true;
+    spareSubtree_ = std::move(subtree);
 }
 
 void Scene::processDestroys() {

@@ -141,6 +141,7 @@ class Scene {
     std::vector<Ref<SceneObject>> destroyBatch_;
     std::vector<Ref<Component>> componentDestroyBatch_;
     std::vector<SceneObject*> moved_;
+    std::vector<SceneObject*> spareSubtree_;  // the room of the last destroy's subtree list
     bool dirty_ = false;
     std::uint64_t wakes_ = 0, starts_ = 0;
 };

@@ -11,10 +11,17 @@ namespace {
 constexpr std::size_t kBucket = 64;
 constexpr std::size_t kBuckets = 32;  // frames up to 2 KiB are recycled
 
-// Each list has room from the start for the frames a busy scene gives back at once.
+// Each list has room from the start for the frames a busy scene gives back at once, and the
+// small sizes a few frames ready: a sequence of a kind first started in flight (a blink on a
+// first hit) allocates nothing.
+constexpr std::size_t kReadyBuckets = 16;  // up to 1 KiB
+constexpr std::size_t kReadyFrames = 8;
 struct FramePool {
     FramePool() {
         for (auto& list : free) list.reserve(128);
+        for (std::size_t b = 1; b < kReadyBuckets; ++b)
+            for (std::size_t k = 0; k < kReadyFrames; ++k)
+                free[b].push_back(::operator new(b* kBucket));
     }
     std::array<std::vector<void*>, kBuckets> free;
 };

@@ -1,6 +1,8 @@
 // World and local poses through the parent chain.
 #include "platform/engine/transform.h"
 
+#include <cstring>
+
 #include "platform/engine/scene_object.h"
 
 namespace contrail {
@@ -13,13 +15,21 @@ Transform* RefTraits<Transform>::fromOwner(Object* o) {
     return so ? &so->transform() : nullptr;
 }
 
+namespace {
+// A value set to exactly what is there already changes nothing: its world pose stays kept and
+// the physics is not told it moved. Bits, not ==: -0 and 0 are two values here.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
 void Transform::changed() {
     dropWorld();
     owner_->markMoved();
 }
 
-void Transform::ensureWorld() const {
-    if (worldKept_) return;
+void Transform::workOutWorld() const {
     if (const Transform* p = parent()) {
         p->ensureWorld();
         // As the parent's transformPoint, rotation and worldScale work them out.
@@ -33,6 +43,7 @@ void Transform::ensureWorld() const {
         worldScale_ = localScale_;
     }
     worldKept_ = true;
+    ++worldRevision_;
 }
 
 void Transform::dropWorld() {
@@ -69,47 +80,37 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
 }
 
-Vec3 Transform::position() const {
-    ensureWorld();
-    return worldPosition_;
-}
-
 void Transform::setPosition(Vec3 world) {
     const Transform* p = parent();
-    localPosition_ = p ? p->inverseTransformPoint(world) : world;
-    changed();
+    setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
 void Transform::setLocalPosition(Vec3 local) {
+    if (sameBits(local, localPosition_)) return;
     localPosition_ = local;
     changed();
-}
-
-Quat Transform::rotation() const {
-    ensureWorld();
-    return worldRotation_;
 }
 
 void Transform::setRotation(Quat world) {
     const Transform* p = parent();
     world = world.normalized();
-    localRotation_ = p ? (p->rotation().inverse() * world).normalized() : world;
-    changed();
+    keepLocalRotation(p ? (p->rotation().inverse() * world).normalized() : world);
 }
 
 void Transform::setLocalRotation(Quat local) {
-    localRotation_ = local.normalized();
+    keepLocalRotation(local.normalized());
+}
+
+void Transform::keepLocalRotation(Quat local) {
+    if (sameBits(local, localRotation_)) return;
+    localRotation_ = local;
     changed();
 }
 
 void Transform::setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_)) return;
     localScale_ = s;
     changed();
-}
-
-Vec3 Transform::worldScale() const {
-    ensureWorld();
-    return worldScale_;
 }
 
 void Transform::translate(Vec3 d, Space space) {

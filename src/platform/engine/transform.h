@@ -20,12 +20,18 @@ class Transform {
 
     SceneObject& object() const { return *owner_; }
 
-    Vec3 position() const;
+    Vec3 position() const {
+        ensureWorld();
+        return worldPosition_;
+    }
     void setPosition(Vec3 world);
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 local);
 
-    Quat rotation() const;
+    Quat rotation() const {
+        ensureWorld();
+        return worldRotation_;
+    }
     void setRotation(Quat world);
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat local);
@@ -37,7 +43,10 @@ class Transform {
 
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
-    Vec3 worldScale() const;
+    Vec3 worldScale() const {
+        ensureWorld();
+        return worldScale_;
+    }
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }
@@ -62,6 +71,13 @@ class Transform {
     // Throws std::out_of_range when there is no child `i`.
     Transform& child(int i) const;
 
+    // A number that changes whenever the world pose is worked out again (this transform or
+    // one above it changed): what is made of the world pose alone can be kept while it stays.
+    std::uint64_t worldRevision() const {
+        ensureWorld();
+        return worldRevision_;
+    }
+
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
     Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
@@ -70,11 +86,15 @@ class Transform {
     friend class SceneObject;
     friend class Scene;
     void changed();
+    void keepLocalRotation(Quat unit);
     // The world pose is worked out once and kept until this transform or one above it changes
     // (a deep object's position would otherwise walk its parents for each of position,
     // rotation and scale, at every level). A kept pose below means a kept pose above, so a
     // change stops going down where it finds one already dropped.
-    void ensureWorld() const;
+    void ensureWorld() const {
+        if (!worldKept_) workOutWorld();
+    }
+    void workOutWorld() const;
     void dropWorld();
 
     SceneObject* owner_;
@@ -85,6 +105,7 @@ class Transform {
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_;
+    mutable std::uint64_t worldRevision_ = 0;
 };
 
 // A transform lives and dies with its scene object.

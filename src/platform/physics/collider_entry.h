@@ -37,15 +37,16 @@ struct ColliderEntry {
     ColliderKind kind = ColliderKind::None;
     bool trigger = false;
     bool participating = false;
-    bool inWorld = false;         // has joined the world (it is set up, whatever its kind)
-    bool inTree = false;          // in Bullet's broadphase: static colliders only
-    std::uint64_t joined = 0;     // order of joining: which side of a pair is Bullet's first
-    std::uint64_t movedIn = 0;    // the period between velocity phases it last moved in
-    btVector3 lo, hi;             // a mover's bounds as it stands, padded as Bullet pads them
-    std::size_t index = 0;        // in the world's entry list
-    std::ptrdiff_t pending = -1;  // slot in the list waiting to be added
-    std::ptrdiff_t dirty = -1;    // slot in the list to refresh
-    std::ptrdiff_t mover = -1;    // slot in the list of movers (colliders with a body)
+    bool inWorld = false;            // has joined the world (it is set up, whatever its kind)
+    bool inTree = false;             // in Bullet's broadphase: static colliders only
+    std::uint64_t joined = 0;        // order of joining: which side of a pair is Bullet's first
+    std::uint64_t movedIn = 0;       // the period between velocity phases it last moved in
+    std::uint64_t velocityStep = 0;  // the step its kinematic velocity was last worked out in
+    btVector3 lo, hi;                // a mover's bounds as it stands, padded as Bullet pads them
+    std::size_t index = 0;           // in the world's entry list
+    std::ptrdiff_t pending = -1;     // slot in the list waiting to be added
+    std::ptrdiff_t dirty = -1;       // slot in the list to refresh
+    std::ptrdiff_t mover = -1;       // slot in the list of movers (colliders with a body)
     // A static that moves step after step (an enemy sliding, an asteroid turning) is loose: out
     // of the tree, swept with the movers, until it has stood still a while.
     bool loose = false;

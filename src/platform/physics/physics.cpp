@@ -232,7 +232,9 @@ struct Physics::Impl {
     std::vector<std::vector<NearStatic>> spareLists;
     btAlignedObjectArray<const btDbvtNode*> treeStack;
     std::uint64_t nextJoin = 1;
-    std::uint64_t motionPeriod = 1;  // counts the steps' velocity phases
+    std::uint64_t motionPeriod = 1;    // counts the steps' velocity phases
+    std::uint64_t velocityPeriod = 0;  // the one of the step under way
+    std::size_t velocitiesWorked = 0;
     std::vector<Pair> previous, current;
     std::vector<Event> events;
     std::uint64_t nextId = 1;
@@ -247,7 +249,13 @@ struct Physics::Impl {
         // allocate.
         for (auto* list : {&candidates, &triggerOverlaps}) list->reserve(1024);
         dirty.reserve(512);
+        movers.reserve(512);
+        settling.reserve(64);
         sweep.reserve(512);
+        windows.reserve(16);
+        treeStack.reserve(256);
+        spareLists.resize(8);
+        for (auto& list : spareLists) list.reserve(256);
         for (auto* list : {&solids, &solidsNext}) list->reserve(128);
         for (auto* list : {&previous, &current}) list->reserve(512);
         touches.reserve(256);
@@ -471,7 +479,13 @@ struct Physics::Impl {
             pose.setRotation(bt(rotation));
         pose.setOrigin(pose(bt(e.offset)));
         bool moveObject = true;
-        if (kind == ColliderKind::Driver && !structural) {
+        if (!structural) {
+            // A move that leaves the collider where it stands (its object moved and came back,
+            // a parent turned about its own centre) is no move: nothing is pushed.
+            const btTransform& now = e.object->getWorldTransform();
+            moveObject = !(samePose(pose, now));
+        }
+        if (kind == ColliderKind::Driver && !structural && moveObject) {
             // The step itself wrote this pose back; only a change by the game is a teleport.
             moveObject = !(body->poseWritten_ && t.position() == body->writtenPosition_ &&
                            t.rotation() == body->writtenRotation_);
@@ -524,7 +538,7 @@ struct Physics::Impl {
             if (structural || moveObject) moverBounds(e, pose);  // the pose it was given
         }
         setMover(e, kind != ColliderKind::Static || e.loose);
-        ++stats.refreshed;
+        if (structural || moveObject) ++stats.refreshed;
     }
 
     // The box's bounds with the margin Bullet gives the bounds in its broadphase, worked out as
@@ -535,6 +549,17 @@ struct Physics::Impl {
                       gContactBreakingThreshold);
         e.lo -= pad;
         e.hi += pad;
+    }
+
+    // Bit for bit: a pose that only compares equal (-0 for 0) is still pushed, as before.
+    static bool samePose(const btTransform& a, const btTransform& b) {
+        const btMatrix3x3& ra = a.getBasis();
+        const btMatrix3x3& rb = b.getBasis();
+        auto sameRow = [](const btVector3& x, const btVector3& y) {
+            return std::memcmp(x.m_floats, y.m_floats, 3 * sizeof(btScalar)) == 0;
+        };
+        return sameRow(a.getOrigin(), b.getOrigin()) && sameRow(ra[0], rb[0]) &&
+               sameRow(ra[1], rb[1]) && sameRow(ra[2], rb[2]);
     }
 
     void applyMass(ColliderEntry& e, RigidBody& body) {
@@ -597,6 +622,7 @@ struct Physics::Impl {
     void noteKindChanges();
     void integrateForces(float dt, Vec3 gravity, PhysicsStats& stats);
     void setMoverVelocities(float dt);
+    void kinematicVelocity(ColliderEntry& e, float dt);
     void detect(float dt, std::uint64_t step, PhysicsStats& stats);
     void collectOverlaps(PhysicsStats& stats);
     void solve(float dt);
@@ -870,7 +896,9 @@ void Physics::physicsStep(float dt) {
     m.setMoverVelocities(dt);
     m.detect(dt, steps_, stats_);
     m.collectOverlaps(stats_);
+    m.velocitiesWorked = 0;
     m.solve(dt);
+    stats_.velocities = m.velocitiesWorked;
     m.writeBack(dt);
     m.diffContactEvents(stats_);
     m.dispatchEvents();
@@ -915,19 +943,23 @@ void Physics::Impl::integrateForces(float dt, Vec3 gravity, PhysicsStats& stats)
     }
 }
 
-// Kinematic movers get the velocity of their move, for the dynamic bodies they push. Where
-// each move started is kept as it is pushed (refresh), so a step without dynamic bodies does not
-// look at the movers; those that did not move since the last step start where they stand.
-void Physics::Impl::setMoverVelocities(float dt) {
-    if (!solverBodies.empty()) {
-        for (ColliderEntry* e : movers) {
-            if (e->kind != ColliderKind::Kinematic) continue;
-            if (e->movedIn != motionPeriod)
-                e->object->setInterpolationWorldTransform(e->object->getWorldTransform());
-            e->object->saveKinematicState(dt);
-        }
-    }
-    ++motionPeriod;
+// The moves since the last step make this step's velocity phase; those after it, the next.
+// Kinematic movers get the velocity of their move only where the solver reads it (see solve).
+void Physics::Impl::setMoverVelocities(float) {
+    velocityPeriod = motionPeriod++;
+}
+
+// A kinematic mover gets the velocity of its move, for the dynamic body it pushes. Where each
+// move started is kept as it is pushed (refresh); one that did not move in this step's period
+// starts where it stands. Only the solver reads these velocities, and only for the movers in its
+// contacts: the others are not worked out at all.
+void Physics::Impl::kinematicVelocity(ColliderEntry& e, float dt) {
+    if (e.kind != ColliderKind::Kinematic || e.velocityStep == step) return;
+    e.velocityStep = step;
+    if (e.movedIn != velocityPeriod)
+        e.object->setInterpolationWorldTransform(e.object->getWorldTransform());
+    e.object->saveKinematicState(dt);
+    ++velocitiesWorked;
 }
 
 // The world's own pass would refresh every object's bounds and pair through the broadphase;
@@ -1218,6 +1250,10 @@ void Physics::Impl::collectOverlaps(PhysicsStats& stats) {
 // are never pushed.
 void Physics::Impl::solve(float dt) {
     if (solverManifolds.empty()) return;
+    for (btPersistentManifold* man : solverManifolds) {
+        kinematicVelocity(*entryOf(man->getBody0()), dt);
+        kinematicVelocity(*entryOf(man->getBody1()), dt);
+    }
     solverInfo.m_timeStep = dt;
     solver.solveGroup(solverBodies.data(), static_cast<int>(solverBodies.size()),
                       solverManifolds.data(), static_cast<int>(solverManifolds.size()), nullptr, 0,
@@ -1253,30 +1289,60 @@ void Physics::Impl::writeBack(float dt) {
     }
 }
 
-// Enter, stay and exit by comparing with the last step's overlaps.
+namespace {
+
+// Whether a component of the collider's object, or of its body's object, has its own `hook`:
+// as dispatch finds them. A component attached by a hook takes events from the next step on.
+bool takes(const ColliderEntry* e, unsigned hook) {
+    unsigned hooks = e->object_->componentHooks();
+    if (const RigidBody* b = e->body; b && b->attached()) hooks |= b->object().componentHooks();
+    return (hooks & hook) != 0;
+}
+
+Component::Hook hookOf(EventType type) {
+    switch (type) {
+        case EventType::OverlapBegin:
+            return Component::kOverlapBegin;
+        case EventType::Overlap:
+            return Component::kOverlap;
+        case EventType::OverlapEnd:
+            return Component::kOverlapEnd;
+        case EventType::Hit:
+            break;
+    }
+    return Component::kHit;
+}
+
+}  // namespace
+
+// Enter, stay and exit by comparing with the last step's overlaps. Only events that some
+// component takes are kept: most stays reach nobody.
 void Physics::Impl::diffContactEvents(PhysicsStats& stats) {
     events.clear();
+    auto note = [this](EventType type, ColliderEntry* a, ColliderEntry* b, Vec3 point,
+                       Vec3 normal) {
+        Component::Hook hook = hookOf(type);
+        if (takes(a, hook) || takes(b, hook)) events.push_back({type, a, b, point, normal});
+    };
     std::size_t i = 0, j = 0;
     auto& prev = previous;
     auto& cur = current;
     while (i < prev.size() || j < cur.size()) {
         if (j == cur.size() || (i < prev.size() && prev[i] < cur[j])) {
-            if (prev[i].trigger)
-                events.push_back({EventType::OverlapEnd, prev[i].a, prev[i].b, {}, {}});
+            if (prev[i].trigger) note(EventType::OverlapEnd, prev[i].a, prev[i].b, {}, {});
             ++i;
         } else if (i == prev.size() || cur[j] < prev[i]) {
             const Pair& p = cur[j];
-            events.push_back({p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b,
-                              p.point, p.normal});
+            note(p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b, p.point, p.normal);
             ++j;
         } else {
             const Pair& p = cur[j];
             if (p.trigger != prev[i].trigger) {
-                if (prev[i].trigger) events.push_back({EventType::OverlapEnd, p.a, p.b, {}, {}});
-                events.push_back({p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b,
-                                  p.point, p.normal});
+                if (prev[i].trigger) note(EventType::OverlapEnd, p.a, p.b, {}, {});
+                note(p.trigger ? EventType::OverlapBegin : EventType::Hit, p.a, p.b, p.point,
+                     p.normal);
             } else if (p.trigger) {
-                events.push_back({EventType::Overlap, p.a, p.b, p.point, p.normal});
+                note(EventType::Overlap, p.a, p.b, p.point, p.normal);
             }
             ++i;
             ++j;

@@ -43,6 +43,7 @@ struct PhysicsStats {
     std::size_t contacts = 0;       // exact overlaps reported (at least one side a body)
     std::size_t events = 0;         // hooks events buffered this step
     std::size_t dynamicBodies = 0;  // dynamic bodies integrated this step
+    std::size_t velocities = 0;     // kinematic movers' velocities worked out for the solver
     std::uint64_t steps = 0;
 };
 

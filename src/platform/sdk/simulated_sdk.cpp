@@ -406,6 +406,8 @@ void SimulatedConsent::removeListener(const void* listener) {
 
 SimulatedSdks::SimulatedSdks(SimulatedOptions o) : options(o), ads_(*this), consent_(*this) {
     install(&ads_, &consent_);
+    pending_.reserve(32);
+    due_.reserve(32);
 }
 
 SimulatedSdks::~SimulatedSdks() {
@@ -423,11 +425,19 @@ void SimulatedSdks::later(int frames, const void* listener, std::function<void()
 void SimulatedSdks::frameBegin() {
     ++frame_;
     // What falls due runs now; what it schedules waits for a later frame.
+    // Both in the order they were asked for, split in place: a frame with deliveries waiting
+    // allocates nothing.
     due_.clear();
-    auto split = std::stable_partition(pending_.begin(), pending_.end(),
-                                       [&](const Pending& p) { return p.due > frame_; });
-    std::move(split, pending_.end(), std::back_inserter(due_));
-    pending_.erase(split, pending_.end());
+    std::size_t waiting = 0;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        if (pending_[i].due > frame_) {
+            if (waiting != i) pending_[waiting] = std::move(pending_[i]);
+            ++waiting;
+        } else {
+            due_.push_back(std::move(pending_[i]));
+        }
+    }
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(waiting), pending_.end());
     for (auto& p : due_) p.deliver();
 }
 

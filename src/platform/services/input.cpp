@@ -121,7 +121,9 @@ void ScriptedInput::poll(InputState& state) {
 
 InputSystem::InputSystem() : InputSystem(std::make_shared<ScriptedInput>()) {}
 
-InputSystem::InputSystem(std::shared_ptr<InputSource> source) : source_(std::move(source)) {}
+InputSystem::InputSystem(std::shared_ptr<InputSource> source) : source_(std::move(source)) {
+    state_.pointerEdges.reserve(8);  // a frame's first press allocates nothing
+}
 
 InputSystem* InputSystem::current() {
     Engine* e = Engine::currentOrNull();

@@ -390,6 +390,12 @@ PreferenceDatabase::~PreferenceDatabase() {
 int PreferenceDatabase::open(const std::filesystem::path& file, std::vector<Row>& rows,
                              std::string& reason) {
     file_ = file;
+    made_ = true;
+    for (const char* part : {"", "-wal", "-journal"}) {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(file.string() + part, ec);
+        if (!ec ? size > 0 : ec != std::errc::no_such_file_or_directory) made_ = false;
+    }
     int rc =
         sqlite3_open_v2(file.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -469,6 +475,11 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
             return fault(SQLITE_ERROR, "table prefs is not ours and has no key and value columns");
         prefsAside = aside;
     }
+    // A store made just now holds nothing a sync would keep: it is set up without waiting on the
+    // disk (a crash on the way leaves a file the next start finds wanting and makes afresh),
+    // and from its first commit on it syncs as any other does.
+    if (made_)
+        if (rc = execute(db_, "PRAGMA synchronous=OFF"); rc != SQLITE_OK) return rc;
     // The store's tables and statements are made, and its values read, in one transaction: a
     // file found wanting on the way is rolled back to the bytes it had, and then moved aside.
     if (rc = execute(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return rc;
@@ -505,10 +516,13 @@ int PreferenceDatabase::setUp(std::vector<Row>& rows) {
                   " had another layout; it is kept as " + markerAside);
     std::string mode;
     if (rc = queryText(db_, kJournalMode, mode); rc != SQLITE_OK) return rc;
-    if (rc = execute(db_, kSynchronous); rc != SQLITE_OK) return rc;
+    if (!made_)
+        if (rc = execute(db_, kSynchronous); rc != SQLITE_OK) return rc;
     // The store as it stands goes into the file (a log left by a crash, say). A failure only
     // leaves that to the first checkpoint.
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (made_)
+        if (rc = execute(db_, kSynchronous); rc != SQLITE_OK) return rc;
     // From here on a busy database makes a commit wait for the next frame, not the frame wait
     // for the database.
     sqlite3_busy_timeout(db_, 0);

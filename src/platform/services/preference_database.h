@@ -145,6 +145,7 @@ class PreferenceDatabase {
     void logBackgroundError();
 
     std::filesystem::path file_;
+    bool made_ = false;  // open() makes the file: nothing of it, its log or its journal was there
     sqlite3* db_ = nullptr;  // the game's connection: main thread only
     Statement begin_, commit_, rollback_, upsert_, remove_, removeAll_;
     int failure_ = 0;           // log a failing commit once, not every frame

@@ -10,18 +10,26 @@
 namespace contrail {
 
 void Button::addHandler(std::function<void()> handler) {
-    if (handler) handlers_.push_back(std::move(handler));
+    if (!handler) return;
+    auto more = std::make_shared<Handlers>();
+    if (handlers_) {
+        more->reserve(handlers_->size() + 1);
+        *more = *handlers_;
+    }
+    more->push_back(std::move(handler));
+    handlers_ = std::move(more);
 }
 
 void Button::removeAllHandlers() {
-    handlers_.clear();
+    handlers_.reset();
 }
 
 bool Button::click() {
     if (!interactable || !isActiveAndEnabled()) return false;
     // A handler may change the list (or reload the scene); this click runs the list it began with.
-    auto handlers = handlers_;
-    for (auto& h : handlers) runGuarded(this, "onClick", h);
+    std::shared_ptr<const Handlers> handlers = handlers_;
+    if (handlers)
+        for (const auto& h : *handlers) runGuarded(this, "onClick", h);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,7 +40,7 @@ class Button : public ComponentOf<Button> {
 
     void addHandler(std::function<void()> handler);
     void removeAllHandlers();
-    int handlerCount() const { return static_cast<int>(handlers_.size()); }
+    int handlerCount() const { return handlers_ ? static_cast<int>(handlers_->size()) : 0; }
 
     // Runs the handlers in the order they were added, each under the engine's guard, when the
     // button is interactable, enabled and on an active object. Returns whether it ran them.
@@ -54,7 +55,10 @@ class Button : public ComponentOf<Button> {
     static std::vector<Button*> pressable(const Scene& scene);
 
   private:
-    std::vector<std::function<void()>> handlers_;
+    // Never changed in place, only replaced: a click holds on to the list it began with without
+    // copying it (a handler may change the list, or reload the scene and destroy the button).
+    using Handlers = std::vector<std::function<void()>>;
+    std::shared_ptr<const Handlers> handlers_;
 };
 
 // A click as a person makes one with the pointer: pressed on a button and released on the same
