@@ -58,6 +58,20 @@ Button* MenuKeys::next(const std::vector<Button*>& among, Button* from, int dx, 
     return best;
 }
 
+Button* MenuKeys::returnTo(const std::vector<Button*>& among) {
+    while (!covered_.empty()) {
+        Button* b = covered_.back().get();
+        if (!b || !b->object().activeInHierarchy()) {
+            covered_.pop_back();
+            continue;
+        }
+        if (std::find(among.begin(), among.end(), b) == among.end()) return nullptr;
+        covered_.pop_back();
+        return b;
+    }
+    return nullptr;
+}
+
 void MenuKeys::setFocus(Button* b) {
     if (focus_.get() == b) return;
     if (focus_) focus_->focused = false;
@@ -89,7 +103,11 @@ void MenuKeys::update() {
         std::vector<Button*> among = reachable(scene());
         Button* f = focus_.get();
         if (!f || std::find(among.begin(), among.end(), f) == among.end()) {
-            f = nullptr;
+            Button* lost = f;
+            f = returnTo(among);
+            // A button still up but out of reach has a panel over it: the focus comes back to
+            // it when that panel goes.
+            if (!f && lost && lost->object().activeInHierarchy()) covered_.emplace_back(lost);
             for (const std::string& name : preferred)
                 for (Button* b : among)
                     if (!f && b->object().name() == name) f = b;

@@ -31,6 +31,10 @@ class MenuKeys : public ComponentOf<MenuKeys> {
 
   private:
     void setFocus(Button* b);
+    // Where the focus was when a panel came up over it, newest last: it goes back there once
+    // that button can be reached again.
+    Button* returnTo(const std::vector<Button*>& among);
+    std::vector<Ref<Button>> covered_;
     Ref<Button> focus_;
     bool shown_ = false;
     Vec3 lastPointer_{-1, -1, 0};

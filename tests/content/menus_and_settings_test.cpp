@@ -98,6 +98,9 @@ TEST_F(Menus, ArrowsMoveAVisibleFocusEnterPressesEscGoesBack) {
     key(KeyCode::Escape);
     EXPECT_FALSE(SettingsPanel::openNow) << "Esc closed the settings";
     EXPECT_EQ(scene(), kMainMenuScene);
+    EXPECT_EQ(focusName(), "SettingsButton") << "the focus is back where the panel was opened";
+    key(KeyCode::Down);
+    EXPECT_EQ(focusName(), "RateButton") << "and moves on from there";
     // A pointer that moves hides the focus again.
     world.input().moveTo(10, 10);
     world.step();
