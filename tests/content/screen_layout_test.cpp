@@ -133,6 +133,33 @@ TEST_F(Screens, EveryButtonSitsInsideItsPanelClearOfTheTextsAroundIt) {
     }
 }
 
+// The notes at the edge of the screen (a link that did not open, progress that cannot be saved)
+// come up over whatever is there: they cover no button of any screen, hidden or not.
+TEST_F(Screens, TheNoticesCoverNoButton) {
+    for (const char* scene : {kConsentScene, kMainMenuScene, kGamePlayScene}) {
+        SCOPED_TRACE(scene);
+        load(scene);
+        std::vector<const Button*> buttons;
+        world.scene().forEachObject([&](SceneObject& o) {
+            if (auto b = o.getComponent<Button>()) buttons.push_back(b.get());
+        });
+        ASSERT_GE(buttons.size(), 3u);
+        for (const char* notice : {"LinkNotice", "SaveNotice"}) {
+            SceneObject* root = named(world.scene(), notice);
+            ASSERT_TRUE(root) << notice;
+            SceneObject* box = named(world.scene(), notice);
+            for (SceneObject* child : root->children())
+                if (child->name() == "Box") box = child;
+            auto image = box->getComponent<Image>();
+            ASSERT_TRUE(image) << notice;
+            for (const Button* b : buttons)
+                EXPECT_FALSE(crowds(image->rect, b->rect, 0))
+                    << notice << " " << show(image->rect) << " covers " << b->object().name() << " "
+                    << show(b->rect);
+        }
+    }
+}
+
 // The HUD stays up under every panel of the run: a panel may cover one of its widgets whole, but
 // never cut across it.
 TEST_F(Screens, NoPanelCutsAcrossTheHud) {
