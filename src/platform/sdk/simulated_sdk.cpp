@@ -84,12 +84,21 @@ AdsListener* SimulatedAds::listenerFor(int type) const {
     return nullptr;
 }
 
+bool SimulatedAds::capped() const {
+    return lastFullScreenEnd_ >= 0 &&
+           owner_.frame_ - lastFullScreenEnd_ < owner_.options.interstitialGapFrames;
+}
+
+// Under the frequency cap an interstitial is neither filled nor allowed, as a real network
+// answers; the one already loaded waits for the cap to pass.
 bool SimulatedAds::isLoaded(int type) {
+    if (type == AdType::Interstitial && capped()) return false;
     return initialized_ && slot(type).loaded;
 }
 
 bool SimulatedAds::canShow(int type, const std::string& placement) {
     record("canShow(" + std::to_string(type) + "," + placement + ")");
+    if (type == AdType::Interstitial && capped()) return false;
     return initialized_ && std::find(refused.begin(), refused.end(), placement) == refused.end();
 }
 
@@ -163,7 +172,8 @@ void SimulatedAds::show(int type, const std::string& placement) {
 void SimulatedAds::showFullScreen(int type) {
     Slot& s = slot(type);
     AdsListener* l = listenerFor(type);
-    if (!initialized_ || !s.loaded || fullScreen_ != 0) {
+    if (!initialized_ || !s.loaded || fullScreen_ != 0 ||
+        (type == AdType::Interstitial && capped())) {
         if (l && type == AdType::Interstitial) l->onInterstitialShowFailed();
         if (l && type == AdType::RewardedVideo) l->onRewardedVideoShowFailed();
         return;
@@ -217,6 +227,7 @@ void SimulatedAds::offerClose() {
 void SimulatedAds::endFullScreen(bool toTheEnd) {
     bool video = fullScreen_ == AdType::RewardedVideo;
     fullScreen_ = 0;
+    lastFullScreenEnd_ = owner_.frame_;
     owner_.hideOverlay("SdkFullScreen");
     if (owner_.options.visible) {
         if (Engine* e = Engine::currentOrNull()) e->setSuspended(heldSuspended_);
