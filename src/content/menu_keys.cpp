@@ -40,6 +40,21 @@ Button* MenuKeys::next(const std::vector<Button*>& among, Button* from, int dx, 
         return b->rect.y < from->rect.y + from->rect.height &&
                from->rect.y < b->rect.y + b->rect.height;
     };
+    // Up and down, the row nearest ahead: the buttons level with the nearest one that way.
+    const Button* nearest = nullptr;
+    float nearestAlong = std::numeric_limits<float>::max();
+    if (dy != 0)
+        for (Button* b : among) {
+            float along = (centre(b) - c).y * static_cast<float>(dy);
+            if (b != from && along > 1 && along < nearestAlong) {
+                nearestAlong = along;
+                nearest = b;
+            }
+        }
+    auto inNearestRow = [nearest](const Button* b) {
+        return !nearest || (b->rect.y < nearest->rect.y + nearest->rect.height &&
+                            nearest->rect.y < b->rect.y + b->rect.height);
+    };
     Button* best = from;
     float bestScore = std::numeric_limits<float>::max();
     for (Button* b : among) {
@@ -50,6 +65,7 @@ Button* MenuKeys::next(const std::vector<Button*>& among, Button* from, int dx, 
         if (along <= 1) continue;
         float score = along + 0.5f * across;
         if (dx != 0 && !sameRow(b)) score += 10000;
+        if (dy != 0 && !inNearestRow(b)) score += 10000;
         if (score < bestScore) {
             bestScore = score;
             best = b;

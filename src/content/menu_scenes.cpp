@@ -42,9 +42,21 @@ void title(Scene& s, SceneObject* parent, float y = 90) {
 
 }  // namespace
 
+void ShowWhenBestRunKept::place(bool kept) {
+    if (!quit || placed_ == static_cast<int>(kept)) return;
+    placed_ = kept;
+    const float top = kept ? quitTop : quitTopWithout;
+    const float by = top - quit->rect.y;
+    quit->rect.y = top;
+    // The caption moves with its button.
+    for (SceneObject* child : quit->object().children())
+        if (auto t = child->getComponent<Text>()) t->rect.y += by;
+}
+
 void ShowWhenBestRunKept::update() {
     bool kept = Replays::bestRunKept();
     if (button && button->activeSelf() != kept) button->setActive(kept);
+    place(kept);
 }
 
 void buildSplashScene(Scene& s) {
@@ -112,32 +124,41 @@ void buildMainMenuScene(Scene& s) {
     label(s, "Best", {630, 204, 236, 50},
           "BEST  " + formatDistanceFlight(stored::BestScore.get()) + kDistanceSuffix,
           style::bodySize + 4, &menu, Text::Align::Right);
-    button(s, "PlayButton", {490, 276, 300, 90}, "PLAY", &menu, 40).addHandler([] {
-        SceneLoader::load(kGamePlayScene);
-    });
+    // One column, one step (style::gap) between its rows.
+    constexpr float kColumn = 490, kColumnWidth = 300, kRowHeight = 56, kStep = kRowHeight + style::gap;
+    constexpr float kPlayTop = 272, kSettingsTop = kPlayTop + 84 + style::gap;
+    constexpr float kRateTop = kSettingsTop + kStep, kWatchTop = kRateTop + kStep;
+    button(s, "PlayButton", {kColumn, kPlayTop, kColumnWidth, 84}, "PLAY", &menu, 40)
+        .addHandler([] { SceneLoader::load(kGamePlayScene); });
     auto& settings = s.create("SoundsSetting").addComponent<SoundsSetting>();
     SceneObject& tunes = s.create("Tunes");
     AudioSource& tune = sound(s, tunes, "MenuMusic", "music_menu", true, 0.6f);
     tune.playOnWake = true;
     settings.audios.push_back(tune);  // the music switch silences it
     Button& settingsButton =
-        button(s, "SettingsButton", {490, 380, 300, 56}, "SETTINGS", &menu, style::buttonSize);
-    button(s, "RateButton", {390, 450, 240, 56}, "RATE US", &menu, 22).addHandler([] {
+        button(s, "SettingsButton", {kColumn, kSettingsTop, kColumnWidth, kRowHeight}, "SETTINGS",
+               &menu, style::buttonSize);
+    button(s, "RateButton", {390, kRateTop, 240, kRowHeight}, "RATE US", &menu, 22).addHandler([] {
         if (AdsManager::instance) AdsManager::instance->RateUs();
     });
-    button(s, "MoreGamesButton", {650, 450, 240, 56}, "MORE GAMES", &menu, 22).addHandler([] {
-        if (AdsManager::instance) AdsManager::instance->MoreGames();
-    });
-    button(s, "QuitButton", {540, 560, 200, 50}, "QUIT", &menu, 22).addHandler([] {
-        Device::quit();
-    });
+    button(s, "MoreGamesButton", {650, kRateTop, 240, kRowHeight}, "MORE GAMES", &menu, 22)
+        .addHandler([] {
+            if (AdsManager::instance) AdsManager::instance->MoreGames();
+        });
     // Once a best run is kept (maybe while the menu is up), it can be watched again.
-    Button& watch = button(s, "WatchBestButton", {60, 460, 300, 56}, "WATCH BEST RUN", &menu, 22);
+    Button& watch = button(s, "WatchBestButton", {kColumn, kWatchTop, kColumnWidth, kRowHeight},
+                           "WATCH BEST RUN", &menu, 22);
     watch.addHandler([] {
         if (!Replays::watchBestRun()) Log::info("No replay viewer here: the best run stays");
     });
+    Button& quit = button(s, "QuitButton", {540, kWatchTop + kStep, 200, 44}, "QUIT", &menu, 22);
+    quit.addHandler([] { Device::quit(); });
     watch.object().setActive(Replays::bestRunKept());
-    menu.addComponent<ShowWhenBestRunKept>().button = watch.object();
+    auto& shows = menu.addComponent<ShowWhenBestRunKept>();
+    shows.button = watch.object();
+    shows.quit = quit;
+    shows.quitTop = kWatchTop + kStep;
+    shows.quitTopWithout = kWatchTop;
     buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});
     Ref<SettingsPanel> panel = buildSettingsPanel(s);
     settingsButton.addHandler([panel] { panel->open(nullptr); });

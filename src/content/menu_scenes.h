@@ -2,16 +2,26 @@
 // manager, and the main menu.
 #pragma once
 
+#include "platform/ui/button.h"
+
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_object.h"
 
 namespace contrail {
 
-// The menu's WATCH BEST RUN shows once a best run is kept, even one kept while the menu is up.
+// The menu's WATCH BEST RUN shows once a best run is kept, even one kept while the menu is up;
+// QUIT takes its row while it is hidden, so that the column keeps one step between buttons.
 class ShowWhenBestRunKept : public ComponentOf<ShowWhenBestRunKept> {
   public:
     Ref<SceneObject> button;
+    Ref<Button> quit;
+    float quitTop = 0;         // QUIT's top under WATCH BEST RUN
+    float quitTopWithout = 0;  // and in its place
     void update() override;
+
+  private:
+    void place(bool kept);
+    int placed_ = -1;
 };
 
 inline constexpr const char* kSplashScene = "SplashScreen";

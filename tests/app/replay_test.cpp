@@ -388,7 +388,7 @@ TEST(KeptRuns, TheLastAndTheBestRunAreKeptAndTheMenuOffersTheBest) {
         ASSERT_TRUE(launch.shows("WatchBestButton"));
         int asked = 0;
         Replays::setWatcher([&] { ++asked; });
-        launch.click(210, 488);  // WATCH BEST RUN
+        launch.click(640, 538);  // WATCH BEST RUN
         EXPECT_EQ(asked, 1);
     }
     std::vector<std::string> names;
