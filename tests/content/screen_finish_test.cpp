@@ -1,0 +1,100 @@
+// What the screens show a player beyond their working parts: the levels of the upgrades, one
+// name for each upgrade on every screen, and the like.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/gameplay_scene.h"
+#include "content/scenes.h"
+#include "content/upgrade_shop.h"
+#include "platform/sdk/simulated_sdk.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "progress/player_upgrade_manager.h"
+#include "progress/stored_keys.h"
+#include "support/test_world.h"
+
+namespace contrail {
+namespace {
+
+using test::TestWorld;
+
+struct Finish : ::testing::Test {
+    TestWorld world;
+    void SetUp() override {
+        world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+        registerScenes(world.engine().registry());
+    }
+    void load(const char* scene) {
+        world.engine().loadSceneNow(scene);
+        world.step();
+    }
+    SceneObject* named(const std::string& name, const std::string& parent = "") {
+        SceneObject* found = nullptr;
+        world.scene().forEachObject([&](SceneObject& o) {
+            if (!found && o.name() == name &&
+                (parent.empty() || (o.parent() && o.parent()->name() == parent)))
+                found = &o;
+        });
+        return found;
+    }
+    // Every text of the scene, shown or not, that a player could read.
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        world.scene().forEachObject([&](SceneObject& o) {
+            if (auto t = o.getComponent<Text>()) out.push_back(t->text);
+        });
+        return out;
+    }
+};
+
+// Each upgrade button shows its level as lit pips and its price by a coin; at the last level
+// the price gives way to MAX.
+TEST_F(Finish, UpgradeButtonsShowTheirLevelAndMaxAtTheTop) {
+    stored::Coins.set(100000);
+    load(kGamePlayScene);
+    SceneObject* booster = named("Fever", "UpgradeButtons");
+    ASSERT_TRUE(booster);
+    auto pipsLit = [&] {
+        int lit = 0;
+        for (SceneObject* c : booster->children())
+            if (c->name() == "Pip" && c->getComponent<Image>()->color.r > 0.5f) ++lit;
+        return lit;
+    };
+    auto shows = [&](const char* name) {
+        for (SceneObject* c : booster->children())
+            if (c->name() == name) return c->activeInHierarchy();
+        return false;
+    };
+    Ref<Text> price = booster->child(0).getComponent<Text>();
+    EXPECT_EQ(pipsLit(), 0);
+    EXPECT_TRUE(shows("CoinIcon"));
+    EXPECT_FALSE(shows("Max"));
+    for (int level = 1; level <= 3; ++level) {
+        ASSERT_TRUE(booster->getComponent<Button>()->click());
+        world.step();
+        EXPECT_EQ(pipsLit(), level);
+    }
+    EXPECT_TRUE(shows("Max"));
+    EXPECT_FALSE(shows("CoinIcon"));
+    EXPECT_FALSE(price->enabled()) << "the price gives way to MAX";
+    EXPECT_FALSE(booster->getComponent<Button>()->interactable);
+    EXPECT_EQ(world.errors(), 0);
+}
+
+// The upgrade the stored keys call "Fever" reads "Booster" on every screen of the run.
+TEST_F(Finish, TheBoosterHasOneNameOnEveryScreen) {
+    load(kGamePlayScene);
+    int booster = 0;
+    for (const std::string& t : texts()) {
+        EXPECT_EQ(t.find("Fever"), std::string::npos) << t;
+        EXPECT_EQ(t.find("FEVER"), std::string::npos) << t;
+        if (t == "Booster") ++booster;
+    }
+    EXPECT_GE(booster, 2) << "the start screen's shop and the plane screen's stats";
+}
+
+}  // namespace
+}  // namespace contrail
