@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "content/gameplay_scene.h"
+#include "content/menu_scenes.h"
 #include "content/scenes.h"
 #include "content/upgrade_shop.h"
 #include "platform/sdk/simulated_sdk.h"
+#include "platform/services/device.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -94,6 +96,52 @@ TEST_F(Finish, TheBoosterHasOneNameOnEveryScreen) {
         if (t == "Booster") ++booster;
     }
     EXPECT_GE(booster, 2) << "the start screen's shop and the plane screen's stats";
+}
+
+}  // namespace
+}  // namespace contrail
+
+namespace contrail {
+namespace {
+
+// The volumes say their step ("7/10") as they change, and the vibration switch says why nothing
+// is felt while no gamepad that rumbles is connected.
+TEST_F(Finish, TheSettingsShowTheVolumesStepAndWhyVibrationIsNotFelt) {
+    load(kMainMenuScene);
+    SceneObject* open = named("SettingsButton", "Menu");
+    ASSERT_TRUE(open);
+    open->getComponent<Button>()->click();
+    world.step();
+    auto value = [&](int row) {
+        int seen = 0;
+        std::string out;
+        for (SceneObject* c : named("SettingsPanel")->children())
+            if (c->name() == "Value" && seen++ == row) out = c->getComponent<Text>()->text;
+        return out;
+    };
+    EXPECT_EQ(value(0), "10/10") << "music at full";
+    for (int i = 0; i < 3; ++i) {
+        named("MusicVolumeDown", "SettingsPanel")->getComponent<Button>()->click();
+        world.step();
+    }
+    EXPECT_EQ(value(0), "7/10");
+    EXPECT_EQ(value(1), "10/10") << "effects untouched";
+    for (int i = 0; i < 12; ++i) {
+        named("EffectsVolumeDown", "SettingsPanel")->getComponent<Button>()->click();
+        world.step();
+    }
+    EXPECT_EQ(value(1), "0/10") << "silent, and no lower";
+
+    SceneObject* hint = named("VibrationHint", "SettingsPanel");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->activeInHierarchy()) << "no gamepad here";
+    named("BackButton", "SettingsPanel")->getComponent<Button>()->click();
+    world.step();
+    Device::pretendCanVibrate(true);
+    open->getComponent<Button>()->click();
+    world.step();
+    EXPECT_FALSE(hint->activeInHierarchy()) << "a pad that rumbles: nothing to explain";
+    EXPECT_EQ(world.errors(), 0);
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ TEST_F(Screens, EveryButtonSitsInsideItsPanelClearOfTheTextsAroundIt) {
         {kConsentScene, "ConsentPanel", {}},
         {kMainMenuScene, "Menu", {}},
         {kMainMenuScene, "PromotionPanel", {}},
+        {kMainMenuScene, "SettingsPanel", {}},
         {kGamePlayScene, "HUD", {}},
         {kGamePlayScene, "StartPanel", {}},
         {kGamePlayScene, "PausePanel", {}},
