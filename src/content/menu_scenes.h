@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_object.h"
@@ -22,6 +23,20 @@ class ShowWhenBestRunKept : public ComponentOf<ShowWhenBestRunKept> {
   private:
     void place(bool kept);
     int placed_ = -1;
+};
+
+// The splash screen's title card: up for a moment (real frames), then it fades to black and
+// lets the start-up loader (`loader`, hidden until then) go on.
+class SplashCard : public ComponentOf<SplashCard> {
+  public:
+    static constexpr float kSeconds = 1.6f;
+    static constexpr float kFadeOut = 0.35f;
+    Ref<SceneObject> loader;
+    Ref<Image> veil;
+    void update() override;
+
+  private:
+    float elapsed_ = 0;
 };
 
 inline constexpr const char* kSplashScene = "SplashScreen";

@@ -52,15 +52,15 @@ int volumeSteps(float v) {
 void volume(Scene& s, SettingsPanel& panel, const char* name, const char* caption, float y,
             float (*get)(), void (*set)(float)) {
     SceneObject& p = panel.object();
-    label(s, "Caption", {kLeft, y, 150, kRow}, caption, style::bodySize, &p, Text::Align::Left);
-    Ref<Text> value = label(s, "Value", {kLeft + 150, y, 56, kRow}, "", style::bodySize, &p,
+    label(s, "Caption", {kLeft, y, 170, kRow}, caption, style::bodySize, &p, Text::Align::Left);
+    Ref<Text> value = label(s, "Value", {kLeft + 170, y, 62, kRow}, "", style::bodySize - 2, &p,
                             Text::Align::Right, style::accent);
-    const float x = kLeft + 216;
+    const float x = kLeft + 244;
     const float bw = 64;
     Button& down = button(s, (std::string(name) + "Down").c_str(), {x, y, bw, kRow}, "-", &p, 34);
     Slider& level =
         bar(s, "Level",
-            {x + bw + style::gap, y + kRow / 2 - 9, kWidth - 216 - 2 * (bw + style::gap), 18}, 1,
+            {x + bw + style::gap, y + kRow / 2 - 9, kWidth - 244 - 2 * (bw + style::gap), 18}, 1,
             style::accent, &p);
     // Notches between the ten steps, so that the bar reads as steps.
     const Rect r = level.rect;

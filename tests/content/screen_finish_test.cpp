@@ -10,7 +10,9 @@
 #include "content/scenes.h"
 #include "content/upgrade_shop.h"
 #include "platform/sdk/simulated_sdk.h"
+#include "platform/services/camera.h"
 #include "platform/services/device.h"
+#include "platform/services/mesh_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -142,6 +144,33 @@ TEST_F(Finish, TheSettingsShowTheVolumesStepAndWhyVibrationIsNotFelt) {
     world.step();
     EXPECT_FALSE(hint->activeInHierarchy()) << "a pad that rumbles: nothing to explain";
     EXPECT_EQ(world.errors(), 0);
+}
+
+}  // namespace
+}  // namespace contrail
+
+namespace contrail {
+namespace {
+
+// Behind the splash card and the main menu the game's own world is drawn: the camera looks at a
+// plane over ground that keeps passing beneath it.
+TEST_F(Finish, TheSplashAndTheMenuFlyThePlaneOverTheGreen) {
+    for (const char* scene : {kSplashScene, kMainMenuScene}) {
+        SCOPED_TRACE(scene);
+        load(scene);
+        Ref<Camera> camera = Camera::main(world.scene());
+        ASSERT_TRUE(camera);
+        SceneObject* plane = named("Plane", "Flyover");
+        SceneObject* ground = named("Ground", "Flyover");
+        ASSERT_TRUE(plane && ground);
+        EXPECT_TRUE(plane->getComponent<MeshRenderer>());
+        // The plane is in front of the camera.
+        Vec3 toPlane = plane->transform().position() - camera->object().transform().position();
+        EXPECT_GT(dot(toPlane, camera->object().transform().forward()), 5);
+        float before = ground->transform().position().z;
+        world.stepSeconds(0.5);
+        EXPECT_LT(ground->transform().position().z, before) << "the ground passes";
+    }
 }
 
 }  // namespace
