@@ -175,3 +175,60 @@ TEST_F(Finish, TheSplashAndTheMenuFlyThePlaneOverTheGreen) {
 
 }  // namespace
 }  // namespace contrail
+
+namespace contrail {
+namespace {
+
+bool within(Rect in, Rect out) {
+    return in.x >= out.x && in.y >= out.y && in.x + in.width <= out.x + out.width &&
+           in.y + in.height <= out.y + out.height;
+}
+bool overlap(Rect a, Rect b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// The ad service's form follows the game's consent panel as one flow: in its place and at its
+// size, a title and a short text over two answers, each inside the form and clear of the texts.
+TEST(ConsentFlow, TheServicesFormStandsWhereTheGamesPanelStood) {
+    TestWorld world;
+    sdk::SimulatedOptions o;
+    o.visible = true;
+    world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
+    registerScenes(world.engine().registry());
+    world.engine().loadSceneNow(kConsentScene);
+    world.step();
+    Ref<SceneObject> panel = world.scene().find("ConsentPanel");
+    ASSERT_TRUE(panel);
+    Rect games;
+    for (SceneObject* c : panel->children())
+        if (c->name() == "Backdrop") games = c->getComponent<Image>()->rect;
+    Ref<SceneObject> yes = world.scene().find("YesButton");
+    ASSERT_TRUE(yes && yes->getComponent<Button>()->click());
+    world.stepSeconds(0.2);
+    Ref<SceneObject> form = world.scene().find("SdkConsent");
+    ASSERT_TRUE(form);
+    Rect card = form->child(0).getComponent<Image>()->rect;
+    EXPECT_EQ(card.x, games.x);
+    EXPECT_EQ(card.y, games.y);
+    EXPECT_EQ(card.width, games.width);
+    EXPECT_EQ(card.height, games.height);
+    std::vector<const Text*> texts;
+    std::vector<const Button*> answers;
+    for (SceneObject* c : form->children()) {
+        if (auto t = c->getComponent<Text>()) texts.push_back(t.get());
+        if (auto b = c->getComponent<Button>()) answers.push_back(b.get());
+    }
+    ASSERT_GE(texts.size(), 2u) << "a title and a text";
+    ASSERT_EQ(answers.size(), 2u);
+    for (const Button* b : answers) {
+        EXPECT_TRUE(within(b->rect, card)) << b->object().name();
+        for (const Text* t : texts) {
+            EXPECT_TRUE(within(t->rect, card)) << t->text;
+            EXPECT_FALSE(overlap(b->rect, t->rect)) << b->object().name() << " / " << t->text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace contrail

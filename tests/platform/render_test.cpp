@@ -585,9 +585,9 @@ TEST_F(RenderTest, TheSdksDialogIsOpaqueAndAPressOnItGoesNoFurther) {
     sdk::SimulatedOptions o;
     o.visible = true;
     auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
-    auto& no = world.add<Button>("NoButton");
-    no.rect = {660, 420, 360, 80};
-    no.color = Color::red();
+    auto& beside = world.add<Button>("BesideButton");
+    beside.rect = {1100, 420, 160, 80};
+    beside.color = Color::red();
     struct : sdk::ConsentFormListener {
         void onConsentFormLoaded() override {}
         void onConsentFormError(const sdk::ConsentError&) override {}
@@ -602,12 +602,12 @@ TEST_F(RenderTest, TheSdksDialogIsOpaqueAndAPressOnItGoesNoFurther) {
     Ref<SceneObject> dialog = world.scene().find("SdkConsent");
     ASSERT_TRUE(dialog);
     Color back = dialog->child(0).getComponent<Image>()->color;  // the dialog, over its shade
-    // An empty part of the dialog, right of its own NO and over the panel's (canvas 960..988 x
-    // 424..456, half that in pixels).
-    EXPECT_EQ(p.count([&](Rgb c) { return !near(c, back, 1); }, 480, 212, 494, 228), 0)
+    // An empty part of the dialog, right of its own NO (canvas 1030..1078 x 430..470, half that
+    // in pixels).
+    EXPECT_EQ(p.count([&](Rgb c) { return !near(c, back, 1); }, 515, 215, 539, 235), 0)
         << "nothing shows through";
-    EXPECT_EQ(Button::at(world.scene(), 970, 440), nullptr);
-    EXPECT_EQ(Button::at(world.scene(), 1010, 440), nullptr) << "beside the dialog: it is modal";
+    EXPECT_EQ(Button::at(world.scene(), 1050, 440), nullptr);
+    EXPECT_EQ(Button::at(world.scene(), 1150, 440), nullptr) << "beside the dialog: it is modal";
     EXPECT_EQ(Button::at(world.scene(), 700, 490)->object().name(), "ConsentDecline");
 }
 
