@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "contact/gaint_ship_controller.h"
+#include "contact/plane_detection.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "content/scenes.h"
@@ -15,6 +17,7 @@
 #include "platform/services/mesh_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "progress/player_upgrade_manager.h"
 #include "progress/stored_keys.h"
@@ -228,6 +231,59 @@ TEST(ConsentFlow, TheServicesFormStandsWhereTheGamesPanelStood) {
             EXPECT_FALSE(overlap(b->rect, t->rect)) << b->object().name() << " / " << t->text;
         }
     }
+}
+
+}  // namespace
+}  // namespace contrail
+
+namespace contrail {
+namespace {
+
+// While a giant ship's zone is on, the HUD shows the hits it has left of its 50, and a blinking
+// sign once it is a few seconds from its zone's end; both go with the zone.
+TEST_F(Finish, TheGiantShipShowsItsHealthAndWhenItIsGettingAway) {
+    load(kGamePlayScene);
+    Ref<SceneObject> ship = named("GiantShip", "GiantShipGroup");
+    ASSERT_TRUE(ship);
+    SceneObject* shown = named("Shown", "ShipHealth");
+    ASSERT_TRUE(shown);
+    world.step();
+    EXPECT_FALSE(shown->activeInHierarchy()) << "no ship, no bar";
+
+    ship->parent()->setActive(true);
+    auto controller = ship->getComponent<GaintShipController>();
+    controller->setEnabled(true);
+    PlaneDetection::Instance->gaintShip = true;
+    controller->hits = 12;
+    world.step();
+    ASSERT_TRUE(shown->activeInHierarchy());
+    EXPECT_EQ(named("HitsLeft", "Shown")->getComponent<Text>()->text, "38 / 50");
+    EXPECT_EQ(named("HealthBar", "Shown")->getComponent<Slider>()->value(), 38);
+
+    SceneObject* escaping = named("Escaping", "Shown");
+    int lit = 0;
+    for (int i = 0; i < 30; ++i) {
+        world.step();
+        lit += escaping->activeSelf();
+    }
+    EXPECT_EQ(lit, 0) << "far from its zone's end";
+    SceneObject* end = nullptr;
+    for (SceneObject* c : ship->parent()->children())
+        if (c->hasTag("ShipAreaEnd")) end = c;
+    ASSERT_TRUE(end);
+    Vec3 p = ship->transform().position();
+    p.z = end->transform().position().z - 8 - controller->speed * 3;  // three seconds off
+    ship->transform().setPosition(p);
+    for (int i = 0; i < 30; ++i) {
+        world.step();
+        lit += escaping->activeSelf();
+    }
+    EXPECT_GT(lit, 5) << "about to reach it: the sign blinks";
+    EXPECT_LT(lit, 30);
+
+    PlaneDetection::Instance->gaintShip = false;
+    world.step();
+    EXPECT_FALSE(shown->activeInHierarchy()) << "out of the zone";
 }
 
 }  // namespace
