@@ -9,6 +9,7 @@
 #include "content/gameplay_hud.h"
 #include "content/gameplay_panels.h"
 #include "content/gameplay_sounds.h"
+#include "content/run_end_extras.h"
 #include "content/menu_keys.h"
 #include "content/menu_scenes.h"
 #include "content/persistent.h"
@@ -129,6 +130,7 @@ void buildGamePlayScene(Scene& s) {
     buildPausePanel(s, gm);
     buildRunOverPanel(s, gm);
     buildRevivePanel(s, gm);
+    buildRunEndExtras(s, gm);
     buildEffects(s, gm);
     buildSounds(s, gm);
     PlayerUpgradeManager& upgrades = buildUpgradeShop(s, planes, *start.panel, start.shop);

@@ -12,6 +12,7 @@
 #include "content/scenes.h"
 #include "content/upgrade_shop.h"
 #include "platform/sdk/simulated_sdk.h"
+#include "platform/services/audio_source.h"
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
 #include "platform/services/mesh_renderer.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/text.h"
 #include "progress/player_upgrade_manager.h"
 #include "progress/stored_keys.h"
+#include "run/game_logic.h"
+#include "run/game_manager.h"
 #include "support/test_world.h"
 
 namespace contrail {
@@ -284,6 +287,51 @@ TEST_F(Finish, TheGiantShipShowsItsHealthAndWhenItIsGettingAway) {
     PlaneDetection::Instance->gaintShip = false;
     world.step();
     EXPECT_FALSE(shown->activeInHierarchy()) << "out of the zone";
+}
+
+}  // namespace
+}  // namespace contrail
+
+namespace contrail {
+namespace {
+
+// The end of a run: the revive offer counts its seconds down in large; the run-over panel
+// celebrates a new best (a banner and its fanfare) but not a poorer run, and says where the
+// run's coins came from.
+TEST_F(Finish, TheEndOfARunCountsDownAndCelebratesANewBest) {
+    for (float bestBefore : {0.0f, 1000.0f}) {
+        SCOPED_TRACE(bestBefore);
+        stored::BestScore.set(bestBefore);
+        load(kGamePlayScene);
+        ASSERT_TRUE(named("StartButton")->getComponent<Button>()->click());
+        world.stepSeconds(5);
+        GameManager& gm = *GameManager::Instance;
+        gm.PayCoins(5, GameManager::CoinsFor::Pickups);
+        gm.PayCoins(1, GameManager::CoinsFor::Hits);
+        gm.PayCoins(1, GameManager::CoinsFor::Hits);
+        GameLogic::Instance->fuelSider->setValue(0.01f);
+        world.stepSeconds(1.5);
+        ASSERT_TRUE(gm.revivePanel->activeSelf());
+        Text& seconds = *named("Seconds", "ReviveCountdown")->getComponent<Text>();
+        std::vector<std::string> counted{seconds.text};
+        for (int i = 0; i < 5 * 60 && gm.revivePanel->activeSelf(); ++i) {
+            world.step();
+            if (gm.revivePanel->activeSelf() && seconds.text != counted.back())
+                counted.push_back(seconds.text);
+        }
+        EXPECT_EQ(counted.back(), "1");
+        EXPECT_GE(counted.size(), 3u) << "the seconds count down";
+        ASSERT_TRUE(gm.restartPanel->activeSelf());
+        world.step();
+        SceneObject* banner = named("NewBest", "RunOverExtras");
+        AudioSource& fanfare = *named("RunOverExtras")->getComponent<AudioSource>();
+        EXPECT_EQ(banner->activeSelf(), bestBefore == 0);
+        EXPECT_EQ(fanfare.playCount(), bestBefore == 0 ? 1 : 0);
+        EXPECT_EQ(named("Breakdown", "RunOverExtras")->getComponent<Text>()->text,
+                  "Distance 0   Hits 2   Ships 0   Pickups 5");
+        world.stepSeconds(2);
+        EXPECT_EQ(fanfare.playCount(), bestBefore == 0 ? 1 : 0) << "once";
+    }
 }
 
 }  // namespace
