@@ -242,6 +242,44 @@ TEST_F(RenderTest, ParticlesOfAPlayingBurstAreDrawn) {
     EXPECT_GT(after.count([](Rgb c) { return c.b > 150 && c.r < 150; }), 0);
 }
 
+// A soft puff is round (its box's corners stay clear), grows over its burst and turns from its
+// colour into its end colour: fire and smoke, not flat squares.
+TEST_F(RenderTest, ASoftPuffIsRoundGrowsAndTurnsColour) {
+    Camera& cam = camera();
+    cam.background = Color::black();
+    cam.skyTop = Color::black();
+    SceneObject& o = world.create("Puff");
+    o.transform().setPosition({0, 0, 10});
+    auto& ps = o.addComponent<ParticleEffect>();
+    ps.color = Color::blue();
+    ps.endColor = Color::red();
+    ps.shifts = true;
+    ps.soft = true;
+    ps.size = 1;
+    ps.growth = 2;
+    ps.speed = 0;
+    ps.burstCount = 1;
+    ps.duration = 2;
+    world.step();
+    ps.play();
+    auto lit = [](Rgb c) { return c.r + c.b > 24; };
+    Pixels first = draw();
+    const int cx = first.width / 2, cy = first.height / 2;
+    Rgb middle = first.at(cx, cy);
+    EXPECT_GT(middle.b, middle.r) << "blue at first";
+    const int early = first.count(lit);
+    EXPECT_GT(early, 0);
+    // The puff's half width in pixels: size * focal / depth.
+    const float focal = static_cast<float>(first.height) / 2 / std::tan(30 * 3.14159265f / 180);
+    const int h = static_cast<int>(ps.sizeNow() * focal / 10);
+    EXPECT_FALSE(lit(first.at(cx + h * 9 / 10, cy + h * 9 / 10))) << "its box's corner is clear";
+    world.stepSeconds(1.2);
+    Pixels later = draw();
+    Rgb now = later.at(cx, cy);
+    EXPECT_GT(now.r, now.b) << "turned towards red";
+    EXPECT_GT(later.count(lit), 2 * early) << "grown";
+}
+
 TEST_F(RenderTest, OtherShapesShowOnlyTheFacesThatFaceTheEyeInTheirOwnOutline) {
     camera();
     MeshRenderer& m = box({0, 0, 5}, Vec3::one(), Color::red());
