@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/control_hints.h"
+#include "content/flight_feel.h"
 #include "content/gameplay_hud.h"
 #include "content/gameplay_panels.h"
 #include "content/gameplay_sounds.h"
@@ -60,6 +61,7 @@ void buildCamera(Scene& s) {
     camera.fieldOfView = 60;
     camera.fogStart = 120;  // the far track fades into the haze of the horizon
     camObj.addComponent<CameraFollowPlayer>().setEnabled(false);
+    buildFlightFeel(s, camObj);
 }
 
 // One plane per catalogue entry, by index, as the game manager's players.

@@ -3,6 +3,7 @@
 
 #include "platform/engine/time.h"
 #include "weapons/bullet_pooling.h"
+#include "weapons/enemy_bullet_pooling.h"
 
 namespace contrail {
 
@@ -11,9 +12,14 @@ void MuzzleFlash::start() {
 }
 
 void MuzzleFlash::afterUpdate() {
-    auto gun = getComponent<BulletPooling>();
-    if (!flash || !gun) return;
-    flash->setEnabled(gun->lastShotAt >= 0 && Time::time() - gun->lastShotAt < shownFor);
+    if (!flash) return;
+    // The plane's guns and the enemies' alike.
+    double last = -1;
+    if (auto gun = getComponent<BulletPooling>())
+        last = gun->lastShotAt;
+    else if (auto enemyGun = getComponent<EnemyBulletPooling>())
+        last = enemyGun->lastShotAt;
+    flash->setEnabled(last >= 0 && Time::time() - last < shownFor);
 }
 
 }  // namespace contrail

@@ -7,15 +7,18 @@
 
 #include "contact/gaint_ship_controller.h"
 #include "contact/plane_detection.h"
+#include "content/flight_feel.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "content/scenes.h"
 #include "content/upgrade_shop.h"
+#include "platform/physics/collider.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/audio_source.h"
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
 #include "platform/services/mesh_renderer.h"
+#include "platform/services/trail.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -25,6 +28,9 @@
 #include "run/game_logic.h"
 #include "run/game_manager.h"
 #include "support/test_world.h"
+#include "weapons/enemy_bullet_pooling.h"
+#include "weapons/muzzle_flash.h"
+#include "weapons/player_bullet_script.h"
 
 namespace contrail {
 namespace {
@@ -332,6 +338,97 @@ TEST_F(Finish, TheEndOfARunCountsDownAndCelebratesANewBest) {
         world.stepSeconds(2);
         EXPECT_EQ(fanfare.playCount(), bestBefore == 0 ? 1 : 0) << "once";
     }
+}
+
+}  // namespace
+}  // namespace contrail
+
+namespace contrail {
+namespace {
+
+// In flight: streaks rush past the camera and the view widens while boosting (neither under
+// reduced motion); the contrails end in the air between the plane and the camera.
+TEST_F(Finish, FlightFeelsFastAndTheContrailsStayBehindThePlane) {
+    for (int reduced : {0, 1}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        stored::ReducedMotion.set(reduced);
+        load(kGamePlayScene);
+        ASSERT_TRUE(named("StartButton")->getComponent<Button>()->click());
+        world.stepSeconds(7);
+        Ref<Camera> camera = Camera::main(world.scene());
+        ASSERT_TRUE(camera);
+        auto* feel = camera->object().getComponent<FlightFeel>().get();
+        ASSERT_TRUE(feel && feel->flying());
+        auto streaksShown = [&] {
+            int n = 0;
+            for (const auto& s : feel->streaks) n += s->enabled();
+            return n;
+        };
+        EXPECT_EQ(streaksShown() > 0, reduced == 0);
+        EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
+
+        // The contrails: every point of them lies ahead of the camera.
+        const float cameraZ = camera->object().transform().position().z;
+        int points = 0;
+        world.scene().forEachObject([&](SceneObject& o) {
+            if (!o.activeInHierarchy()) return;
+            auto t = o.getComponent<Trail>();
+            if (!t) return;
+            for (int i = 0; i < t->pointCount(); ++i, ++points) {
+                EXPECT_GT(t->point(i).at.z, cameraZ + 4) << o.name();
+            }
+        });
+        EXPECT_GT(points, 0);
+
+        GameLogic::booster = true;
+        const int cruising = streaksShown();
+        world.stepSeconds(1);
+        if (reduced) {
+            EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
+            EXPECT_EQ(streaksShown(), 0);
+        } else {
+            EXPECT_GT(camera->fieldOfView, 68) << "wider while boosting";
+            EXPECT_GT(streaksShown(), cruising) << "more streaks";
+        }
+        GameLogic::booster = false;
+    }
+}
+
+// A shot that strikes an enemy flashes its model bright for a moment; an enemy's gun flashes at
+// each of its shots.
+TEST_F(Finish, AnEnemyStruckFlashesAndItsGunFlashesWhenItFires) {
+    load(kGamePlayScene);
+    ASSERT_TRUE(named("StartButton")->getComponent<Button>()->click());
+    world.stepSeconds(5);
+    SceneObject* enemy = nullptr;
+    world.scene().forEachObject([&](SceneObject& o) {
+        if (!enemy && o.hasTag("Enemy") && o.getComponent<HitFlash>()) enemy = &o;
+    });
+    ASSERT_TRUE(enemy);
+    Collider* shot = nullptr;
+    world.scene().forEachObject([&](SceneObject& o) {
+        if (!shot && o.getComponent<PlayerBulletScript>()) shot = o.getComponent<Collider>().get();
+    });
+    ASSERT_TRUE(shot);
+    MeshRenderer& part = *enemy->child(0).getComponent<MeshRenderer>();
+    EXPECT_EQ(part.material.r, 1);
+    enemy->getComponent<HitFlash>()->onOverlapBegin(*shot);
+    EXPECT_GT(part.material.r, 1) << "bright";
+    world.stepSeconds(0.2);
+    EXPECT_EQ(part.material.r, 1) << "and back";
+
+    SceneObject& gun = enemy->child(1).child(0);
+    auto pool = gun.getComponent<EnemyBulletPooling>();
+    auto flash = gun.getComponent<MuzzleFlash>();
+    ASSERT_TRUE(pool && flash);
+    world.step();
+    EXPECT_FALSE(flash->flash->enabled());
+    pool->Fire();
+    world.step();
+    EXPECT_TRUE(flash->flash->enabled()) << "the shot's flash";
+    pool->CancleFire();
+    world.stepSeconds(0.3);
+    EXPECT_FALSE(flash->flash->enabled());
 }
 
 }  // namespace
