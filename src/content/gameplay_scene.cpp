@@ -16,6 +16,7 @@
 #include "content/plane_catalog.h"
 #include "content/plane_rig.h"
 #include "content/plane_selection.h"
+#include "content/plane_stats.h"
 #include "content/player_controls.h"
 #include "content/projectiles.h"
 #include "content/run_end_extras.h"
@@ -156,6 +157,7 @@ void buildGamePlayScene(Scene& s) {
     PlaneSelectionPanel selection =
         buildPlaneSelectionPanel(s, gm, upgrades, *start.panel, *start.planes);
     controls.selectionBack = selection.back;
+    buildPlaneStats(s, *selection.panel);
     buildSceneFade(s);
     // The menus' keys work whenever the run does not fly: on the start screen and the panels.
     auto& keys = controls.object().addComponent<MenuKeys>();

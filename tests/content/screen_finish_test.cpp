@@ -433,3 +433,28 @@ TEST_F(Finish, AnEnemyStruckFlashesAndItsGunFlashesWhenItFires) {
 
 }  // namespace
 }  // namespace contrail
+
+namespace contrail {
+namespace {
+
+// The plane screen puts each track's value beside its bar, the upgraded one beside the base, and
+// MAX by a track at its last level.
+TEST_F(Finish, ThePlaneScreenShowsUpgradedValuesAndMax) {
+    IntPref{stored::upgradeLevelKey("Sparrow", "Speed")}.set(1);
+    IntPref{stored::upgradeLevelKey("Sparrow", "Fuel")}.set(3);
+    load(kGamePlayScene);
+    ASSERT_TRUE(named("PlanesButton", "StartPanel")->getComponent<Button>()->click());
+    world.step(2);
+    SceneObject* stats = named("PlaneStats");
+    ASSERT_TRUE(stats && stats->activeInHierarchy());
+    std::vector<std::string> values, maxed;
+    for (SceneObject* c : stats->children()) {
+        if (c->name() == "Value") values.push_back(c->getComponent<Text>()->text);
+        if (c->name() == "Max") maxed.push_back(c->activeSelf() ? "MAX" : "");
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"30 \u2192 35", "40 \u2192 70", "10", "5"}));
+    EXPECT_EQ(maxed, (std::vector<std::string>{"", "MAX", "", ""}));
+}
+
+}  // namespace
+}  // namespace contrail
