@@ -100,9 +100,9 @@ void buildEffects(Scene& s, GameManager& gm) {
     sparks.size = 0.16f;
     sparks.gravity = 10;
     auto& smoke = particles(s.create("Smoke", &explosion), Color{0.3f, 0.29f, 0.28f, 0.8f},
-                            {.duration = 1.6f, .burstCount = 12, .speed = 2.2f});
+                            {.duration = 1.6f, .burstCount = 10, .speed = 2.2f});
     smoke.size = 1.3f;
-    smoke.growth = 2.2f;
+    smoke.growth = 1.4f;
     smoke.soft = true;
     smoke.gravity = -2;  // smoke rises
     auto& debris = particles(s.create("Debris", &explosion), Color{0.22f, 0.2f, 0.18f},

@@ -566,17 +566,23 @@ void drawParticles(SDL_Renderer* target, const Scene& scene, const View& view, R
         int first = static_cast<int>(impl.particleVertices.size());
         float x = p.at.x, y = p.at.y, h = p.half;
         if (p.soft) {
-            // A puff: a fan of eight from its full middle to a clear rim.
-            SDL_Color rim = p.color;
-            rim.a = 0;
-            impl.particleVertices.push_back({{x, y}, p.color, {0, 0}});
-            for (int i = 0; i < 8; ++i) {
-                const float a = 0.7853982f * static_cast<float>(i);
-                impl.particleVertices.push_back(
-                    {{x + h * std::cos(a), y + h * std::sin(a)}, rim, {0, 0}});
+            // A puff: a faint disc of eight sides with a stronger one inside it. Each is one
+            // flat colour: SDL's software renderer fills those far faster than shaded ones.
+            SDL_Color outer = p.color, inner = p.color;
+            outer.a = static_cast<Uint8>(p.color.a * 0.45f);
+            inner.a = static_cast<Uint8>(p.color.a * 0.6f);
+            for (auto [radius, color] : {std::pair{h, outer}, std::pair{h * 0.55f, inner}}) {
+                const int centre = static_cast<int>(impl.particleVertices.size());
+                impl.particleVertices.push_back({{x, y}, color, {0, 0}});
+                for (int i = 0; i < 8; ++i) {
+                    const float a = 0.7853982f * static_cast<float>(i);
+                    impl.particleVertices.push_back(
+                        {{x + radius * std::cos(a), y + radius * std::sin(a)}, color, {0, 0}});
+                }
+                for (int i = 0; i < 8; ++i)
+                    for (int k : {0, 1 + i, 1 + (i + 1) % 8})
+                        impl.particleIndices.push_back(centre + k);
             }
-            for (int i = 0; i < 8; ++i)
-                for (int k : {0, 1 + i, 1 + (i + 1) % 8}) impl.particleIndices.push_back(first + k);
             continue;
         }
         impl.particleVertices.push_back({{x - h, y - h}, p.color, {0, 0}});
