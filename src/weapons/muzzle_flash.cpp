@@ -9,17 +9,15 @@ namespace contrail {
 
 void MuzzleFlash::start() {
     if (flash) flash->setEnabled(false);
+    gun_ = getComponent<BulletPooling>();
+    if (!gun_) enemyGun_ = getComponent<EnemyBulletPooling>();
 }
 
 void MuzzleFlash::afterUpdate() {
     if (!flash) return;
-    // The plane's guns and the enemies' alike.
-    double last = -1;
-    if (auto gun = getComponent<BulletPooling>())
-        last = gun->lastShotAt;
-    else if (auto enemyGun = getComponent<EnemyBulletPooling>())
-        last = enemyGun->lastShotAt;
-    flash->setEnabled(last >= 0 && Time::time() - last < shownFor);
+    const double last = gun_ ? gun_->lastShotAt : enemyGun_ ? enemyGun_->lastShotAt : -1.0;
+    const bool lit = last >= 0 && Time::time() - last < shownFor;
+    if (flash->enabled() != lit) flash->setEnabled(lit);
 }
 
 }  // namespace contrail
