@@ -108,6 +108,24 @@ TEST_F(Menus, ArrowsMoveAVisibleFocusEnterPressesEscGoesBack) {
     EXPECT_EQ(world.errors(), 0);
 }
 
+// Opened by a click, the settings closed by Esc also give the focus back to SETTINGS.
+TEST_F(Menus, AfterSettingsOpenedByAClickEscLeavesTheFocusOnSettings) {
+    launch(kMainMenuScene);
+    Button* settings = button("Menu/SettingsButton");
+    ASSERT_TRUE(settings);
+    const Rect r = settings->rect;
+    world.input().pointerDown(r.x + r.width / 2, r.y + r.height / 2);
+    world.step();
+    world.input().pointerUp();
+    settings->click();  // what the pointer's release there does
+    world.step();
+    ASSERT_TRUE(SettingsPanel::openNow && SettingsPanel::openNow->isOpen());
+    key(KeyCode::Escape);
+    EXPECT_FALSE(SettingsPanel::openNow);
+    key(KeyCode::Down);
+    EXPECT_EQ(focusName(), "SettingsButton");
+}
+
 TEST_F(Menus, EscGoesBackFromEveryScreenOfTheRun) {
     launch(kGamePlayScene);
     key(KeyCode::Down);
