@@ -90,9 +90,9 @@ void buildEffects(Scene& s, GameManager& gm) {
     fireball.shifts = true;
     fireball.endColor = Color{0.75f, 0.12f, 0.05f};
     gm.enemyDestroy = fireball;
-    auto& flash = particles(s.create("Flash", &explosion), Color{1.0f, 1.0f, 0.92f, 0.9f},
+    auto& flash = particles(s.create("Flash", &explosion), Color{1.0f, 1.0f, 0.92f, 0.75f},
                             {.duration = 0.14f, .burstCount = 3, .speed = 1});
-    flash.size = 4.5f;
+    flash.size = 3.2f;
     flash.growth = 0.6f;
     flash.soft = true;
     auto& sparks = particles(s.create("Sparks", &explosion), Color{1.0f, 0.9f, 0.45f},

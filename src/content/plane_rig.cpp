@@ -149,9 +149,9 @@ void buildCrashFire(Scene& s, PlaneRig& rig) {
     flames.endColor = Color{0.45f, 0.1f, 0.05f};
     flames.gravity = -6;  // fire rises
     // The crash itself: a short flash, sparks and pieces that fall away.
-    auto& flash = particles(s.create("Flash", &fire), Color{1.0f, 1.0f, 0.9f, 0.9f},
+    auto& flash = particles(s.create("Flash", &fire), Color{1.0f, 1.0f, 0.9f, 0.75f},
                             {.duration = 0.16f, .burstCount = 3, .speed = 1, .playOnWake = true});
-    flash.size = 5;
+    flash.size = 3.4f;
     flash.growth = 0.6f;
     flash.soft = true;
     auto& sparks = particles(s.create("Sparks", &fire), Color{1.0f, 0.85f, 0.4f},
