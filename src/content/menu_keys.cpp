@@ -104,15 +104,11 @@ void MenuKeys::update() {
     Vec3 pointer = Input::pointerPosition();
     if (Input::pointerPressed(0) || pointer != lastPointer_) shown_ = false;
     lastPointer_ = pointer;
-    // A button pressed by the pointer is where the keys go on from, unseen until a key is used:
-    // the focus comes back to it when the panel it opens closes, as to one pressed by Enter.
-    if (Input::pointerPressed(0)) {
-        Button* pressed = nullptr;
-        for (Button* b : reachable(scene()))
-            if (pointer.x >= b->rect.x && pointer.x < b->rect.x + b->rect.width &&
-                pointer.y >= b->rect.y && pointer.y < b->rect.y + b->rect.height)
-                pressed = b;  // the last drawn under the pointer
-        if (pressed) setFocus(pressed);
+    // A button pressed (by the pointer, a tap or the keys) is where the keys go on from, unseen
+    // until a key is used: the focus comes back to it when the panel it opened closes.
+    if (lastPressed_) {
+        setFocus(lastPressed_.get());
+        lastPressed_ = {};
     }
 
     int dx = 0, dy = 0;

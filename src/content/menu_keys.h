@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/scene_object.h"
+#include "platform/engine/shared_state.h"
 #include "platform/ui/button.h"
 
 namespace contrail {
@@ -22,6 +23,9 @@ class MenuKeys : public ComponentOf<MenuKeys> {
     void update() override;
     Button* focus() const { return focus_.get(); }
     bool shown() const { return shown_; }
+
+    // Every button of the game's style says so when it is pressed, however it was.
+    static void pressed(Button& b) { lastPressed_ = b; }
 
     // The buttons the keys may reach now, in drawing order.
     static std::vector<Button*> reachable(const Scene& scene);
@@ -38,6 +42,8 @@ class MenuKeys : public ComponentOf<MenuKeys> {
     Ref<Button> focus_;
     bool shown_ = false;
     Vec3 lastPointer_{-1, -1, 0};
+    static inline Ref<Button> lastPressed_;
+    static inline SharedState::Reset resetShared{[] { lastPressed_ = {}; }};
 };
 
 }  // namespace contrail

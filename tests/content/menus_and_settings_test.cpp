@@ -114,10 +114,10 @@ TEST_F(Menus, AfterSettingsOpenedByAClickEscLeavesTheFocusOnSettings) {
     Button* settings = button("Menu/SettingsButton");
     ASSERT_TRUE(settings);
     const Rect r = settings->rect;
+    // Pressed and released in one frame, as a quick click is: the panel is up in that frame.
     world.input().pointerDown(r.x + r.width / 2, r.y + r.height / 2);
-    world.step();
     world.input().pointerUp();
-    settings->click();  // what the pointer's release there does
+    settings->click();  // what the click system does with them
     world.step();
     ASSERT_TRUE(SettingsPanel::openNow && SettingsPanel::openNow->isOpen());
     key(KeyCode::Escape);
