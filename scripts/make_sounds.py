@@ -142,6 +142,9 @@ def main():
     write("click", tone(1500, 0.035, triangle, 0.45, 0.001, 0.025))
     write("coin", concat(tone(note("B5"), 0.06, square, 0.25, 0.002, 0.01),
                          tone(note("E6"), 0.16, square, 0.25, 0.002, 0.08)))
+    write("new_best", concat(*[tone(note(n), d, square if n != "G6" else triangle, 0.28, 0.004, 0.04)
+                               for n, d in (("C5", 0.09), ("E5", 0.09), ("G5", 0.09), ("C6", 0.12),
+                                            ("G5", 0.09), ("C6", 0.09), ("E6", 0.12), ("G6", 0.5))]))
     beat = 0.25  # 120 beats a minute in eighth notes: 16 of them make a 4-second loop
     write("music_menu", music_loop(
         ["C5", "-", "E5", "G5", "A5", "-", "G5", "E5", "F5", "-", "A5", "C6", "G5", "-", "E5", "D5"],

@@ -16,6 +16,7 @@
 #include "content/scenes.h"
 #include "platform/engine/log.h"
 #include "platform/engine/shared_state.h"
+#include "platform/sdl/canvas_mapping.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
 #include "platform/services/audio_system.h"
@@ -272,30 +273,41 @@ int screenshotOf(const Replay& r, const std::string& name, const WatchOptions& o
     return saveScreenshot(window->sdlRenderer(), o.screenshot) ? 0 : 1;
 }
 
-// What the viewer shows of itself over the game: two bars when paused, else a triangle for
-// each step of speed, top left.
+// What the viewer shows of itself over the game, in the canvas's place in the window.
 void drawOverlay(SDL_Renderer* target, bool paused, int speed) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(target, &w, &h);
+    const CanvasMapping m = CanvasMapping::fit(static_cast<float>(w), static_cast<float>(h));
+    const Rect area = speedMarkerArea(paused, speed);
+    auto x = [&](float cx) { return m.toOutputX(area.x + cx); };
+    auto y = [&](float cy) { return m.toOutputY(area.y + cy); };
+    auto fill = [&](float cx, float cy, float cw, float ch) {
+        SDL_FRect r{x(cx), y(cy), cw * m.scale, ch * m.scale};
+        SDL_RenderFillRectF(target, &r);
+    };
     SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(target, 0, 0, 0, 110);
-    SDL_Rect back{12, 56, 24 + 22 * (paused ? 1 : speed), 40};
-    SDL_RenderFillRect(target, &back);
+    fill(0, 0, area.width, area.height);
     SDL_SetRenderDrawColor(target, 255, 255, 255, 230);
     if (paused) {
-        SDL_Rect a{24, 64, 8, 24}, b{38, 64, 8, 24};
-        SDL_RenderFillRect(target, &a);
-        SDL_RenderFillRect(target, &b);
+        fill(12, 8, 8, 24);
+        fill(26, 8, 8, 24);
         return;
     }
     for (int i = 0; i < speed; ++i) {
-        float x = 24.0f + 22.0f * static_cast<float>(i);
-        SDL_Vertex v[3] = {{{x, 64}, {255, 255, 255, 230}, {0, 0}},
-                           {{x, 88}, {255, 255, 255, 230}, {0, 0}},
-                           {{x + 18, 76}, {255, 255, 255, 230}, {0, 0}}};
+        float left = 12.0f + 22.0f * static_cast<float>(i);
+        SDL_Vertex v[3] = {{{x(left), y(8)}, {255, 255, 255, 230}, {0, 0}},
+                           {{x(left), y(32)}, {255, 255, 255, 230}, {0, 0}},
+                           {{x(left + 18), y(20)}, {255, 255, 255, 230}, {0, 0}}};
         SDL_RenderGeometry(target, nullptr, v, 3, nullptr, 0);
     }
 }
 
 }  // namespace
+
+Rect speedMarkerArea(bool paused, int speed) {
+    return {12, 92, 24 + 22 * static_cast<float>(paused ? 1 : speed), 40};
+}
 
 int watchReplay(const Replay& r, const std::string& name, const WatchOptions& o,
                 std::ostream& err) {

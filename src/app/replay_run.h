@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/replay_recorder.h"
+#include "platform/engine/math.h"
 #include "platform/services/audio_system.h"
 #include "platform/services/replay_file.h"
 
@@ -46,6 +47,11 @@ class ReplayLaunch {
     Playback* playback_ = nullptr;  // owned by the engine
     std::string error_;
 };
+
+// Where the viewer draws its own marker over the game (two bars when paused, else a triangle
+// for each step of speed), on the 1280x720 canvas: below the HUD's top left group, clear of
+// every widget of the run.
+Rect speedMarkerArea(bool paused, int speed);
 
 // Reads a replay file; a bad one gives nothing and a line for the player in `error`.
 std::optional<Replay> loadReplay(const std::string& file, std::string& error);

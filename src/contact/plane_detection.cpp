@@ -102,7 +102,7 @@ void PlaneDetection::shieldPickup(SceneObject& pickup) {
     startSequence("ShieldObjectFalse", ShieldObjectFalse(pickup));
     shield = true;
     ShieldParticle->setActive(true);
-    gm.PayCoins(5);
+    gm.PayCoins(5, GameManager::CoinsFor::Pickups);
     callLater("ShieldFalse", shieldTime, [this] { ShieldFalse(); });
 }
 

@@ -1,8 +1,13 @@
 // The HUD, as content. Canvas coordinates are the 1280x720 reference canvas.
 #include "content/gameplay_hud.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "contact/gaint_ship_controller.h"
 #include "contact/plane_detection.h"
 #include "content/scene_kit.h"
+#include "platform/engine/time.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
 
@@ -11,6 +16,8 @@ namespace contrail {
 namespace {
 
 using namespace kit;
+
+constexpr float kBowLength = 8;  // from the giant ship's middle to its bow and collider's front
 
 // A small plane seen from above: body, wings and tail.
 void lifeIcon(Scene& s, Rect r, SceneObject& parent, std::vector<Ref<Image>>& icons) {
@@ -85,7 +92,67 @@ void buildShipWarning(Scene& s, GameManager& gm, SceneObject& hud) {
     gm.buzzerLightImages->object().setActive(false);
 }
 
+// Under the warning: the ship's name, its bar and the hits it has left; the sign beneath.
+void buildShipHealth(Scene& s, SceneObject& hud) {
+    SceneObject& root = s.create("ShipHealth", &hud);
+    auto& health = root.addComponent<ShipHealthShown>();
+    SceneObject& shown = s.create("Shown", &root);
+    panel(s, "Plate", {440, 160, 400, 46}, style::hudPlate, &shown, style::buttonRadius);
+    label(s, "Caption", {452, 160, 120, 46}, "GIANT SHIP", style::hintSize, &shown,
+          Text::Align::Left, style::textDim);
+    health.bar = bar(s, "HealthBar", {572, 174, 180, 18}, ShipHealthShown::kHitsToSink,
+                     style::danger, &shown);
+    health.left = label(s, "HitsLeft", {756, 160, 76, 46}, "", style::hintSize, &shown,
+                        Text::Align::Right, style::text);
+    SceneObject& sign = s.create("Escaping", &shown);
+    panel(s, "Back", {490, 212, 300, 36}, Color{0.6f, 0.05f, 0.05f, 0.85f}, &sign,
+          style::buttonRadius);
+    label(s, "Text", {490, 212, 300, 36}, "IT IS GETTING AWAY!", 22, &sign);
+    health.escaping = sign;
+    health.shown = shown;
+    shown.setActive(false);
+}
+
 }  // namespace
+
+void ShipHealthShown::start() {
+    scene().forEachObject([&](SceneObject& o) {
+        if (auto c = o.getComponent<GaintShipController>()) ships_.emplace_back(c.get());
+    });
+}
+
+GaintShipController* ShipHealthShown::fought() const {
+    if (!PlaneDetection::Instance || !PlaneDetection::Instance->gaintShip) return nullptr;
+    for (const auto& c : ships_)
+        if (c && c->isActiveAndEnabled()) return c.get();
+    return nullptr;
+}
+
+void ShipHealthShown::update() {
+    GaintShipController* ship = fought();
+    if (shown && shown->activeSelf() != (ship != nullptr)) shown->setActive(ship != nullptr);
+    if (!ship) return;
+    const int hits = static_cast<int>(ship->hits);
+    if (hits != shownHits_) {
+        shownHits_ = hits;
+        const float remaining = std::max(0.0f, kHitsToSink - ship->hits);
+        bar->setValue(remaining);
+        left->text = std::to_string(static_cast<int>(remaining)) + " / " +
+                     std::to_string(static_cast<int>(kHitsToSink));
+    }
+    // How far the ship's bow is from the end of its zone, in seconds of its advance.
+    float seconds = 1e9f;
+    if (SceneObject* group = ship->object().parent())
+        for (SceneObject* c : group->children())
+            if (c->hasTag("ShipAreaEnd") && ship->speed > 0) {
+                const float bow = ship->transform().position().z + kBowLength;
+                seconds = (c->transform().position().z - bow) / ship->speed;
+            }
+    const bool close = seconds < kEscapingSeconds;
+    blink_ = close ? blink_ + Time::realFrameTime() : 0;
+    const bool lit = close && std::fmod(blink_, 0.5f) < 0.32f;
+    if (escaping->activeSelf() != lit) escaping->setActive(lit);
+}
 
 void LivesShown::update() {
     int left = PlaneDetection::Instance ? PlaneDetection::Instance->lifes : 0;
@@ -114,6 +181,7 @@ Hud buildHud(Scene& s, GameManager& gm, GameLogic& logic) {
     gm.countDownText = label(s, "CountDown", {490, 250, 300, 140}, "", 110, &hud,
                              Text::Align::Center, palette::gold);
     buildShipWarning(s, gm, hud);
+    buildShipHealth(s, hud);
     gm.touchPad = s.create("TouchPad", &hud);
     gm.touchPad->setActive(false);
     return out;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/control_hints.h"
+#include "content/flight_feel.h"
 #include "content/gameplay_hud.h"
 #include "content/gameplay_panels.h"
 #include "content/gameplay_sounds.h"
@@ -15,8 +16,10 @@
 #include "content/plane_catalog.h"
 #include "content/plane_rig.h"
 #include "content/plane_selection.h"
+#include "content/plane_stats.h"
 #include "content/player_controls.h"
 #include "content/projectiles.h"
+#include "content/run_end_extras.h"
 #include "content/save_notice.h"
 #include "content/scene_fade.h"
 #include "content/scene_kit.h"
@@ -59,6 +62,7 @@ void buildCamera(Scene& s) {
     camera.fieldOfView = 60;
     camera.fogStart = 120;  // the far track fades into the haze of the horizon
     camObj.addComponent<CameraFollowPlayer>().setEnabled(false);
+    buildFlightFeel(s, camObj);
 }
 
 // One plane per catalogue entry, by index, as the game manager's players.
@@ -75,20 +79,35 @@ std::vector<PlaneRig> buildPlanes(Scene& s, GameManager& gm, SceneObject& shot) 
 // The shared effects the game manager plays: an enemy's explosion and the coins' burst.
 void buildEffects(Scene& s, GameManager& gm) {
     SceneObject& fx = s.create("Effects");
-    // The fireball, with a flash, smoke and debris that play with it.
+    // The fireball, growing from white-hot to a dark red as it fades, with a short flash, sparks,
+    // smoke that rises and spreads, and debris that falls: all of them play with it.
     SceneObject& explosion = s.create("Explosion", &fx);
-    gm.enemyDestroy =
-        particles(explosion, Color{1.0f, 0.45f, 0.1f}, {.burstCount = 40, .speed = 8});
-    gm.enemyDestroy->size = 0.7f;
-    particles(s.create("Flash", &explosion), Color{1.0f, 0.95f, 0.75f},
-              {.duration = 0.25f, .burstCount = 14, .speed = 5})
-        .size = 2.4f;
-    particles(s.create("Smoke", &explosion), Color{0.35f, 0.33f, 0.32f},
-              {.duration = 1.4f, .burstCount = 16, .speed = 3})
-        .size = 1.3f;
+    auto& fireball = particles(explosion, Color{1.0f, 0.85f, 0.35f},
+                               {.duration = 0.7f, .burstCount = 18, .speed = 4});
+    fireball.size = 1.4f;
+    fireball.growth = 1.6f;
+    fireball.soft = true;
+    fireball.shifts = true;
+    fireball.endColor = Color{0.75f, 0.12f, 0.05f};
+    gm.enemyDestroy = fireball;
+    auto& flash = particles(s.create("Flash", &explosion), Color{1.0f, 1.0f, 0.92f, 0.75f},
+                            {.duration = 0.14f, .burstCount = 3, .speed = 1});
+    flash.size = 3.2f;
+    flash.growth = 0.6f;
+    flash.soft = true;
+    auto& sparks = particles(s.create("Sparks", &explosion), Color{1.0f, 0.9f, 0.45f},
+                             {.duration = 0.5f, .burstCount = 24, .speed = 16});
+    sparks.size = 0.16f;
+    sparks.gravity = 10;
+    auto& smoke = particles(s.create("Smoke", &explosion), Color{0.3f, 0.29f, 0.28f, 0.8f},
+                            {.duration = 1.6f, .burstCount = 10, .speed = 2.2f});
+    smoke.size = 1.3f;
+    smoke.growth = 1.4f;
+    smoke.soft = true;
+    smoke.gravity = -2;  // smoke rises
     auto& debris = particles(s.create("Debris", &explosion), Color{0.22f, 0.2f, 0.18f},
-                             {.duration = 1.2f, .burstCount = 28, .speed = 12});
-    debris.size = 0.4f;
+                             {.duration = 1.2f, .burstCount = 20, .speed = 12});
+    debris.size = 0.32f;
     debris.gravity = 16;
     gm.coinCollectionParticles = particles(s.create("CoinBurst", &fx), palette::gold);
     gm.coinCollectionParticles->object().setActive(false);
@@ -129,6 +148,7 @@ void buildGamePlayScene(Scene& s) {
     buildPausePanel(s, gm);
     buildRunOverPanel(s, gm);
     buildRevivePanel(s, gm);
+    buildRunEndExtras(s, gm);
     buildEffects(s, gm);
     buildSounds(s, gm);
     PlayerUpgradeManager& upgrades = buildUpgradeShop(s, planes, *start.panel, start.shop);
@@ -137,6 +157,7 @@ void buildGamePlayScene(Scene& s) {
     PlaneSelectionPanel selection =
         buildPlaneSelectionPanel(s, gm, upgrades, *start.panel, *start.planes);
     controls.selectionBack = selection.back;
+    buildPlaneStats(s, *selection.panel);
     buildSceneFade(s);
     // The menus' keys work whenever the run does not fly: on the start screen and the panels.
     auto& keys = controls.object().addComponent<MenuKeys>();

@@ -19,20 +19,23 @@ void buildMusic(Scene& s, GameManager& gm, SceneObject& music) {
     gm.playerSelectionSound = sound(s, music, "SelectionMusic", "music_menu", true, 0.6f);
 }
 
+// The effects' volumes are set so that each sits a little above the music (which plays at 0.6)
+// and a volley of shots with an explosion on top stays clear of clipping.
 void buildSoundEffects(Scene& s, GameManager& gm, SceneObject& sfx) {
-    gm.countDown = sound(s, sfx, "CountDown", "countdown");
+    gm.countDown = sound(s, sfx, "CountDown", "countdown", false, 0.6f);
     gm.boosterSOund = sound(s, sfx, "Booster", "pickup");
     gm.endCoinsSound = sound(s, sfx, "EndCoins", "coin");
     gm.bestScoreSound = sound(s, sfx, "BestScore", "coin");
     gm.gameOverSound = sound(s, sfx, "GameOver", "game_over");
     gm.shieldSound = sound(s, sfx, "Shield", "pickup");
     gm.fuelPickSound = sound(s, sfx, "FuelPick", "pickup");
-    gm.shipSound = sound(s, sfx, "Ship", "buzzer");
-    gm.buzzerSound = sound(s, sfx, "Buzzer", "buzzer");
-    gm.playerDestroySound = sound(s, sfx, "PlayerDestroy", "explosion");
+    gm.shipSound = sound(s, sfx, "Ship", "buzzer", false, 0.6f);
+    gm.buzzerSound = sound(s, sfx, "Buzzer", "buzzer", false, 0.6f);
+    gm.playerDestroySound = sound(s, sfx, "PlayerDestroy", "explosion", false, 0.8f);
     for (int i = 0; i < 2; ++i)
-        gm.shootSounds.push_back(sound(s, sfx, "Shot", "shot", false, 0.4f));
-    for (int i = 0; i < 2; ++i) gm.explosionSounds.push_back(sound(s, sfx, "Boom", "explosion"));
+        gm.shootSounds.push_back(sound(s, sfx, "Shot", "shot", false, 0.3f));
+    for (int i = 0; i < 2; ++i)
+        gm.explosionSounds.push_back(sound(s, sfx, "Boom", "explosion", false, 0.7f));
 }
 
 }  // namespace

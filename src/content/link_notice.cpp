@@ -1,4 +1,6 @@
-// The link notice: a dark strip just above the save notice's place.
+// The link notice: a dark strip at the very foot of the screen, below the save notice's place,
+// as wide as that one: no screen has a button there (FIRE, BOOST and the cross-promotion stand
+// to either side).
 #include "content/link_notice.h"
 
 #include "content/scene_kit.h"
@@ -24,7 +26,7 @@ void LinkNotice::update() {
 }
 
 void buildLinkNotice(Scene& s) {
-    constexpr Rect kArea{340, 588, 600, 38};
+    constexpr Rect kArea{364, 674, 552, 38};
     SceneObject& root = s.create("LinkNotice");
     auto& notice = root.addComponent<LinkNotice>();
     Image& back = kit::panel(s, "Box", kArea, Color{0.12f, 0.12f, 0.16f, 0.94f}, &root);

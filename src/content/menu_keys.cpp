@@ -40,6 +40,21 @@ Button* MenuKeys::next(const std::vector<Button*>& among, Button* from, int dx, 
         return b->rect.y < from->rect.y + from->rect.height &&
                from->rect.y < b->rect.y + b->rect.height;
     };
+    // Up and down, the row nearest ahead: the buttons level with the nearest one that way.
+    const Button* nearest = nullptr;
+    float nearestAlong = std::numeric_limits<float>::max();
+    if (dy != 0)
+        for (Button* b : among) {
+            float along = (centre(b) - c).y * static_cast<float>(dy);
+            if (b != from && along > 1 && along < nearestAlong) {
+                nearestAlong = along;
+                nearest = b;
+            }
+        }
+    auto inNearestRow = [nearest](const Button* b) {
+        return !nearest || (b->rect.y < nearest->rect.y + nearest->rect.height &&
+                            nearest->rect.y < b->rect.y + b->rect.height);
+    };
     Button* best = from;
     float bestScore = std::numeric_limits<float>::max();
     for (Button* b : among) {
@@ -50,12 +65,27 @@ Button* MenuKeys::next(const std::vector<Button*>& among, Button* from, int dx, 
         if (along <= 1) continue;
         float score = along + 0.5f * across;
         if (dx != 0 && !sameRow(b)) score += 10000;
+        if (dy != 0 && !inNearestRow(b)) score += 10000;
         if (score < bestScore) {
             bestScore = score;
             best = b;
         }
     }
     return best;
+}
+
+Button* MenuKeys::returnTo(const std::vector<Button*>& among) {
+    while (!covered_.empty()) {
+        Button* b = covered_.back().get();
+        if (!b || !b->object().activeInHierarchy()) {
+            covered_.pop_back();
+            continue;
+        }
+        if (std::find(among.begin(), among.end(), b) == among.end()) return nullptr;
+        covered_.pop_back();
+        return b;
+    }
+    return nullptr;
 }
 
 void MenuKeys::setFocus(Button* b) {
@@ -74,6 +104,12 @@ void MenuKeys::update() {
     Vec3 pointer = Input::pointerPosition();
     if (Input::pointerPressed(0) || pointer != lastPointer_) shown_ = false;
     lastPointer_ = pointer;
+    // A button pressed (by the pointer, a tap or the keys) is where the keys go on from, unseen
+    // until a key is used: the focus comes back to it when the panel it opened closes.
+    if (lastPressed_) {
+        setFocus(lastPressed_.get());
+        lastPressed_ = {};
+    }
 
     int dx = 0, dy = 0;
     bool tab = Input::keyPressed(KeyCode::Tab);
@@ -89,7 +125,11 @@ void MenuKeys::update() {
         std::vector<Button*> among = reachable(scene());
         Button* f = focus_.get();
         if (!f || std::find(among.begin(), among.end(), f) == among.end()) {
-            f = nullptr;
+            Button* lost = f;
+            f = returnTo(among);
+            // A button still up but out of reach has a panel over it: the focus comes back to
+            // it when that panel goes.
+            if (!f && lost && lost->object().activeInHierarchy()) covered_.emplace_back(lost);
             for (const std::string& name : preferred)
                 for (Button* b : among)
                     if (!f && b->object().name() == name) f = b;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/scene_object.h"
+#include "platform/engine/shared_state.h"
 #include "platform/ui/button.h"
 
 namespace contrail {
@@ -23,6 +24,9 @@ class MenuKeys : public ComponentOf<MenuKeys> {
     Button* focus() const { return focus_.get(); }
     bool shown() const { return shown_; }
 
+    // Every button of the game's style says so when it is pressed, however it was.
+    static void pressed(Button& b) { lastPressed_ = b; }
+
     // The buttons the keys may reach now, in drawing order.
     static std::vector<Button*> reachable(const Scene& scene);
     // The nearest of `among` from `from` in a direction (dx, dy are -1, 0 or 1); `from` when
@@ -31,9 +35,15 @@ class MenuKeys : public ComponentOf<MenuKeys> {
 
   private:
     void setFocus(Button* b);
+    // Where the focus was when a panel came up over it, newest last: it goes back there once
+    // that button can be reached again.
+    Button* returnTo(const std::vector<Button*>& among);
+    std::vector<Ref<Button>> covered_;
     Ref<Button> focus_;
     bool shown_ = false;
     Vec3 lastPointer_{-1, -1, 0};
+    static inline Ref<Button> lastPressed_;
+    static inline SharedState::Reset resetShared{[] { lastPressed_ = {}; }};
 };
 
 }  // namespace contrail

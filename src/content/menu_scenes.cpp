@@ -1,21 +1,28 @@
 // The start-up scenes, as content.
 #include "content/menu_scenes.h"
 
+#include <algorithm>
+
 #include "ads/ads_manager.h"
 #include "ads/gdpr.h"
 #include "content/cross_promotion_panel.h"
+#include "content/flyover.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_keys.h"
 #include "content/persistent.h"
+#include "content/plane_catalog.h"
+#include "content/plane_paint.h"
 #include "content/save_notice.h"
 #include "content/scene_fade.h"
 #include "content/scene_kit.h"
 #include "content/settings_panel.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/time.h"
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
 #include "platform/services/replay_file.h"
+#include "platform/ui/ui_layer.h"
 #include "progress/scene_utilities.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
@@ -42,16 +49,52 @@ void title(Scene& s, SceneObject* parent, float y = 90) {
 
 }  // namespace
 
+void ShowWhenBestRunKept::place(bool kept) {
+    if (!quit || placed_ == static_cast<int>(kept)) return;
+    placed_ = kept;
+    const float top = kept ? quitTop : quitTopWithout;
+    const float by = top - quit->rect.y;
+    quit->rect.y = top;
+    // The caption moves with its button.
+    for (SceneObject* child : quit->object().children())
+        if (auto t = child->getComponent<Text>()) t->rect.y += by;
+}
+
 void ShowWhenBestRunKept::update() {
     bool kept = Replays::bestRunKept();
     if (button && button->activeSelf() != kept) button->setActive(kept);
+    place(kept);
+}
+
+void SplashCard::update() {
+    elapsed_ += Time::realFrameTime();
+    const float left = kSeconds - elapsed_;
+    if (veil) veil->color.a = std::clamp(1 - left / kFadeOut, 0.0f, 1.0f);
+    if (left <= 0 && loader && !loader->activeSelf()) loader->setActive(true);
 }
 
 void buildSplashScene(Scene& s) {
-    menuCamera(s);
-    title(s, nullptr, 260);
-    label(s, "Loading", {240, 400, 800, 40}, "Loading...", 28, nullptr);
-    s.create("Loader").addComponent<loading>();
+    // The game's plane, seen from ahead and to its left, over the green it will fly.
+    FlyoverView view;
+    view.camera = {-5.5f, 7.6f, 10};
+    view.cameraAngles = {7, 151, 0};
+    view.plane = {0, 6, 0};
+    buildFlyover(s, planePaint(0), view);
+    SceneObject& card = s.create("TitleCard");
+    panel(s, "Band", {0, 60, 1280, 150}, Color{0.03f, 0.05f, 0.12f, 0.45f}, &card);
+    title(s, &card, 80);
+    label(s, "Tagline", {240, 610, 800, 40}, "Take off, fly far, shoot straight", 26, &card,
+          Text::Align::Center, style::text);
+    SceneObject& loader = s.create("Loader");
+    loader.addComponent<loading>();
+    loader.setActive(false);
+    auto& splash = card.addComponent<SplashCard>();
+    splash.loader = loader;
+    buildSceneFade(s);
+    // Over the card, under the SDK's screens: the fade out into the consent dialog.
+    SceneObject& out = s.create("FadeOut");
+    out.addComponent<UiLayer>().order = 901;
+    splash.veil = panel(s, "Veil", {0, 0, 1280, 720}, Color{0, 0, 0, 0}, &out);
     buildSaveNotice(s);
 }
 
@@ -99,8 +142,18 @@ void buildConsentScene(Scene& s) {
 
 void buildMainMenuScene(Scene& s) {
     ensurePersistentObjects(s);
-    menuCamera(s);
+    // The selected plane flies over the green behind the menu, off to the left of its column.
+    FlyoverView view;
+    view.camera = {0, 11, -22};
+    view.cameraAngles = {13, 0, 0};
+    view.plane = {-15, 7, 10};
+    view.planeTurn = 0;
+    buildFlyover(s,
+                 planePaint(static_cast<std::size_t>(stored::selectedPlane(planeCatalog().size()))),
+                 view);
     SceneObject& menu = s.create("Menu");
+    // A veil behind the title and the column, so that they read over sky and ground alike.
+    panel(s, "Veil", {0, 0, 1280, 720}, Color{0.03f, 0.05f, 0.12f, 0.28f}, &menu);
     title(s, &menu, 50);
     label(s, "Tagline", {240, 158, 800, 36}, "Take off, fly far, shoot straight", 24, &menu,
           Text::Align::Center, style::textDim);
@@ -112,32 +165,42 @@ void buildMainMenuScene(Scene& s) {
     label(s, "Best", {630, 204, 236, 50},
           "BEST  " + formatDistanceFlight(stored::BestScore.get()) + kDistanceSuffix,
           style::bodySize + 4, &menu, Text::Align::Right);
-    button(s, "PlayButton", {490, 276, 300, 90}, "PLAY", &menu, 40).addHandler([] {
-        SceneLoader::load(kGamePlayScene);
-    });
+    // One column, one step (style::gap) between its rows.
+    constexpr float kColumn = 490, kColumnWidth = 300, kRowHeight = 56,
+                    kStep = kRowHeight + style::gap;
+    constexpr float kPlayTop = 272, kSettingsTop = kPlayTop + 84 + style::gap;
+    constexpr float kRateTop = kSettingsTop + kStep, kWatchTop = kRateTop + kStep;
+    button(s, "PlayButton", {kColumn, kPlayTop, kColumnWidth, 84}, "PLAY", &menu, 40)
+        .addHandler([] { SceneLoader::load(kGamePlayScene); });
     auto& settings = s.create("SoundsSetting").addComponent<SoundsSetting>();
     SceneObject& tunes = s.create("Tunes");
     AudioSource& tune = sound(s, tunes, "MenuMusic", "music_menu", true, 0.6f);
     tune.playOnWake = true;
     settings.audios.push_back(tune);  // the music switch silences it
     Button& settingsButton =
-        button(s, "SettingsButton", {490, 380, 300, 56}, "SETTINGS", &menu, style::buttonSize);
-    button(s, "RateButton", {390, 450, 240, 56}, "RATE US", &menu, 22).addHandler([] {
+        button(s, "SettingsButton", {kColumn, kSettingsTop, kColumnWidth, kRowHeight}, "SETTINGS",
+               &menu, style::buttonSize);
+    button(s, "RateButton", {390, kRateTop, 240, kRowHeight}, "RATE US", &menu, 22).addHandler([] {
         if (AdsManager::instance) AdsManager::instance->RateUs();
     });
-    button(s, "MoreGamesButton", {650, 450, 240, 56}, "MORE GAMES", &menu, 22).addHandler([] {
-        if (AdsManager::instance) AdsManager::instance->MoreGames();
-    });
-    button(s, "QuitButton", {540, 560, 200, 50}, "QUIT", &menu, 22).addHandler([] {
-        Device::quit();
-    });
+    button(s, "MoreGamesButton", {650, kRateTop, 240, kRowHeight}, "MORE GAMES", &menu, 22)
+        .addHandler([] {
+            if (AdsManager::instance) AdsManager::instance->MoreGames();
+        });
     // Once a best run is kept (maybe while the menu is up), it can be watched again.
-    Button& watch = button(s, "WatchBestButton", {60, 460, 300, 56}, "WATCH BEST RUN", &menu, 22);
+    Button& watch = button(s, "WatchBestButton", {kColumn, kWatchTop, kColumnWidth, kRowHeight},
+                           "WATCH BEST RUN", &menu, 22);
     watch.addHandler([] {
         if (!Replays::watchBestRun()) Log::info("No replay viewer here: the best run stays");
     });
+    Button& quit = button(s, "QuitButton", {540, kWatchTop + kStep, 200, 44}, "QUIT", &menu, 22);
+    quit.addHandler([] { Device::quit(); });
     watch.object().setActive(Replays::bestRunKept());
-    menu.addComponent<ShowWhenBestRunKept>().button = watch.object();
+    auto& shows = menu.addComponent<ShowWhenBestRunKept>();
+    shows.button = watch.object();
+    shows.quit = quit;
+    shows.quitTop = kWatchTop + kStep;
+    shows.quitTopWithout = kWatchTop;
     buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});
     Ref<SettingsPanel> panel = buildSettingsPanel(s);
     settingsButton.addHandler([panel] { panel->open(nullptr); });

@@ -138,13 +138,26 @@ void buildShieldBubble(Scene& s, PlaneRig& rig) {
 
 void buildCrashFire(Scene& s, PlaneRig& rig) {
     SceneObject& fire = s.create("CrashFire", rig.root);
-    particles(fire, Color{1.0f, 0.35f, 0.05f},
-              {.duration = 0.5f, .burstCount = 30, .speed = 3, .loop = true, .playOnWake = true})
-        .size = 0.6f;
-    // The crash itself: a flash and pieces that fall away.
-    particles(s.create("Flash", &fire), Color{1.0f, 0.95f, 0.7f},
-              {.duration = 0.3f, .burstCount = 12, .speed = 4, .playOnWake = true})
-        .size = 1.8f;
+    // Flames that keep licking up from the wreck, orange to a smoky red.
+    auto& flames = particles(
+        fire, Color{1.0f, 0.6f, 0.15f},
+        {.duration = 0.6f, .burstCount = 16, .speed = 2.5f, .loop = true, .playOnWake = true});
+    flames.size = 0.9f;
+    flames.growth = 0.8f;
+    flames.soft = true;
+    flames.shifts = true;
+    flames.endColor = Color{0.45f, 0.1f, 0.05f};
+    flames.gravity = -6;  // fire rises
+    // The crash itself: a short flash, sparks and pieces that fall away.
+    auto& flash = particles(s.create("Flash", &fire), Color{1.0f, 1.0f, 0.9f, 0.75f},
+                            {.duration = 0.16f, .burstCount = 3, .speed = 1, .playOnWake = true});
+    flash.size = 3.4f;
+    flash.growth = 0.6f;
+    flash.soft = true;
+    auto& sparks = particles(s.create("Sparks", &fire), Color{1.0f, 0.85f, 0.4f},
+                             {.duration = 0.6f, .burstCount = 24, .speed = 14, .playOnWake = true});
+    sparks.size = 0.16f;
+    sparks.gravity = 12;
     auto& debris = particles(s.create("Debris", &fire), Color{0.2f, 0.18f, 0.16f},
                              {.duration = 1.2f, .burstCount = 24, .speed = 9, .playOnWake = true});
     debris.size = 0.45f;

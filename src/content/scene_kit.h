@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "content/menu_keys.h"
 #include "content/ui_style.h"
 #include "platform/engine/scene.h"
 #include "platform/physics/box_collider.h"
@@ -210,7 +211,10 @@ inline Button& button(Scene& s, const char* name, Rect r, const std::string& tex
     b.cornerRadius = style::buttonRadius;
     label(s, "Label", r, text, size, &o, Text::Align::Center, style::text);
     ensureClickSound(s);
-    b.addHandler([] { ClickSound::request(); });
+    b.addHandler([ref = Ref<Button>(b)] {
+        ClickSound::request();
+        if (ref) MenuKeys::pressed(*ref);
+    });
     return b;
 }
 

@@ -1,10 +1,12 @@
 // The settings panel, as content. Canvas coordinates are the 1280x720 reference canvas.
 #include "content/settings_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "content/scene_kit.h"
+#include "platform/services/device.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 
@@ -19,8 +21,9 @@ constexpr float kLeft = kArea.x + style::padding;
 constexpr float kWidth = kArea.width - 2 * style::padding;
 constexpr float kRow = 56;
 constexpr float kStep = kRow + style::gap;
-constexpr float kFirstRow = kArea.y + 90;
+constexpr float kFirstRow = kArea.y + 100;
 constexpr float kVolumeStep = 0.1f;
+constexpr int kVolumeSteps = 10;
 
 float rowY(int i) {
     return kFirstRow + kStep * static_cast<float>(i);
@@ -40,22 +43,38 @@ void toggle(Scene& s, SettingsPanel& panel, const char* name, const char* captio
     });
 }
 
-// A volume: its name, a bar, and buttons a step down and up.
+// The steps of a volume that a stored value falls on (0 to 10).
+int volumeSteps(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) / kVolumeStep));
+}
+
+// A volume: its name and value ("7/10"), a bar of ten steps, and buttons a step down and up.
 void volume(Scene& s, SettingsPanel& panel, const char* name, const char* caption, float y,
             float (*get)(), void (*set)(float)) {
     SceneObject& p = panel.object();
-    label(s, "Caption", {kLeft, y, 200, kRow}, caption, style::bodySize, &p, Text::Align::Left);
-    const float x = kLeft + 210;
+    label(s, "Caption", {kLeft, y, 170, kRow}, caption, style::bodySize, &p, Text::Align::Left);
+    Ref<Text> value = label(s, "Value", {kLeft + 170, y, 62, kRow}, "", style::bodySize - 2, &p,
+                            Text::Align::Right, style::accent);
+    const float x = kLeft + 244;
     const float bw = 64;
     Button& down = button(s, (std::string(name) + "Down").c_str(), {x, y, bw, kRow}, "-", &p, 34);
     Slider& level =
         bar(s, "Level",
-            {x + bw + style::gap, y + kRow / 2 - 9, kWidth - 210 - 2 * (bw + style::gap), 18}, 1,
+            {x + bw + style::gap, y + kRow / 2 - 9, kWidth - 244 - 2 * (bw + style::gap), 18}, 1,
             style::accent, &p);
+    // Notches between the ten steps, so that the bar reads as steps.
+    const Rect r = level.rect;
+    for (int i = 1; i < kVolumeSteps; ++i)
+        kit::panel(s, "Notch",
+                   {r.x + r.width * static_cast<float>(i) / kVolumeSteps - 1, r.y, 2, r.height},
+                   style::panelSolid, &level.object());
     Button& up = button(s, (std::string(name) + "Up").c_str(), {kLeft + kWidth - bw, y, bw, kRow},
                         "+", &p, 34);
     Ref<Slider> l = level;
-    auto show = [l, get] { l->setValue(get()); };
+    auto show = [l, value, get] {
+        l->setValue(get());
+        value->text = std::to_string(volumeSteps(get())) + "/" + std::to_string(kVolumeSteps);
+    };
     panel.refreshers.push_back(show);
     // Whole steps, so that ten presses go from silent to full and back exactly.
     down.addHandler([show, get, set] {
@@ -97,7 +116,7 @@ SettingsPanel& buildSettingsPanel(Scene& s) {
     SceneObject& o = s.create("SettingsPanel");
     auto& panel = o.addComponent<SettingsPanel>();
     modalBackdrop(s, kArea, o);
-    label(s, "Title", {kArea.x, kArea.y + 12, kArea.width, 64}, "SETTINGS", style::headingSize, &o,
+    label(s, "Title", {kArea.x, kArea.y + 6, kArea.width, 60}, "SETTINGS", style::headingSize, &o,
           Text::Align::Center, style::accent);
 
     const float third = (kWidth - 2 * style::gap) / 3;
@@ -120,6 +139,15 @@ SettingsPanel& buildSettingsPanel(Scene& s) {
         [](bool v) {
             if (sounds()) sounds()->VibrationBtn(v);
         });
+    // The switch is kept for a gamepad plugged in later; until one that rumbles is, it says why
+    // nothing is felt.
+    Ref<Text> why = label(s, "VibrationHint", {kLeft, kArea.y + 68, kWidth, 22},
+                          "Vibration needs a gamepad that rumbles: none is connected",
+                          style::hintSize, &o, Text::Align::Center, style::textDim);
+    panel.refreshers.push_back([why] {
+        const bool shown = !Device::canVibrate();
+        if (why->object().activeSelf() != shown) why->object().setActive(shown);
+    });
     volume(
         s, panel, "MusicVolume", "Music volume", rowY(1), [] { return SoundsSetting::musicVolume; },
         [](float v) {

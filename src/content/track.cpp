@@ -13,6 +13,7 @@
 #include "contact/random_environment.h"
 #include "contact/range_detection.h"
 #include "contact/set_enemies_with_kilometers.h"
+#include "content/flight_feel.h"
 #include "content/models.h"
 #include "content/scene_kit.h"
 #include "platform/engine/random.h"
@@ -23,6 +24,7 @@
 #include "run/move_towards_player.h"
 #include "run/rotation_script.h"
 #include "weapons/enemy_bullet_pooling.h"
+#include "weapons/muzzle_flash.h"
 
 namespace contrail {
 
@@ -73,6 +75,12 @@ SceneObject& buildEnemy(Scene& s, SceneObject& parent, Vec3 pos, bool heavy, boo
     pool.pooledObject = shot;
     pool.pooledAmount = 4;
     pool.fireTime = heavy ? 0.9f : 1.4f;
+    // The gun flashes red-hot at each shot, and the enemy flashes when the plane's shots strike.
+    auto& flash = box(gun, Vec3{0.9f, 0.9f, 1.2f} * scale, Color{1.0f, 0.45f, 0.2f}, {0, 0, 0.3f});
+    flash.shape = MeshRenderer::Shape::Diamond;
+    flash.glows = true;
+    gun.addComponent<MuzzleFlash>().flash = flash;
+    e.addComponent<HitFlash>().model = look;
     return e;
 }
 

@@ -89,7 +89,7 @@ void GameLogic::flightBookkeeping() {
         indicatorSlider->setMaxValue(newMax);
         indicatorSlider->setValue(stored::BestScore.get());
         GameManager& gm = *GameManager::Instance;
-        gm.PayCoins(500);
+        gm.PayCoins(500, GameManager::CoinsFor::Distance);
         gm.TotalCoinsCollect->text = std::to_string(stored::Coins.get());
         if (GameManager::isDied && stored::KilometersRecord.get() > stored::BestScore.get()) {
             if (SoundsSetting::soundOff) gm.bestScoreSound->play();

@@ -248,7 +248,9 @@ void GameManager::CallPlaneSelectionAd() {
     showAdUnlessRemoved(AdsManager::Placements::onpause);
 }
 
-void GameManager::PayCoins(int coins) {
+void GameManager::PayCoins(int coins, CoinsFor why) {
+    int& counted = coinsFor_[static_cast<std::size_t>(why)];
+    counted = addCoins(counted, coins);
     gamePlayCoins = addCoins(gamePlayCoins, coins);
     stored::Coins.set(addCoins(stored::Coins.get(), coins));
     CoinsCollectInGame->text = std::to_string(gamePlayCoins);

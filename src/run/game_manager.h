@@ -2,6 +2,8 @@
 // the end of a run, the revive after a rewarded video, and restart.
 #pragma once
 
+#include <array>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,13 +93,18 @@ class GameManager : public ComponentOf<GameManager> {
     void ShowMainMenuAd();
     void CallPlaneSelectionAd();
     void ShowRewardedVideo();
+    // What a run's coins are paid for, so that its end can say where they came from.
+    enum class CoinsFor { Distance, Hits, Ships, Pickups };
     // A payment during the run: the run's coins and the stored "Coins" both grow by `coins`
     // (saturating), and the run's coin label shows the new count.
-    void PayCoins(int coins);
+    void PayCoins(int coins, CoinsFor why);
+    // The run's coins so far by what they were paid for, in the order of `CoinsFor`.
+    int coinsFor(CoinsFor why) const { return coinsFor_[static_cast<std::size_t>(why)]; }
     // From the end of the run (`RevivePanel(delay)`) until a revive: the plane stays down.
     bool isRunOver() const { return runOver_; }
 
   private:
+    std::array<int, 4> coinsFor_{};
     // Asks the ad manager for a placement. An ad never stops the game: a missing manager or a
     // failure inside it is logged and the caller goes on.
     void showAd(AdsManager::Placements placement);

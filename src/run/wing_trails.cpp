@@ -11,6 +11,7 @@ void WingTrails::update() {
         if (!trail) continue;
         trail->color = boost ? boosting : cruise;
         trail->width = boost ? boostingWidth : cruiseWidth;
+        trail->lifetime = boost ? boostingLifetime : cruiseLifetime;
     }
 }
 

@@ -15,6 +15,10 @@ class WingTrails : public ComponentOf<WingTrails> {
     Color boosting{1, 0.95f, 0.8f, 0.8f};
     float cruiseWidth = 0.18f;
     float boostingWidth = 0.4f;
+    // Short enough that a contrail ends in the air behind the plane, well before the follow
+    // camera, rather than stretching back past it and reading as a ribbon on the ground.
+    float cruiseLifetime = 0.3f;
+    float boostingLifetime = 0.45f;
 
     void update() override;
 };

@@ -2,6 +2,7 @@
 #include "weapons/enemy_bullet_pooling.h"
 
 #include "platform/engine/random.h"
+#include "platform/engine/time.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 #include "run/game_manager.h"
@@ -23,6 +24,7 @@ void EnemyBulletPooling::Fire() {
     Ref<SceneObject> shot = GetPooledObject();
     if (!shot) return;  // dry: the chain ends here
     launch(*shot, transform());
+    lastShotAt = Time::time();
     if (SoundsSetting::soundOff) {
         auto& sounds = GameManager::Instance->shootSounds;
         sounds.at(static_cast<std::size_t>(Random::between(0, static_cast<int>(sounds.size()))))

@@ -17,6 +17,7 @@ class EnemyBulletPooling : public ComponentOf<EnemyBulletPooling> {
     int pooledAmount = 20;
     bool willGrow = true;
     float fireTime = 0;
+    double lastShotAt = -1;  // game seconds of the last shot, for the muzzle flash
     std::vector<Ref<SceneObject>> pooledObjects;
 
     void wake() override { Instance = *this; }

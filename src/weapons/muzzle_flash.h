@@ -3,6 +3,8 @@
 
 #include "platform/engine/scene_object.h"
 #include "platform/services/mesh_renderer.h"
+#include "weapons/bullet_pooling.h"
+#include "weapons/enemy_bullet_pooling.h"
 
 namespace contrail {
 
@@ -13,6 +15,10 @@ class MuzzleFlash : public ComponentOf<MuzzleFlash> {
 
     void start() override;
     void afterUpdate() override;
+
+  private:
+    Ref<BulletPooling> gun_;  // the gun point's pool: the plane's or an enemy's
+    Ref<EnemyBulletPooling> enemyGun_;
 };
 
 }  // namespace contrail

@@ -77,7 +77,7 @@ void PlayerBulletScript::hitTarget(SceneObject& target, bool armed) {
 void PlayerBulletScript::hitTail() {
     object().setActive(false);
     if (auto look = getComponent<MeshRenderer>()) look->setEnabled(false);
-    GameManager::Instance->PayCoins(1);
+    GameManager::Instance->PayCoins(1, GameManager::CoinsFor::Hits);
     playExplosion();
 }
 
@@ -90,7 +90,7 @@ void PlayerBulletScript::hitShip(SceneObject& ship) {
     PlaneDetection& plane = *PlaneDetection::Instance;
     plane.gaintShip = false;
     kill(ship, 10, 0);
-    GameManager::Instance->PayCoins(10);
+    GameManager::Instance->PayCoins(10, GameManager::CoinsFor::Ships);
     GameManager& gm = *GameManager::Instance;
     gm.buzzerImage->object().setActive(false);
     gm.buzzerSound->stop();

@@ -289,7 +289,7 @@ TEST_F(PlacementTest, AnInterstitialRefusedForItsPlacementShowsUnderDefaultUnles
         ads().makeLoaded(sdk::AdType::Interstitial, c.precache);
         ads().refused = {"onpause"};
         EXPECT_EQ(placementCalls(P::onpause), c.calls) << "precache " << c.precache;
-        world.stepSeconds(4);  // the shown one closes
+        world.stepSeconds(94);  // the shown one closes, and the network's cap runs out
     }
 }
 
@@ -304,6 +304,46 @@ TEST_F(PlacementTest, AClosedInterstitialAsksForTheNext) {
     EXPECT_EQ(world.log().count(LogLevel::Info, "onInterstitialClosed"), 1);
     world.stepSeconds(1.1);
     EXPECT_EQ(world.log().count(LogLevel::Info, "onInterstitialLoaded"), 1);
+}
+
+// The network caps full-screen ads as a real one does: for 90 s after one ends it neither fills
+// nor allows an interstitial, while the game goes on asking as it always does. A video the
+// player asks for still plays, and it starts the 90 s again.
+TEST_F(PlacementTest, TheNetworkServesAtMostOneInterstitialEveryNinetySeconds) {
+    ads().makeLoaded(sdk::AdType::Interstitial);
+    manager->ShowThisPlacementAds(P::gameplay);
+    ASSERT_TRUE(ads().fullScreenShowing());
+    world.stepSeconds(3.1);
+    ASSERT_FALSE(ads().fullScreenShowing());
+    world.stepSeconds(2);  // the next one has loaded
+    EXPECT_EQ(world.log().count(LogLevel::Info, "onInterstitialLoaded"), 1);
+    for (P p : {P::onpause, P::mainmenu, P::gameplay}) {
+        EXPECT_EQ(placementCalls(p), std::vector<std::string>{"cache(3)"}) << placementName(p);
+        EXPECT_FALSE(ads().fullScreenShowing());
+    }
+    EXPECT_FALSE(ads().canShow(sdk::AdType::Interstitial, "default"));
+    ads().show(sdk::AdType::Interstitial);
+    EXPECT_FALSE(ads().fullScreenShowing()) << "shown anyway, the network says no";
+    world.stepSeconds(87.8);  // 89.9 s after the first ended
+    EXPECT_EQ(placementCalls(P::onpause), std::vector<std::string>{"cache(3)"});
+    world.stepSeconds(0.2);
+    EXPECT_EQ(placementCalls(P::onpause),
+              (std::vector<std::string>{"canShow(3,onpause)", "show(3)"}));
+    EXPECT_TRUE(ads().fullScreenShowing()) << "90 s on, the next is served";
+    world.stepSeconds(3.1);
+
+    // A video asked for plays under the cap, and its end starts the cap anew.
+    world.stepSeconds(30);
+    ads().makeLoaded(sdk::AdType::RewardedVideo);
+    ads().makeLoaded(sdk::AdType::Interstitial);
+    manager->ShowThisPlacementAds(P::rewarded);
+    EXPECT_TRUE(ads().fullScreenShowing());
+    world.stepSeconds(3.1);
+    world.stepSeconds(70);  // 100 s after the interstitial, 70 after the video
+    EXPECT_EQ(placementCalls(P::gameplay), std::vector<std::string>{"cache(3)"});
+    world.stepSeconds(20.1);
+    EXPECT_EQ(placementCalls(P::gameplay),
+              (std::vector<std::string>{"canShow(3,gameplay)", "show(3)"}));
 }
 
 TEST_F(PlacementTest, BannerAtTheTopOrBottomAndNothingForAnotherPosition) {

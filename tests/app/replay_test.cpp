@@ -25,14 +25,19 @@
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/shared_state.h"
+#include "platform/sdk/simulated_sdk.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/files.h"
 #include "platform/services/input.h"
 #include "platform/services/input_tape.h"
 #include "platform/services/sha256.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 #include "run/plane_controller.h"
 #include "support/temp_dir.h"
+#include "support/test_world.h"
 
 namespace contrail {
 namespace {
@@ -393,7 +398,7 @@ TEST(KeptRuns, TheLastAndTheBestRunAreKeptAndTheMenuOffersTheBest) {
         ASSERT_TRUE(launch.shows("WatchBestButton"));
         int asked = 0;
         Replays::setWatcher([&] { ++asked; });
-        launch.click(210, 488);  // WATCH BEST RUN
+        launch.click(640, 538);  // WATCH BEST RUN
         EXPECT_EQ(asked, 1);
     }
     std::vector<std::string> names;
@@ -450,6 +455,35 @@ TEST(PlayHarness, AViolationNamesTheReplayOfItsLaunchWhichVerifies) {
     EXPECT_EQ(v.replay, file.string());
     EXPECT_NE(v.describe().find("(replay: " + file.string() + ")"), std::string::npos);
     EXPECT_EQ(verify(file), 0);
+}
+
+// The viewer's marker, at every speed and paused, stands clear of every widget of the HUD it is
+// drawn over.
+TEST(ReplayViewer, TheSpeedMarkerCoversNothingOfTheHud) {
+    test::TestWorld world;
+    world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>());
+    registerScenes(world.engine().registry());
+    world.engine().loadSceneNow(kGamePlayScene);
+    world.step();
+    Ref<SceneObject> hud = world.scene().find("HUD");
+    ASSERT_TRUE(hud);
+    std::vector<std::pair<std::string, Rect>> widgets;
+    world.scene().forEachObject([&](SceneObject& o) {
+        if (!o.isDescendantOf(*hud)) return;
+        if (auto t = o.getComponent<Text>()) widgets.emplace_back(o.name(), t->rect);
+        if (auto i = o.getComponent<Image>()) widgets.emplace_back(o.name(), i->rect);
+        if (auto sl = o.getComponent<Slider>()) widgets.emplace_back(o.name(), sl->rect);
+        if (auto b = o.getComponent<Button>()) widgets.emplace_back(o.name(), b->rect);
+    });
+    ASSERT_GE(widgets.size(), 10u);
+    for (auto [paused, speed] : {std::pair{true, 1}, {false, 1}, {false, 2}, {false, 4}}) {
+        Rect m = speedMarkerArea(paused, speed);
+        for (const auto& [name, r] : widgets)
+            EXPECT_FALSE(m.x < r.x + r.width && r.x < m.x + m.width && m.y < r.y + r.height &&
+                         r.y < m.y + m.height)
+                << (paused ? "paused" : std::to_string(speed) + "x") << ": the marker covers "
+                << name;
+    }
 }
 
 }  // namespace

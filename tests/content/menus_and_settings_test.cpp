@@ -98,11 +98,32 @@ TEST_F(Menus, ArrowsMoveAVisibleFocusEnterPressesEscGoesBack) {
     key(KeyCode::Escape);
     EXPECT_FALSE(SettingsPanel::openNow) << "Esc closed the settings";
     EXPECT_EQ(scene(), kMainMenuScene);
+    EXPECT_EQ(focusName(), "SettingsButton") << "the focus is back where the panel was opened";
+    key(KeyCode::Down);
+    EXPECT_EQ(focusName(), "RateButton") << "and moves on from there";
     // A pointer that moves hides the focus again.
     world.input().moveTo(10, 10);
     world.step();
     EXPECT_EQ(focused(), nullptr);
     EXPECT_EQ(world.errors(), 0);
+}
+
+// Opened by a click, the settings closed by Esc also give the focus back to SETTINGS.
+TEST_F(Menus, AfterSettingsOpenedByAClickEscLeavesTheFocusOnSettings) {
+    launch(kMainMenuScene);
+    Button* settings = button("Menu/SettingsButton");
+    ASSERT_TRUE(settings);
+    const Rect r = settings->rect;
+    // Pressed and released in one frame, as a quick click is: the panel is up in that frame.
+    world.input().pointerDown(r.x + r.width / 2, r.y + r.height / 2);
+    world.input().pointerUp();
+    settings->click();  // what the click system does with them
+    world.step();
+    ASSERT_TRUE(SettingsPanel::openNow && SettingsPanel::openNow->isOpen());
+    key(KeyCode::Escape);
+    EXPECT_FALSE(SettingsPanel::openNow);
+    key(KeyCode::Down);
+    EXPECT_EQ(focusName(), "SettingsButton");
 }
 
 TEST_F(Menus, EscGoesBackFromEveryScreenOfTheRun) {

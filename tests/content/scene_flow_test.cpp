@@ -59,6 +59,11 @@ struct SceneFlow : ::testing::Test {
 
 TEST_F(SceneFlow, FromLaunchThroughConsentAndTheMenuToAFlightAndBack) {
     launch();
+    EXPECT_EQ(scene(), kSplashScene) << "the title card is seen first";
+    ASSERT_TRUE(world.scene().find("Title"));
+    world.stepSeconds(SplashCard::kSeconds - 0.2);
+    EXPECT_EQ(scene(), kSplashScene) << "for a moment";
+    world.stepSeconds(0.3);
     EXPECT_EQ(scene(), kConsentScene) << "the splash screen's loader goes on to consent";
     ASSERT_TRUE(press("YesButton"));
     world.stepSeconds(3);  // the form loads, shows and (headless) is answered
@@ -83,6 +88,7 @@ TEST_F(SceneFlow, FromLaunchThroughConsentAndTheMenuToAFlightAndBack) {
 // video plays as soon as it is, while the offer is up. Pressed again, or never, nothing doubles.
 TEST_F(SceneFlow, AVideoPressedBeforeItIsReadyPlaysWhenItIs) {
     launch();
+    world.stepSeconds(SplashCard::kSeconds + 0.1);
     ASSERT_TRUE(press("YesButton"));
     world.stepSeconds(3);
     ASSERT_TRUE(press("PlayButton"));

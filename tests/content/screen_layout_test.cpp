@@ -10,8 +10,10 @@
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "content/scenes.h"
+#include "content/ui_style.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/input.h"
+#include "platform/services/replay_file.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -106,6 +108,7 @@ TEST_F(Screens, EveryButtonSitsInsideItsPanelClearOfTheTextsAroundIt) {
         {kConsentScene, "ConsentPanel", {}},
         {kMainMenuScene, "Menu", {}},
         {kMainMenuScene, "PromotionPanel", {}},
+        {kMainMenuScene, "SettingsPanel", {}},
         {kGamePlayScene, "HUD", {}},
         {kGamePlayScene, "StartPanel", {}},
         {kGamePlayScene, "PausePanel", {}},
@@ -129,6 +132,59 @@ TEST_F(Screens, EveryButtonSitsInsideItsPanelClearOfTheTextsAroundIt) {
                 EXPECT_FALSE(crowds(b->rect, t->rect, kClearance))
                     << b->object().name() << " " << show(b->rect) << " touches '" << t->text << "' "
                     << show(t->rect);
+        }
+    }
+}
+
+// The main menu is one column with one step between its rows, WATCH BEST RUN among them while a
+// best run is kept, and QUIT in its row while none is.
+TEST_F(Screens, TheMainMenuKeepsOneStepBetweenItsRows) {
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "a best run kept" : "none kept");
+        Replays::setBestRunKept(kept);
+        load(kMainMenuScene);
+        world.step();
+        std::vector<std::string> rows = {"PlayButton", "SettingsButton", "RateButton",
+                                         "WatchBestButton", "QuitButton"};
+        if (!kept) rows.erase(rows.begin() + 3);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            SceneObject* above = named(world.scene(), rows[i - 1]);
+            SceneObject* below = named(world.scene(), rows[i]);
+            ASSERT_TRUE(above && below && below->activeInHierarchy()) << rows[i];
+            Rect a = above->getComponent<Button>()->rect, b = below->getComponent<Button>()->rect;
+            EXPECT_EQ(b.y - (a.y + a.height), style::gap) << rows[i - 1] << " to " << rows[i];
+            if (rows[i] != "RateButton") {  // a pair, RATE US and MORE GAMES
+                EXPECT_EQ(b.x + b.width / 2, 640) << rows[i] << " centred";
+            }
+            Rect caption = below->child(0).getComponent<Text>()->rect;
+            EXPECT_EQ(caption.y, b.y) << rows[i] << "'s caption goes with it";
+        }
+    }
+}
+
+// The notes at the edge of the screen (a link that did not open, progress that cannot be saved)
+// come up over whatever is there: they cover no button of any screen, hidden or not.
+TEST_F(Screens, TheNoticesCoverNoButton) {
+    for (const char* scene : {kConsentScene, kMainMenuScene, kGamePlayScene}) {
+        SCOPED_TRACE(scene);
+        load(scene);
+        std::vector<const Button*> buttons;
+        world.scene().forEachObject([&](SceneObject& o) {
+            if (auto b = o.getComponent<Button>()) buttons.push_back(b.get());
+        });
+        ASSERT_GE(buttons.size(), 3u);
+        for (const char* notice : {"LinkNotice", "SaveNotice"}) {
+            SceneObject* root = named(world.scene(), notice);
+            ASSERT_TRUE(root) << notice;
+            SceneObject* box = named(world.scene(), notice);
+            for (SceneObject* child : root->children())
+                if (child->name() == "Box") box = child;
+            auto image = box->getComponent<Image>();
+            ASSERT_TRUE(image) << notice;
+            for (const Button* b : buttons)
+                EXPECT_FALSE(crowds(image->rect, b->rect, 0))
+                    << notice << " " << show(image->rect) << " covers " << b->object().name() << " "
+                    << show(b->rect);
         }
     }
 }

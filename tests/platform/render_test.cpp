@@ -242,6 +242,44 @@ TEST_F(RenderTest, ParticlesOfAPlayingBurstAreDrawn) {
     EXPECT_GT(after.count([](Rgb c) { return c.b > 150 && c.r < 150; }), 0);
 }
 
+// A soft puff is round (its box's corners stay clear), grows over its burst and turns from its
+// colour into its end colour: fire and smoke, not flat squares.
+TEST_F(RenderTest, ASoftPuffIsRoundGrowsAndTurnsColour) {
+    Camera& cam = camera();
+    cam.background = Color::black();
+    cam.skyTop = Color::black();
+    SceneObject& o = world.create("Puff");
+    o.transform().setPosition({0, 0, 10});
+    auto& ps = o.addComponent<ParticleEffect>();
+    ps.color = Color::blue();
+    ps.endColor = Color::red();
+    ps.shifts = true;
+    ps.soft = true;
+    ps.size = 1;
+    ps.growth = 2;
+    ps.speed = 0;
+    ps.burstCount = 1;
+    ps.duration = 2;
+    world.step();
+    ps.play();
+    auto lit = [](Rgb c) { return c.r + c.b > 24; };
+    Pixels first = draw();
+    const int cx = first.width / 2, cy = first.height / 2;
+    Rgb middle = first.at(cx, cy);
+    EXPECT_GT(middle.b, middle.r) << "blue at first";
+    const int early = first.count(lit);
+    EXPECT_GT(early, 0);
+    // The puff's half width in pixels: size * focal / depth.
+    const float focal = static_cast<float>(first.height) / 2 / std::tan(30 * 3.14159265f / 180);
+    const int h = static_cast<int>(ps.sizeNow() * focal / 10);
+    EXPECT_FALSE(lit(first.at(cx + h * 9 / 10, cy + h * 9 / 10))) << "its box's corner is clear";
+    world.stepSeconds(1.2);
+    Pixels later = draw();
+    Rgb now = later.at(cx, cy);
+    EXPECT_GT(now.r, now.b) << "turned towards red";
+    EXPECT_GT(later.count(lit), 2 * early) << "grown";
+}
+
 TEST_F(RenderTest, OtherShapesShowOnlyTheFacesThatFaceTheEyeInTheirOwnOutline) {
     camera();
     MeshRenderer& m = box({0, 0, 5}, Vec3::one(), Color::red());
@@ -585,9 +623,9 @@ TEST_F(RenderTest, TheSdksDialogIsOpaqueAndAPressOnItGoesNoFurther) {
     sdk::SimulatedOptions o;
     o.visible = true;
     auto& sdks = world.engine().addSystem(std::make_unique<sdk::SimulatedSdks>(o));
-    auto& no = world.add<Button>("NoButton");
-    no.rect = {660, 420, 360, 80};
-    no.color = Color::red();
+    auto& beside = world.add<Button>("BesideButton");
+    beside.rect = {1100, 420, 160, 80};
+    beside.color = Color::red();
     struct : sdk::ConsentFormListener {
         void onConsentFormLoaded() override {}
         void onConsentFormError(const sdk::ConsentError&) override {}
@@ -602,12 +640,12 @@ TEST_F(RenderTest, TheSdksDialogIsOpaqueAndAPressOnItGoesNoFurther) {
     Ref<SceneObject> dialog = world.scene().find("SdkConsent");
     ASSERT_TRUE(dialog);
     Color back = dialog->child(0).getComponent<Image>()->color;  // the dialog, over its shade
-    // An empty part of the dialog, right of its own NO and over the panel's (canvas 960..988 x
-    // 424..456, half that in pixels).
-    EXPECT_EQ(p.count([&](Rgb c) { return !near(c, back, 1); }, 480, 212, 494, 228), 0)
+    // An empty part of the dialog, right of its own NO (canvas 1030..1078 x 430..470, half that
+    // in pixels).
+    EXPECT_EQ(p.count([&](Rgb c) { return !near(c, back, 1); }, 515, 215, 539, 235), 0)
         << "nothing shows through";
-    EXPECT_EQ(Button::at(world.scene(), 970, 440), nullptr);
-    EXPECT_EQ(Button::at(world.scene(), 1010, 440), nullptr) << "beside the dialog: it is modal";
+    EXPECT_EQ(Button::at(world.scene(), 1050, 440), nullptr);
+    EXPECT_EQ(Button::at(world.scene(), 1150, 440), nullptr) << "beside the dialog: it is modal";
     EXPECT_EQ(Button::at(world.scene(), 700, 490)->object().name(), "ConsentDecline");
 }
 

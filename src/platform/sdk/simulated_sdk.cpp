@@ -91,12 +91,21 @@ AdsListener* SimulatedAds::listenerFor(int type) const {
     return nullptr;
 }
 
+bool SimulatedAds::capped() const {
+    return lastFullScreenEnd_ >= 0 &&
+           owner_.frame_ - lastFullScreenEnd_ < owner_.options.interstitialGapFrames;
+}
+
+// Under the frequency cap an interstitial is neither filled nor allowed, as a real network
+// answers; the one already loaded waits for the cap to pass.
 bool SimulatedAds::isLoaded(int type) {
+    if (type == AdType::Interstitial && capped()) return false;
     return initialized_ && slot(type).loaded;
 }
 
 bool SimulatedAds::canShow(int type, const std::string& placement) {
     record("canShow(" + std::to_string(type) + "," + placement + ")");
+    if (type == AdType::Interstitial && capped()) return false;
     return initialized_ && std::find(refused.begin(), refused.end(), placement) == refused.end();
 }
 
@@ -170,7 +179,8 @@ void SimulatedAds::show(int type, const std::string& placement) {
 void SimulatedAds::showFullScreen(int type) {
     Slot& s = slot(type);
     AdsListener* l = listenerFor(type);
-    if (!initialized_ || !s.loaded || fullScreen_ != 0) {
+    if (!initialized_ || !s.loaded || fullScreen_ != 0 ||
+        (type == AdType::Interstitial && capped())) {
         if (l && type == AdType::Interstitial) l->onInterstitialShowFailed();
         if (l && type == AdType::RewardedVideo) l->onRewardedVideoShowFailed();
         return;
@@ -224,6 +234,7 @@ void SimulatedAds::offerClose() {
 void SimulatedAds::endFullScreen(bool toTheEnd) {
     bool video = fullScreen_ == AdType::RewardedVideo;
     fullScreen_ = 0;
+    lastFullScreenEnd_ = owner_.frame_;
     owner_.hideOverlay("SdkFullScreen");
     if (owner_.options.visible) {
         if (Engine* e = Engine::currentOrNull()) e->setSuspended(heldSuspended_);
@@ -456,7 +467,9 @@ void SimulatedSdks::showOverlay(const char* name, const std::string& title,
     Rect r{0, 0, 1280, 720};
     if (n == "SdkBanner") r = {480, 668, 320, 50};
     if (n == "SdkMrec") r = {960, 420, 300, 250};
-    if (n == "SdkConsent") r = {290, 170, 700, 380};
+    // The dialog stands where the game's own consent panel stood, at its size, so that the two
+    // read as one flow.
+    if (n == "SdkConsent") r = {190, 120, 900, 480};
     // Over all of the game, the full-screen ad and the dialog over the banner and the MREC; like
     // an SDK's own views, each hides what is beneath it and takes the presses on it.
     bool covering = n == "SdkFullScreen" || n == "SdkConsent";
@@ -471,22 +484,37 @@ void SimulatedSdks::showOverlay(const char* name, const std::string& title,
         shade.blocksPresses = true;
         panelObject = &scene.create("Panel", &o);
     }
+    const bool dialog = n == "SdkConsent";
+    // A form is a light card with rounded corners: the service's name over a title and a
+    // short text.
     auto& back = panelObject->addComponent<Image>();
     back.rect = r;
     back.color = n == "SdkFullScreen" ? Color{0.02f, 0.02f, 0.05f} : Color{0.95f, 0.95f, 0.97f};
     back.blocksPresses = true;
+    if (dialog) back.cornerRadius = 18;
     Color ink = n == "SdkFullScreen" ? Color::white() : Color{0.1f, 0.1f, 0.15f};
+    if (dialog) {
+        auto& by = scene.create("Service", &o).addComponent<Text>();
+        by.rect = {r.x, r.y + 24, r.width, 28};
+        by.text = "AD SERVICE  -  YOUR PRIVACY";
+        by.fontSize = 16;
+        by.color = Color{0.35f, 0.4f, 0.5f};
+    }
     auto& t = scene.create("Title", &o).addComponent<Text>();
-    t.rect = {r.x, r.y + (r.height > 100 ? r.height / 2 - 60 : 0), r.width,
-              r.height > 100 ? 60.0f : r.height};
+    if (dialog)
+        t.rect = {r.x, r.y + 60, r.width, 70};
+    else
+        t.rect = {r.x, r.y + (r.height > 100 ? r.height / 2 - 60 : 0), r.width,
+                  r.height > 100 ? 60.0f : r.height};
     t.text = title;
-    t.fontSize = r.height > 100 ? 40 : 20;
+    t.fontSize = dialog ? 48 : r.height > 100 ? 40 : 20;
     t.color = ink;
     if (!line.empty()) {
         auto& l = scene.create("Line", &o).addComponent<Text>();
-        l.rect = {r.x, r.y + r.height / 2, r.width, 40};
+        l.rect = dialog ? Rect{r.x + 60, r.y + 150, r.width - 120, 110}
+                        : Rect{r.x, r.y + r.height / 2, r.width, 40};
         l.text = line;
-        l.fontSize = 22;
+        l.fontSize = dialog ? 24 : 22;
         l.color = ink;
     }
     o.setActive(true);
@@ -521,7 +549,8 @@ void SimulatedSdks::askConsent(const void* who, std::function<void(Consent::Stat
         return;
     }
     showOverlay("SdkConsent", "Personalised ads?",
-                "We show ads to keep the game free. May they be chosen for you?");
+                "Ads keep the game free. With your yes, they are chosen by what you like; with "
+                "a no, you see as many ads, chosen at random.");
     Ref<SceneObject> dialog = overlays().back().object;
     Scene& scene = engine->scene();
     auto choice = [&](const char* name, Rect r, const char* label, Consent::Status s) {
@@ -529,19 +558,26 @@ void SimulatedSdks::askConsent(const void* who, std::function<void(Consent::Stat
         auto& button = b.addComponent<Button>();
         button.rect = r;
         button.color = Color{0.16f, 0.42f, 0.85f};
+        button.cornerRadius = 12;
         auto& t = scene.create("Label", &b).addComponent<Text>();
         t.rect = r;
         t.text = label;
-        t.fontSize = 24;
+        t.fontSize = 26;
         // The answer goes out at the next frame start, like every other callback.
         button.addHandler([this, who, answered, s] {
             hideOverlay("SdkConsent");
             later(1, who, [answered, s] { answered(s); });
         });
     };
-    choice("ConsentAgree", {330, 460, 290, 64}, "YES, PERSONALISE", Consent::Status::Personalized);
-    choice("ConsentDecline", {660, 460, 290, 64}, "NO, THANK YOU",
+    // Where the game's YES and NO stood, so that the pointer is already over the answer.
+    choice("ConsentAgree", {260, 420, 360, 80}, "YES, PERSONALISE", Consent::Status::Personalized);
+    choice("ConsentDecline", {660, 420, 360, 80}, "NO, THANK YOU",
            Consent::Status::NonPersonalized);
+    auto& note = scene.create("Note", dialog.get()).addComponent<Text>();
+    note.rect = {330, 530, 620, 40};
+    note.text = "Either way the game plays the same. The ad service keeps your answer.";
+    note.fontSize = 16;
+    note.color = Color{0.35f, 0.4f, 0.5f};
 }
 
 }  // namespace contrail::sdk

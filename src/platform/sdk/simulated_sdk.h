@@ -23,6 +23,9 @@ struct SimulatedOptions {
     int loadFrames = 60;   // from a cache request to the ad being loaded
     int adFrames = 180;    // how long an interstitial or a video runs
     int closeFrames = 60;  // from its start until a full-screen ad can be closed
+    // The network's frequency cap: after a full-screen ad (an interstitial or a video) ends, no
+    // interstitial is filled or may be shown for this long (90 s); 0: no cap.
+    int interstitialGapFrames = 90 * 60;
     bool visible = false;  // draws what it shows onto the screen (the window)
     bool consentUpdateFails = false;
     ShouldShow shouldShow = ShouldShow::True;
@@ -83,6 +86,8 @@ class SimulatedAds : public Ads {
     std::vector<std::string> refused;
     bool bannerShowing() const { return bannerShown_ != 0; }
     bool fullScreenShowing() const { return fullScreen_ != 0; }
+    // The frequency cap holds interstitials back now.
+    bool capped() const;
 
   private:
     friend class SimulatedSdks;
@@ -109,9 +114,10 @@ class SimulatedAds : public Ads {
     AdsListener* mrec_ = nullptr;
     bool initialized_ = false;
     int initializations_ = 0;
-    int bannerShown_ = 0;  // the banner code on screen, 0 when none
-    int fullScreen_ = 0;   // the interstitial or video on screen, 0 when none
-    int shown_ = 0;        // full-screen ads shown so far: whose timed end is whose
+    int bannerShown_ = 0;               // the banner code on screen, 0 when none
+    int fullScreen_ = 0;                // the interstitial or video on screen, 0 when none
+    int shown_ = 0;                     // full-screen ads shown so far: whose timed end is whose
+    long long lastFullScreenEnd_ = -1;  // the frame the last full-screen ad ended, -1: none yet
     bool heldSuspended_ = false, heldAudio_ = false;  // as the game was before the ad
     std::vector<std::string> calls_;
 };

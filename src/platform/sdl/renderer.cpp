@@ -158,6 +158,7 @@ struct Renderer::Impl {
         SDL_FPoint at;
         float half;
         SDL_Color color;
+        bool soft;
     };
     std::vector<Particle> particles;
     std::vector<SDL_Vertex> particleVertices;
@@ -541,18 +542,18 @@ void drawParticles(SDL_Renderer* target, const Scene& scene, const View& view, R
             auto* ps = dynamic_cast<ParticleEffect*>(component.get());
             if (!ps || !ps->isActiveAndEnabled() || !ps->isPlaying()) continue;
             ps->particles(impl.particlePositions);
-            Color c = ps->color;
-            c.a *= 1.0f - 0.8f * ps->progress();  // bursts fade as they spread
+            const Color c = ps->colorNow();
+            const float size = ps->sizeNow();
             for (Vec3 p : impl.particlePositions) {
                 Vec3 v = view.toViewSpace(p);
                 if (v.z < view.nearClip || v.z > view.farClip) continue;
-                float half = std::clamp(ps->size * view.focal / v.z, 1.0f, 60.0f);
+                float half = std::clamp(size * view.focal / v.z, 1.0f, ps->soft ? 160.0f : 60.0f);
                 SDL_FPoint at = view.project(v);
                 if (at.x < -half || at.y < -half || at.x > 2 * view.halfW + half ||
                     at.y > 2 * view.halfH + half)
                     continue;
                 Color faded = mix(c, view.sky, view.fog(v.length()));
-                impl.particles.push_back({v.z, at, half, toSdl(faded)});
+                impl.particles.push_back({v.z, at, half, toSdl(faded), ps->soft});
             }
         }
     });
@@ -564,6 +565,26 @@ void drawParticles(SDL_Renderer* target, const Scene& scene, const View& view, R
     for (const auto& p : impl.particles) {
         int first = static_cast<int>(impl.particleVertices.size());
         float x = p.at.x, y = p.at.y, h = p.half;
+        if (p.soft) {
+            // A puff: a faint disc of eight sides with a stronger one inside it. Each is one
+            // flat colour: SDL's software renderer fills those far faster than shaded ones.
+            SDL_Color outer = p.color, inner = p.color;
+            outer.a = static_cast<Uint8>(p.color.a * 0.45f);
+            inner.a = static_cast<Uint8>(p.color.a * 0.6f);
+            for (auto [radius, color] : {std::pair{h, outer}, std::pair{h * 0.55f, inner}}) {
+                const int centre = static_cast<int>(impl.particleVertices.size());
+                impl.particleVertices.push_back({{x, y}, color, {0, 0}});
+                for (int i = 0; i < 8; ++i) {
+                    const float a = 0.7853982f * static_cast<float>(i);
+                    impl.particleVertices.push_back(
+                        {{x + radius * std::cos(a), y + radius * std::sin(a)}, color, {0, 0}});
+                }
+                for (int i = 0; i < 8; ++i)
+                    for (int k : {0, 1 + i, 1 + (i + 1) % 8})
+                        impl.particleIndices.push_back(centre + k);
+            }
+            continue;
+        }
         impl.particleVertices.push_back({{x - h, y - h}, p.color, {0, 0}});
         impl.particleVertices.push_back({{x + h, y - h}, p.color, {0, 0}});
         impl.particleVertices.push_back({{x + h, y + h}, p.color, {0, 0}});

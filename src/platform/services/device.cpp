@@ -145,6 +145,13 @@ void Device::vibrate() {
         SDL_GameControllerRumble(pad, 0xFFFF, 0xFFFF, 400);
 }
 
+bool Device::canVibrate() {
+    if (canVibrate_.has_value()) return *canVibrate_;
+    if (headless_ || !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return false;
+    SDL_GameController* pad = firstController();
+    return pad && SDL_GameControllerHasRumble(pad) == SDL_TRUE;
+}
+
 bool Device::openUrl(std::string_view url) {
     std::string address(url);
     if (!acceptableUrl(url)) {
@@ -187,6 +194,7 @@ void Device::quit() {
 
 void Device::resetForTests() {
     vibrations_ = 0;
+    canVibrate_.reset();
     resolution_.reset();
     openedUrls_.clear();
     takeOpenFailures();

@@ -24,6 +24,10 @@ class Device {
     // Rumbles a connected gamepad, if any, and always counts.
     static void vibrate();
     static int vibrationCount() { return vibrations_; }
+    // Whether a vibration is felt: a gamepad that rumbles is connected (never headless). A test
+    // can pretend either way; an empty answer asks the gamepads again.
+    static bool canVibrate();
+    static void pretendCanVibrate(std::optional<bool> can) { canVibrate_ = can; }
 
     // Only http and https addresses are accepted; anything else is refused with a log line.
     // Headless, the address is logged and recorded, not opened. Returns whether it was accepted
@@ -67,6 +71,7 @@ class Device {
     static Platform buildPlatform();
 
     static inline int vibrations_ = 0;
+    static inline std::optional<bool> canVibrate_;
     static inline std::vector<std::string> openedUrls_;
     static inline Spawner spawner_;
     static inline Platform platform_ = buildPlatform();

@@ -59,6 +59,16 @@ float ParticleEffect::progress() const {
     return duration > 0 ? mathf::clamp01(elapsed() / duration) : 0.0f;
 }
 
+Color ParticleEffect::colorNow() const {
+    const float t = progress();
+    Color c =
+        shifts ? Color{color.r + (endColor.r - color.r) * t, color.g + (endColor.g - color.g) * t,
+                       color.b + (endColor.b - color.b) * t, color.a}
+               : color;
+    c.a *= 1.0f - 0.8f * t;  // bursts fade as they spread
+    return c;
+}
+
 void ParticleEffect::particles(std::vector<Vec3>& out) const {
     out.clear();
     if (!isPlaying() || burstCount <= 0) return;

@@ -19,6 +19,14 @@ class ParticleEffect : public ComponentOf<ParticleEffect> {
     bool playOnWake = false;  // plays whenever the effect becomes active and enabled
     float size = 0.35f;       // of each particle, world units
     float gravity = 0;        // units a second squared the particles fall by (debris)
+    float growth = 0;         // each particle grows to size * (1 + growth) by the burst's end
+    bool soft = false;        // a round puff, full at its middle, clear at its rim (fire, smoke)
+    bool shifts = false;      // its colour turns into `endColor` over the burst
+    Color endColor = Color::white();
+
+    // The look of each particle now: its size and colour (the alpha fading as the burst spreads).
+    float sizeNow() const { return size * (1 + growth * progress()); }
+    Color colorNow() const;
 
     // Starts a burst from the beginning, and those of the active effects beneath it (an
     // explosion's flash and debris play with it). Does nothing on an effect that is not active
