@@ -9,6 +9,7 @@
 #include "content/gameplay_hud.h"
 #include "content/gameplay_panels.h"
 #include "content/gameplay_sounds.h"
+#include "content/goal_rows.h"
 #include "content/menu_keys.h"
 #include "content/menu_scenes.h"
 #include "content/persistent.h"
@@ -125,6 +126,7 @@ void buildGamePlayScene(Scene& s) {
     buildTrack(s, logic, *shots.enemy);
 
     Hud hud = buildHud(s, gm, logic);
+    buildGoalHud(s);
     StartPanel start = buildStartPanel(s);
     buildPausePanel(s, gm);
     buildRunOverPanel(s, gm);
