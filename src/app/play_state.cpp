@@ -214,7 +214,7 @@ void PlayReader::read(Engine& engine, PlayState& s) {
     s.coins = stored::Coins.get();
     readRun(ships_, s, plane_);
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
-    Ref<SceneObject> consent, ad, settings;
+    Ref<SceneObject> consent, ad, settings, stats;
     using namespace std::string_view_literals;
     // As views, so that names of another length are told apart without comparing them.
     // Shots are copies of these two templates (which sit under an inactive holder).
@@ -225,6 +225,7 @@ void PlayReader::read(Engine& engine, PlayState& s) {
         return name == "SdkConsent"sv      ? Dialog::Consent
                : name == "SdkFullScreen"sv ? Dialog::Ad
                : name == "SettingsPanel"sv ? Dialog::Settings
+               : name == "StatsPanel"sv    ? Dialog::Stats
                                            : Dialog::None;
     };
     if (&scene != countedScene_ || scene.objectChanges() != countedChanges_) {
@@ -252,11 +253,15 @@ void PlayReader::read(Engine& engine, PlayState& s) {
             case Dialog::Settings:
                 settings = o;
                 break;
+            case Dialog::Stats:
+                stats = o;
+                break;
             case Dialog::None:
                 break;
         }
     }
     if (settings) s.modals.push_back({"SettingsPanel", settings});
+    if (stats) s.modals.push_back({"StatsPanel", stats});
     if (consent) s.modals.push_back({"consent dialog", consent});
     if (ad) {
         s.modals.push_back({"full-screen ad", ad});

@@ -136,7 +136,7 @@ class PlayReader {
     // dialogs), in scene order: made again whenever the scene's objects change, so a frame
     // reads these rather than every object.
     // Names and tags change only with the scene's objects: what each is, is read with them.
-    enum class Dialog : std::uint8_t { None, Consent, Ad, Settings };
+    enum class Dialog : std::uint8_t { None, Consent, Ad, Settings, Stats };
     struct Counted {
         SceneObject* object;
         bool enemy, shot;

@@ -11,6 +11,7 @@
 #include "content/scene_fade.h"
 #include "content/scene_kit.h"
 #include "content/settings_panel.h"
+#include "content/stats_panel.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/services/camera.h"
@@ -122,6 +123,7 @@ void buildMainMenuScene(Scene& s) {
     settings.audios.push_back(tune);  // the music switch silences it
     Button& settingsButton =
         button(s, "SettingsButton", {490, 380, 300, 56}, "SETTINGS", &menu, style::buttonSize);
+    Button& statsButton = button(s, "StatsButton", {60, 390, 300, 56}, "STATS", &menu, 22);
     button(s, "RateButton", {390, 450, 240, 56}, "RATE US", &menu, 22).addHandler([] {
         if (AdsManager::instance) AdsManager::instance->RateUs();
     });
@@ -141,11 +143,15 @@ void buildMainMenuScene(Scene& s) {
     buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});
     Ref<SettingsPanel> panel = buildSettingsPanel(s);
     settingsButton.addHandler([panel] { panel->open(nullptr); });
-    // The menu is where every way back ends; Esc only closes the settings over it.
+    // The runs so far, drawn.
+    Ref<StatsPanel> stats = buildStatsPanel(s);
+    statsButton.addHandler([stats] { stats->open(); });
+    // The menu is where every way back ends; Esc only closes the panel over it.
     auto& keys = menu.addComponent<MenuKeys>();
     keys.preferred = {"PlayButton"};
-    keys.back = [panel] {
+    keys.back = [panel, stats] {
         if (panel->isOpen()) panel->close();
+        if (stats->isOpen()) stats->close();
     };
     buildSceneFade(s);
     buildSaveNotice(s);

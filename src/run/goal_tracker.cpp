@@ -51,6 +51,7 @@ void GoalTracker::update() {
     wasBoosting_ = GameLogic::booster;
 
     for (const GoalSlot& met : Goals::settle(tally)) {
+        goalCoins_ = addCoins(goalCoins_, met.reward);
         if (gm->TotalCoinsCollect)
             gm->TotalCoinsCollect->text = std::to_string(stored::Coins.get());
         if (!toast) continue;
@@ -72,7 +73,7 @@ void GoalTracker::keepRun(const std::string& end) {
     kept_ = true;
     RunTally& tally = RunGoals::tally;
     Goals::endRun(tally);
-    RunHistory::add({tally.distance, tally.coins, end, localDate()});
+    RunHistory::add({tally.distance, addCoins(tally.coins, goalCoins_), end, localDate()});
 }
 
 }  // namespace contrail

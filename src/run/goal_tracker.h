@@ -29,6 +29,7 @@ class GoalTracker : public ComponentOf<GoalTracker> {
     bool kept_ = false;
     std::string end_ = "crash";
     float toastLeft_ = 0;
+    int goalCoins_ = 0;  // paid for goals met in this run
 };
 
 }  // namespace contrail
