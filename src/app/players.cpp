@@ -448,7 +448,7 @@ class MenuPlayer : public Player {
     static bool isSwitch(const std::string& name) {
         // Pressed twice, to leave them as they were.
         return name == "Music" || name == "Sound" || name == "Vibration" || name == "FullScreen" ||
-               name == "ReducedMotion";
+               name == "ReducedMotion" || name == "Ghost";
     }
     // The consent dialog asks once: either answer covers both.
     bool coveredByAlternative(const std::string& key) const {

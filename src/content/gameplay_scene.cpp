@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "content/best_run_ghost.h"
 #include "content/control_hints.h"
 #include "content/gameplay_hud.h"
 #include "content/gameplay_panels.h"
@@ -127,6 +128,7 @@ void buildGamePlayScene(Scene& s) {
 
     Hud hud = buildHud(s, gm, logic);
     buildGoalHud(s);
+    buildBestRunGhost(s);
     StartPanel start = buildStartPanel(s);
     buildPausePanel(s, gm);
     buildRunOverPanel(s, gm);

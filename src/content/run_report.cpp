@@ -35,6 +35,12 @@ RunSnapshot snapshotRun() {
     r.totalCoins = stored::Coins.get();
     if (PlaneDetection* pd = PlaneDetection::Instance.get()) r.lives = pd->lifes;
     r.boosterReady = logic->boosterBtn && logic->boosterBtn->interactable && !GameLogic::booster;
+    if (gm->currentPlayer) {
+        Vec3 p = gm->currentPlayer->transform().position();
+        r.planeX = p.x;
+        r.planeY = p.y;
+        r.planeZ = p.z;
+    }
     return r;
 }
 

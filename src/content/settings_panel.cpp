@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/best_run_ghost.h"
 #include "content/scene_kit.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
@@ -14,7 +15,7 @@ using namespace kit;
 
 namespace {
 
-constexpr Rect kArea{340, 120, 600, 470};
+constexpr Rect kArea{340, 84, 600, 540};
 constexpr float kLeft = kArea.x + style::padding;
 constexpr float kWidth = kArea.width - 2 * style::padding;
 constexpr float kRow = 56;
@@ -141,8 +142,11 @@ SettingsPanel& buildSettingsPanel(Scene& s) {
         {kLeft + half + style::gap, rowY(3), half, kRow},
         [] { return stored::ReducedMotion.get(0) != 0; },
         [](bool v) { stored::ReducedMotion.set(v ? 1 : 0); });
+    // Around the run: the best run's ghost.
+    toggle(s, panel, "Ghost", "Best run ghost", {kLeft, rowY(4), kWidth, kRow}, ghostOn,
+           setGhostOn);
     Ref<SettingsPanel> p = panel;
-    button(s, "BackButton", {kArea.x + kArea.width / 2 - 150, rowY(4) + 10, 300, 60}, "BACK  (Esc)",
+    button(s, "BackButton", {kArea.x + kArea.width / 2 - 150, rowY(5) + 10, 300, 60}, "BACK  (Esc)",
            &o)
         .addHandler([p] { p->close(); });
     o.setActive(false);

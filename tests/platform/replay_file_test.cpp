@@ -127,8 +127,8 @@ TEST(ReplayFile, EditedAndForeignFilesAreRefusedWithOneLine) {
             if (runEndsThere) h.replace(h.find("\"endFrame\":150"), 14, "\"endFrame\":100");
         });
     };
-    std::string version2 = good;
-    version2[16] = 2;
+    std::string version3 = good;
+    version3[16] = 3;
     std::mt19937 rng(7);
     std::string random(4096, '\0');
     for (char& c : random) c = static_cast<char>(rng());
@@ -140,7 +140,7 @@ TEST(ReplayFile, EditedAndForeignFilesAreRefusedWithOneLine) {
     const Case cases[] = {
         {"random bytes", random, "not a Contrail replay"},
         {"a text file", "hello\n", "not a Contrail replay"},
-        {"another version", version2, "format version 2 is not known"},
+        {"another version", version3, "format version 3 is not known"},
         {"bytes after its end", good + "x", "1 bytes after the end"},
         {"a header that is no JSON", header("{{{"), "not valid JSON"},
         {"a header that is no object", header("[]"), "not a JSON object"},
