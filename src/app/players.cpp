@@ -448,7 +448,8 @@ class MenuPlayer : public Player {
     static bool isSwitch(const std::string& name) {
         // Pressed twice, to leave them as they were.
         return name == "Music" || name == "Sound" || name == "Vibration" || name == "FullScreen" ||
-               name == "ReducedMotion" || name == "Ghost";
+               name == "ReducedMotion" || name == "Ghost" || name == "ColourSafe" ||
+               name == "HighContrastHud";
     }
     // The consent dialog asks once: either answer covers both.
     bool coveredByAlternative(const std::string& key) const {

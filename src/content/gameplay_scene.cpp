@@ -11,6 +11,7 @@
 #include "content/gameplay_panels.h"
 #include "content/gameplay_sounds.h"
 #include "content/goal_rows.h"
+#include "content/look_palette.h"
 #include "content/menu_keys.h"
 #include "content/menu_scenes.h"
 #include "content/persistent.h"
@@ -129,6 +130,7 @@ void buildGamePlayScene(Scene& s) {
     Hud hud = buildHud(s, gm, logic);
     buildGoalHud(s);
     buildBestRunGhost(s);
+    buildLookPalette(s);
     StartPanel start = buildStartPanel(s);
     buildPausePanel(s, gm);
     buildRunOverPanel(s, gm);

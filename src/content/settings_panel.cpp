@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/best_run_ghost.h"
+#include "content/look_palette.h"
 #include "content/scene_kit.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
@@ -143,8 +144,11 @@ SettingsPanel& buildSettingsPanel(Scene& s) {
         [] { return stored::ReducedMotion.get(0) != 0; },
         [](bool v) { stored::ReducedMotion.set(v ? 1 : 0); });
     // Around the run: the best run's ghost.
-    toggle(s, panel, "Ghost", "Best run ghost", {kLeft, rowY(4), kWidth, kRow}, ghostOn,
-           setGhostOn);
+    toggle(s, panel, "Ghost", "Ghost", {column(0), rowY(4), third, kRow}, ghostOn, setGhostOn);
+    toggle(s, panel, "ColourSafe", "Colour-safe", {column(1), rowY(4), third, kRow}, colourSafe,
+           setColourSafe);
+    toggle(s, panel, "HighContrastHud", "Contrast HUD", {column(2), rowY(4), third, kRow},
+           highContrastHud, setHighContrastHud);
     Ref<SettingsPanel> p = panel;
     button(s, "BackButton", {kArea.x + kArea.width / 2 - 150, rowY(5) + 10, 300, 60}, "BACK  (Esc)",
            &o)
