@@ -25,6 +25,7 @@ void GoalRows::refresh() {
         std::string text = std::string(g.daily ? "TODAY: " : "GOAL: ") + g.text() + "   " +
                            std::to_string(g.progress) + "/" + std::to_string(g.target) + "   ";
         text += g.done ? "DONE, a new one at midnight" : "+" + std::to_string(g.reward);
+        if (!g.daily && !g.done && g.runsLeft == 1) text += "   (last run)";
         if (rows[i]->text != text) rows[i]->text = text;
         rows[i]->color = g.done ? style::textDim : g.daily ? style::accent : style::text;
     }

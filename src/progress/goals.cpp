@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <numeric>
 
 #include "platform/engine/log.h"
 #include "progress/stored_keys.h"
@@ -41,12 +42,13 @@ constexpr GoalKind kTable[] = {
     {"Fire the booster 12 times", M::BoostersFired, 12, 200, true},
 };
 constexpr int kKinds = static_cast<int>(std::size(kTable));
-// Rewards grow by 15% of the first for each goal met, up to this many.
+// Rewards grow by 40% of the first for each goal met, up to this many.
 constexpr int kMaxGrowth = 200;
 
 const IntPref kKindKeys[] = {stored::GoalKind0, stored::GoalKind1};
 const IntPref kProgressKeys[] = {stored::GoalProgress0, stored::GoalProgress1};
 const IntPref kRewardKeys[] = {stored::GoalReward0, stored::GoalReward1};
+const IntPref kTriesKeys[] = {stored::GoalTries0, stored::GoalTries1};
 
 std::uint64_t mixed(std::uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
@@ -109,7 +111,7 @@ std::string GoalSlot::text() const {
 
 int Goals::rewardFor(int kind, int met) {
     long long base = kTable[kind].reward;
-    long long grown = base * (100 + 15LL * std::clamp(met, 0, kMaxGrowth)) / 100;
+    long long grown = base * (100 + 40LL * std::clamp(met, 0, kMaxGrowth)) / 100;
     return static_cast<int>(grown);
 }
 
@@ -118,6 +120,19 @@ int Goals::draw(int met, int slot, std::span<const int> taken) {
     for (int i = 0; i < kKinds; ++i, kind = (kind + 1) % kKinds)
         if (std::find(taken.begin(), taken.end(), kind) == taken.end()) break;
     return kind;
+}
+
+int Goals::giveWay(int kind, int met, std::span<const int> taken) {
+    // A step prime to the table's length: the goals that give way in turn go round the whole
+    // table before one comes back.
+    int step = 1 + 2 * (met % (kKinds / 2));
+    while (std::gcd(step, kKinds) != 1) step += 2;
+    int next = kind;
+    for (int i = 0; i < kKinds; ++i) {
+        next = (next + step) % kKinds;
+        if (std::find(taken.begin(), taken.end(), next) == taken.end()) break;
+    }
+    return next;
 }
 
 int Goals::dailyKind(int day) {
@@ -158,8 +173,16 @@ std::array<GoalSlot, Goals::kSlots> Goals::current() {
             kindKey.set(kind);
             kProgressKeys[i].set(0);
             kRewardKeys[i].set(rewardFor(kind, met));
+            kTriesKeys[i].set(0);
             baseline_[i] = tally.value(kTable[kind].measure);
         }
+        int tries = kTriesKeys[i].get(0);
+        if (tries < 0 || tries >= kTries) {
+            repaired(kTriesKeys[i].key, tries, 0);
+            tries = 0;
+            kTriesKeys[i].set(0);
+        }
+        g.runsLeft = kTries - tries;
         g.kind = kind;
         g.target = kTable[kind].target;
         int progress = kProgressKeys[i].get(0);
@@ -231,6 +254,7 @@ std::vector<GoalSlot> Goals::settle(const RunTally& tally) {
         kKindKeys[i].set(kind);
         kProgressKeys[i].set(0);
         kRewardKeys[i].set(rewardFor(kind, met));
+        kTriesKeys[i].set(0);
         baseline_[i] = tally.value(kTable[kind].measure);
         g.kind = kind;
     }
@@ -247,6 +271,25 @@ void Goals::endRun(const RunTally& tally) {
             kProgressKeys[i].set(std::min(goals[i].progress, goals[i].target - 1));
         }
         baseline_[i] = value;
+        // Goals counted over several runs take as many as they need.
+        if (i >= 2 || kind.acrossRuns) continue;
+        const int tries = kTries - goals[i].runsLeft + 1;
+        if (tries < kTries) {
+            kTriesKeys[i].set(tries);
+            continue;
+        }
+        // Up long enough: another takes its place, counted from the next run.
+        const int met = goalsMet();
+        const int taken[] = {goals[1 - i].kind, goals[2].kind, goals[i].kind};
+        const int next = giveWay(goals[i].kind, met, taken);
+        Log::info(std::string("Goal not met in ") + std::to_string(kTries) +
+                  " runs: " + goals[i].text() + " gives way to " + kTable[next].text);
+        kKindKeys[i].set(next);
+        kProgressKeys[i].set(0);
+        kRewardKeys[i].set(rewardFor(next, met));
+        kTriesKeys[i].set(0);
+        goals[i].kind = next;
+        baseline_[i] = tally.value(kTable[next].measure);
     }
 }
 

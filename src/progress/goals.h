@@ -63,6 +63,7 @@ struct GoalSlot {
     int reward = 0;
     bool daily = false;
     bool done = false;  // the daily goal, met today
+    int runsLeft = 0;   // a drawn goal gives way to another after this many more runs unmet
     std::string text() const;
 };
 
@@ -70,6 +71,9 @@ class Goals {
   public:
     static constexpr int kSlots = 3;  // two drawn, then the daily one
     static constexpr int kDailyRewardFactor = 2;
+    // A drawn goal within one run not met in this many runs gives way to another, unpaid: one
+    // the player cannot meet does not hold its place for ever.
+    static constexpr int kTries = 3;
 
     // The goals as stored, repaired where a stored value cannot be one of them (one warning
     // each, and the repaired value stored), with the run's progress counted in.
@@ -79,13 +83,17 @@ class Goals {
     // Counts `tally` against the goals: each met one pays its reward into the stored coins and
     // gives way to the next (the daily one is done for the day). Returns those met now.
     static std::vector<GoalSlot> settle(const RunTally& tally);
-    // The run ended: what it did towards goals counted over several runs is stored.
+    // The run ended: what it did towards goals counted over several runs is stored, and a goal
+    // within one run up for kTries runs unmet gives way to another.
     static void endRun(const RunTally& tally);
 
     // What a goal of `kind` pays once `met` goals have been met.
     static int rewardFor(int kind, int met);
     // The goal drawn for slot `slot` after `met` goals, other than those in `taken`.
     static int draw(int met, int slot, std::span<const int> taken);
+    // The goal that takes the place of `kind` when it has been up too long, other than those in
+    // `taken`: in turn round the table, never straight back.
+    static int giveWay(int kind, int met, std::span<const int> taken);
     // The day's goal for the local date `day` (yyyymmdd): always one counted within a run.
     static int dailyKind(int day);
 

@@ -30,10 +30,10 @@ struct TextPref {
     bool exists() const;
 };
 
-// Goals, the run history and the looks around the run: the three goals drawn (an index of the
-// goal table each), what the ones counted over several runs have so far and what each pays, how
-// many have been met, the day the daily goal is for and whether it is met, the last runs (JSON),
-// and the ghost, colour-safe and high-contrast switches.
+// Goals, the run history and the looks around the run: the two goals drawn (an index of the
+// goal table each), what the ones counted over several runs have so far, what each pays and the
+// runs it has been up for, how many have been met, the day the daily goal is for and whether it is
+// met, the last runs (JSON), and the ghost, colour-safe and high-contrast switches.
 #define CONTRAIL_GOAL_AND_LOOK_PREFS(X) \
     X(IntPref, GoalKind0)               \
     X(IntPref, GoalKind1)               \
@@ -41,6 +41,8 @@ struct TextPref {
     X(IntPref, GoalProgress1)           \
     X(IntPref, GoalReward0)             \
     X(IntPref, GoalReward1)             \
+    X(IntPref, GoalTries0)              \
+    X(IntPref, GoalTries1)              \
     X(IntPref, GoalsMet)                \
     X(IntPref, DailyGoalDay)            \
     X(IntPref, DailyGoalDone)           \

@@ -109,6 +109,31 @@ TEST(Goals, ProgressOverSeveralRunsIsKeptAndOneRunsIsNot) {
     }
 }
 
+TEST(Goals, AGoalOfOneRunUnmetForThreeRunsGivesWayUnpaid) {
+    TestWorld world;
+    Goals::setToday(kDay);
+    const int shields = kindWith(GoalMeasure::ShieldsPicked, false);
+    const int across = kindWith(GoalMeasure::EnemiesShot, true);
+    holds(shields);
+    stored::GoalKind1.set(across);
+    stored::GoalReward1.set(Goals::rewardFor(across, 0));
+    for (int run = 1; run <= Goals::kTries; ++run) {
+        EXPECT_EQ(Goals::current()[0].kind, shields) << "run " << run;
+        EXPECT_EQ(Goals::current()[0].runsLeft, Goals::kTries - run + 1);
+        Goals::beginRun();
+        RunGoals::tally.enemiesShot = 1;
+        Goals::settle(RunGoals::tally);
+        Goals::endRun(RunGoals::tally);
+    }
+    auto goals = Goals::current();
+    EXPECT_NE(goals[0].kind, shields);
+    EXPECT_EQ(goals[0].runsLeft, Goals::kTries);
+    EXPECT_EQ(goals[1].kind, across) << "a goal over several runs takes as long as it needs";
+    EXPECT_EQ(goals[1].progress, Goals::kTries);
+    EXPECT_EQ(stored::Coins.get(), 0);
+    EXPECT_EQ(stored::GoalsMet.get(), 0);
+}
+
 TEST(Goals, TheDailyGoalIsMetOnceADayAndChangesAtMidnight) {
     TestWorld world;
     Goals::setToday(kDay);
@@ -164,6 +189,8 @@ TEST(Goals, DamagedStoredValuesAreRepairedWithOneWarningEach) {
         {"no reward", stored::GoalReward0, 0, Goals::rewardFor(across, 0)},
         {"negative goals met", stored::GoalsMet, INT_MIN, 0},
         {"daily done neither yes nor no", stored::DailyGoalDone, 7, 0},
+        {"tries past the last", stored::GoalTries0, 99, 0},
+        {"negative tries", stored::GoalTries1, -1, 0},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
@@ -195,6 +222,21 @@ TEST(Goals, ADrawNeverGivesAGoalAlreadyUp) {
             int kind = Goals::draw(met, slot, taken);
             for (int t : taken) EXPECT_NE(kind, t);
         }
+}
+
+// Goals that give way one after another, with none met in between, go round the table rather
+// than back and forth between two.
+TEST(Goals, GoalsGivingWayInTurnGoRoundTheTable) {
+    for (int met : {0, 1, 5, 10, 11, 57}) {
+        std::set<int> seen;
+        int kind = 0;
+        for (std::size_t i = 0; i < goalTable().size(); ++i) {
+            const int taken[] = {kind, 3};
+            kind = Goals::giveWay(kind, met, taken);
+            seen.insert(kind);
+        }
+        EXPECT_GE(seen.size(), goalTable().size() - 2) << met;
+    }
 }
 
 TEST(RunHistoryTest, KeepsTheLastThirtyRunsNewestLast) {

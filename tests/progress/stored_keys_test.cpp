@@ -20,7 +20,7 @@ TEST(StoredKeys, FixedKeysAreDistinct) {
     auto keys = stored::fixedKeys();
     std::set<std::string_view> distinct(keys.begin(), keys.end());
     EXPECT_EQ(distinct.size(), keys.size());
-    EXPECT_EQ(keys.size(), 39u);
+    EXPECT_EQ(keys.size(), 41u);
     for (std::string_view key :
          {"Coins", "isConsentdFormOpened", "result_gdpr_sdk", "pause", "MusicOn", "ReducedMotion"})
         EXPECT_TRUE(distinct.count(key)) << key;
