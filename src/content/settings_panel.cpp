@@ -145,9 +145,9 @@ SettingsPanel& buildSettingsPanel(Scene& s) {
         [](bool v) { stored::ReducedMotion.set(v ? 1 : 0); });
     // Around the run: the best run's ghost.
     toggle(s, panel, "Ghost", "Ghost", {column(0), rowY(4), third, kRow}, ghostOn, setGhostOn);
-    toggle(s, panel, "ColourSafe", "Colour-safe", {column(1), rowY(4), third, kRow}, colourSafe,
+    toggle(s, panel, "ColourSafe", "Safe hues", {column(1), rowY(4), third, kRow}, colourSafe,
            setColourSafe);
-    toggle(s, panel, "HighContrastHud", "Contrast HUD", {column(2), rowY(4), third, kRow},
+    toggle(s, panel, "HighContrastHud", "Contrast", {column(2), rowY(4), third, kRow},
            highContrastHud, setHighContrastHud);
     Ref<SettingsPanel> p = panel;
     button(s, "BackButton", {kArea.x + kArea.width / 2 - 150, rowY(5) + 10, 300, 60}, "BACK  (Esc)",
