@@ -269,9 +269,11 @@ void Goals::endRun(const RunTally& tally) {
         if (i < 2 && kind.acrossRuns) {
             // `current` has it short of the target: a met goal was settled before the end.
             kProgressKeys[i].set(std::min(goals[i].progress, goals[i].target - 1));
+            baseline_[i] = value;  // stored now: not to be counted again
         }
-        baseline_[i] = value;
-        // Goals counted over several runs take as many as they need.
+        // A goal within one run keeps counting the run that ended, for the run-over panel,
+        // until the next run begins. Goals counted over several runs take as many runs as they
+        // need.
         if (i >= 2 || kind.acrossRuns) continue;
         const int tries = kTries - goals[i].runsLeft + 1;
         if (tries < kTries) {

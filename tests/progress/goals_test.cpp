@@ -105,7 +105,13 @@ TEST(Goals, ProgressOverSeveralRunsIsKeptAndOneRunsIsNot) {
         auto goals = Goals::current();
         EXPECT_EQ(goals[0].progress, 10 * run);
         EXPECT_EQ(stored::GoalProgress0.get(), 10 * run);
-        EXPECT_EQ(goals[1].progress, 0) << "a goal within one run starts again";
+        // (On the last try the goal gives way, and its successor has nothing yet.)
+        if (run < Goals::kTries) {
+            EXPECT_EQ(goals[1].progress, 1) << "the run-over panel shows the run that ended";
+        }
+        Goals::beginRun();
+        EXPECT_EQ(Goals::current()[1].progress, 0) << "a goal within one run starts again";
+        EXPECT_EQ(Goals::current()[0].progress, 10 * run);
     }
 }
 
