@@ -31,6 +31,8 @@
 #include "platform/services/input.h"
 #include "platform/services/input_tape.h"
 #include "platform/ui/button.h"
+#include "progress/goals.h"
+#include "progress/stored_keys.h"
 #include "run/plane_controller.h"
 #include "support/temp_dir.h"
 
@@ -510,6 +512,37 @@ TEST(KeptRuns, ABestRunWithoutAPathOrFromAnotherBuildFliesNoGhost) {
         EXPECT_EQ(log.count(LogLevel::Warning, c.says), 1);
         EXPECT_EQ(log.count(LogLevel::Warning), 1);
     }
+}
+
+// A goal met in a run is part of its replay: the goals stored at the launch come back with it,
+// the coins it paid are in the digests, and the replay verifies.
+TEST(KeptRuns, AGoalMetInARunReplaysAsItWasMet) {
+    TempDir dir{"contrail-replay"};
+    fs::path folder = replayFolder(dir.path());
+    int coins = -1;
+    for (std::size_t i = 0; i < goalTable().size(); ++i)
+        if (goalTable()[i].measure == GoalMeasure::RunCoins) coins = static_cast<int>(i);
+    {
+        Launch before(dir.path(), kMainMenuScene, 3);
+        stored::GoalKind0.set(coins);
+        stored::GoalReward0.set(Goals::rewardFor(coins, 0));
+        before.seconds(0.1);
+    }
+    {
+        Launch launch(dir.path(), kGamePlayScene, 4);
+        launch.seconds(1);
+        launch.run(32);  // past the first stretch's bonus, which pays more than the goal asks
+        launch.recorder().finishWriting();
+        EXPECT_EQ(stored::GoalsMet.get(), 1);
+    }
+    std::string why;
+    auto best = readReplayFile(folder / kBestRunReplay, &why);
+    ASSERT_TRUE(best && best->run) << why;
+    EXPECT_GE(best->run->coins, 100) << best->run->distance << " km";
+    ASSERT_EQ(best->store.count("GoalKind0"), 1u);
+    EXPECT_EQ(std::get<int>(best->store.at("GoalKind0")), coins);
+    EXPECT_EQ(best->day, Goals::today());
+    EXPECT_EQ(verify(folder / kBestRunReplay), 0);
 }
 
 // SETTINGS turns the ghost off; it stays off across launches.
