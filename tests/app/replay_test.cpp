@@ -543,6 +543,16 @@ TEST(KeptRuns, AGoalMetInARunReplaysAsItWasMet) {
     EXPECT_EQ(std::get<int>(best->store.at("GoalKind0")), coins);
     EXPECT_EQ(best->day, Goals::today());
     EXPECT_EQ(verify(folder / kBestRunReplay), 0);
+    // Played again on any day, it meets the goals of the day it was recorded on.
+    Replay onAnotherDay = *best;
+    onAnotherDay.day = 20200229;
+    {
+        ReplayLaunch again(onAnotherDay);
+        ASSERT_TRUE(again.error().empty()) << again.error();
+        EXPECT_EQ(Goals::today(), 20200229);
+        EXPECT_EQ(Goals::current()[2].kind, Goals::dailyKind(20200229));
+    }
+    SharedState::resetAll();
 }
 
 // SETTINGS turns the ghost off; it stays off across launches.
