@@ -12,17 +12,20 @@
 #include "alloc_counter.h"
 #include "app/autopilot.h"
 #include "content/gameplay_scene.h"
+#include "platform/engine/time.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window.h"
 #include "platform/services/camera.h"
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/particle_effect.h"
+#include "platform/services/replay_file.h"
 #include "platform/ui/button.h"
 #include "platform/ui/click_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "run/game_manager.h"
 #include "support/test_world.h"
 
 namespace contrail {
@@ -156,12 +159,40 @@ BENCHMARK(BM_DrawFlightFrame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The path the autopilot flies in the first 25 game seconds after START, six units to its right:
+// a best run's ghost that stays in view beside the plane.
+std::vector<ReplayPoint> ghostBeside() {
+    test::TestWorld world(5);
+    world.loadScene(
+        kGamePlayScene, [](Scene& s) { buildGamePlayScene(s); }, kGamePlayBuildIndex);
+    world.engine().addSystem(std::make_unique<PointerClickSystem>(world.engine()));
+    Autopilot pilot(5);
+    pilot.launched(world.engine(), world.input());
+    std::vector<ReplayPoint> path;
+    double started = -1;
+    for (int f = 0; f < 32 * 60; ++f) {
+        pilot.beforeFrame();
+        world.step();
+        GameManager* gm = GameManager::Instance.get();
+        if (!gm || !gm->isGameStarted) continue;
+        if (started < 0) started = Time::time();
+        auto t = static_cast<float>(Time::time() - started);
+        if (!path.empty() && t < path.back().time + Replay::kPathStep) continue;
+        Vec3 p = gm->currentPlayer->transform().position();
+        path.push_back({t, p.x + 6, p.y, p.z, t});
+    }
+    return path;
+}
+
 // The game's own scene, 25 game seconds into a run flown by the autopilot: the track with its
 // scenery, enemies, pickups and effects, and the full HUD; with argument 1 also the banner, in
-// its own drawing layer as in the window. The second argument is the window's height: 720 or
-// 1080 (at 16:9).
+// its own drawing layer as in the window; with argument 2 the best run's ghost beside the plane.
+// The second argument is the window's height: 720 or 1080 (at 16:9).
 void BM_DrawGamePlayFrame(benchmark::State& state) {
+    std::vector<ReplayPoint> ghost;
+    if (state.range(0) == 2) ghost = ghostBeside();
     test::TestWorld world(5);
+    Replays::setBestPath(ghost);
     if (state.range(0) == 1) {
         sdk::SimulatedOptions o;
         o.visible = true;
@@ -194,6 +225,7 @@ void BM_DrawGamePlayFrame(benchmark::State& state) {
 BENCHMARK(BM_DrawGamePlayFrame)
     ->Args({0, 720})
     ->Args({1, 720})
+    ->Args({2, 720})
     ->Args({0, 1080})
     ->Args({1, 1080})
     ->Unit(benchmark::kMillisecond)

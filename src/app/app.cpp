@@ -17,6 +17,7 @@
 #include "app/players.h"
 #include "app/replay_recorder.h"
 #include "app/replay_run.h"
+#include "app/stats_plot.h"
 #include "app/windowed_loop.h"
 #include "content/menu_scenes.h"
 #include "content/run_report.h"
@@ -136,6 +137,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     auto* verifyOpt = cli.add_option("--verify-replay", out.verifyReplay,
                                      "Play a replay headless and check that every second of it "
                                      "comes out as recorded (exit 0; 1 when not; 2: no replay)");
+    auto* plotOpt = cli.add_option("--plot", out.plot,
+                                   "With --headless: once the session is over, draw the STATS "
+                                   "chart of the runs kept to this PNG");
     for (auto* replaying : {replayOpt, verifyOpt})
         replaying->excludes(sceneOpt)->excludes(autopilotFlag)->excludes("--player");
     replayOpt->excludes(verifyOpt);
@@ -165,6 +169,12 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
         out.screenshot.empty() && !(out.seconds > 0)) {
         std::cerr << "contrail: --headless needs --autopilot, --player NAME, --seconds S or "
                      "--screenshot FILE (else it would run unseen for ever)\n\n"
+                  << cli.help();
+        return 2;
+    }
+    if (*plotOpt && (!out.headless || !out.replay.empty() || !out.verifyReplay.empty())) {
+        std::cerr << "contrail: --plot draws the chart after a headless session (--headless with "
+                     "--player, --autopilot or --seconds)\n\n"
                   << cli.help();
         return 2;
     }
@@ -262,6 +272,8 @@ int runApp(const AppOptions& options) {
         for (const Violation& v : result.violations)
             std::cerr << "violation: " << v.describe() << "\n";
         std::cout << result.summary.toJson() << std::endl;
+        if (!options.plot.empty() && !writeStatsPlot(options.dataDir, options.plot, std::cerr))
+            return result.exitCode != 0 ? result.exitCode : 1;
         return result.exitCode;
     }
 
@@ -313,7 +325,12 @@ int runApp(const AppOptions& options) {
             engine.shutdown();
             Replays::setWatcher(nullptr);
         }
-        if (!watchBest || rc != 0) return rc;
+        if (!watchBest || rc != 0) {
+            if (rc == 0 && !options.plot.empty() &&
+                !writeStatsPlot(options.dataDir, options.plot, std::cerr))
+                return 1;
+            return rc;
+        }
         std::filesystem::path data = DataFolder::path();
         Log::closeFile();  // the next launch opens it again
         WatchOptions watch;

@@ -24,6 +24,7 @@ struct AppOptions {
     std::string replay;        // a replay to watch (--replay)
     std::string verifyReplay;  // a replay to verify (--verify-replay)
     bool verbose = false;      // the terminal shows the information lines too
+    std::string plot;          // PNG of the STATS chart once the session is over (--plot)
 };
 
 // The log's file in the data folder, and its bound (a second, older file of that size is kept).

@@ -12,6 +12,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/preferences.h"
+#include "progress/goals.h"
 #include "progress/player_upgrade_manager.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
@@ -259,9 +260,10 @@ void PlayReader::read(Engine& engine, PlayState& s) {
     s.bestScore = stored::BestScore.get();
     // As stored: the coins' handle repairs a balance below 0, and the checks look, not mend.
     s.coins = Preferences::getInt(stored::Coins.key);
+    s.goalCoins = Goals::coinsPaid();
     readRun(ships_, s, plane_, dynamic_cast<const LivesShown*>(lives_.get()));
     // The SDK's dialogs lie over whatever scene is loaded, each an object of its own.
-    Ref<SceneObject> consent, ad, settings;
+    Ref<SceneObject> consent, ad, settings, stats;
     using namespace std::string_view_literals;
     // As views, so that names of another length are told apart without comparing them.
     // Shots are copies of these two templates (which sit under an inactive holder).
@@ -272,6 +274,7 @@ void PlayReader::read(Engine& engine, PlayState& s) {
         return name == "SdkConsent"sv      ? Dialog::Consent
                : name == "SdkFullScreen"sv ? Dialog::Ad
                : name == "SettingsPanel"sv ? Dialog::Settings
+               : name == "StatsPanel"sv    ? Dialog::Stats
                                            : Dialog::None;
     };
     if (&scene != countedScene_ || scene.objectChanges() != countedChanges_) {
@@ -300,11 +303,15 @@ void PlayReader::read(Engine& engine, PlayState& s) {
             case Dialog::Settings:
                 settings = o;
                 break;
+            case Dialog::Stats:
+                stats = o;
+                break;
             case Dialog::None:
                 break;
         }
     }
     if (settings) s.modals.push_back({"SettingsPanel", settings});
+    if (stats) s.modals.push_back({"StatsPanel", stats});
     if (consent) s.modals.push_back({"consent dialog", consent});
     if (ad) {
         s.modals.push_back({"full-screen ad", ad});

@@ -64,6 +64,7 @@ struct PlayState {
     float kilometersRecord = 0;
     float bestScore = 0;
     int coins = 0;
+    long long goalCoins = 0;  // paid for goals met, since the program started
 
     // The run (a game-play scene is loaded).
     bool run = false;
@@ -159,7 +160,7 @@ class PlayReader {
     // dialogs), in scene order: made again whenever the scene's objects change, so a frame
     // reads these rather than every object.
     // Names and tags change only with the scene's objects: what each is, is read with them.
-    enum class Dialog : std::uint8_t { None, Consent, Ad, Settings };
+    enum class Dialog : std::uint8_t { None, Consent, Ad, Settings, Stats };
     struct Counted {
         SceneObject* object;
         bool enemy, shot, playerShot;

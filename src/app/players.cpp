@@ -381,6 +381,9 @@ class MenuPlayer : public Player {
         if (!only)
             for (const auto& b : screen_->buttons())
                 if (b.key.find("SettingsPanel/") != std::string::npos) only = "SettingsPanel/";
+        if (!only)
+            for (const auto& b : screen_->buttons())
+                if (b.key.find("StatsPanel/") != std::string::npos) only = "StatsPanel/";
         if (!only && run.paused) only = "PausePanel/";
         if (!only && run.reviveOffer) only = "RevivePanel/";
         if (!only && run.over) only = "RunOverPanel/";
@@ -438,14 +441,15 @@ class MenuPlayer : public Player {
         for (const char* n :
              {"YesButton", "PlayButton", "StartButton", "PlanesButton", "RestartButton",
               "MenuButton", "BackButton", "ResumeButton", "VideoButton", "ConsentAgree",
-              "ConsentDecline", "PauseButton", "SettingsButton"})
+              "ConsentDecline", "PauseButton", "SettingsButton", "StatsButton"})
             if (name == n) return true;
         return false;
     }
     static bool isSwitch(const std::string& name) {
         // Pressed twice, to leave them as they were.
         return name == "Music" || name == "Sound" || name == "Vibration" || name == "FullScreen" ||
-               name == "ReducedMotion";
+               name == "ReducedMotion" || name == "Ghost" || name == "ColourSafe" ||
+               name == "HighContrastHud";
     }
     // The consent dialog asks once: either answer covers both.
     bool coveredByAlternative(const std::string& key) const {

@@ -10,6 +10,7 @@
 #include "content/run_report.h"
 #include "contrail_version.h"
 #include "platform/engine/log.h"
+#include "platform/engine/time.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/data_folder.h"
 #include "platform/services/device.h"
@@ -17,6 +18,7 @@
 #include "platform/services/input.h"
 #include "platform/services/preferences.h"
 #include "platform/ui/click_system.h"
+#include "progress/goals.h"
 #include "progress/stored_keys.h"
 
 namespace contrail {
@@ -111,6 +113,14 @@ void ReplayRecorder::keepRunsIn(const std::filesystem::path& folder) {
     if (kept && kept->run) {
         bestDistance_ = kept->run->distance;
         Replays::setBestRunKept(true);
+        // Its ghost flies only a path this build recorded; anything else is said once.
+        if (kept->program != launch_.program)
+            Log::warning("The best run's replay is from another build (" + kept->program +
+                         "); no ghost flies it");
+        else if (kept->run->path.empty())
+            Log::warning("The best run's replay holds no path (an older file); no ghost flies it");
+        else
+            Replays::setBestPath(std::move(kept->run->path));
     } else {
         Log::warning("The best run's replay " + best.string() + " cannot be read (" +
                      (kept ? std::string("it holds no run") : why) +
@@ -129,6 +139,7 @@ void ReplayRecorder::launch(const std::string& firstScene) {
     }
     launch_.bestRunKept = Replays::bestRunKept();
     launch_.store = snapshotStore();
+    launch_.day = Goals::today();
     // The save file is a few lines; one grown past reason stays out of the replay.
     std::filesystem::path save = DataFolder::path() / kSaveFileName;
     std::error_code ec;
@@ -186,11 +197,17 @@ void ReplayRecorder::trackRun(std::int64_t frame) {
         current_.startFrame = frame;
         current_.startedFrom = snapshotStore();
         watchFrom_ = std::max(probe_.lastLoadFrame(), frame - kLeadIn);
+        runStartSeconds_ = Time::time();
     }
     startedBefore_ = started;
     if (run_ == Run::None) return;
     current_.distance = r.distance;
     current_.coins = r.runCoins;
+    // The path, a point every step of game time (none while paused), until the run is over.
+    const auto since = static_cast<float>(Time::time() - runStartSeconds_);
+    if (run_ != Run::Over &&
+        (current_.path.empty() || since >= current_.path.back().time + Replay::kPathStep * 0.999f))
+        current_.path.push_back({since, r.planeX, r.planeY, r.planeZ, r.distance});
     switch (run_) {
         case Run::Flying:
             if (r.over) {
@@ -220,7 +237,11 @@ void ReplayRecorder::keepRun(std::int64_t frame) {
                                       " to frame " + std::to_string(current_.endFrame));
     r.run = current_;
     bool best = current_.distance > bestDistance_;
-    if (best) bestDistance_ = current_.distance;
+    if (best) {
+        bestDistance_ = current_.distance;
+        // The next run's ghost flies this one, whether or not its file is written.
+        Replays::setBestPath(current_.path);
+    }
     // Writing and syncing a file takes milliseconds: a writer does it beside the frames.
     finishWriting();
     writing_ = runBeside([folder = folder_, best, bytes = encodeReplay(r)] {

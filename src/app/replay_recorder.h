@@ -119,6 +119,7 @@ class ReplayRecorder : public EngineSystem {
     std::int64_t keepAt_ = 0;
     ReplayRun current_;
     std::int64_t watchFrom_ = 0;
+    double runStartSeconds_ = 0;  // game time at the run's START
     std::future<Written> writing_;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/services/input.h"
 #include "platform/services/input_tape.h"
 #include "platform/services/preferences.h"
+#include "progress/goals.h"
 
 namespace contrail {
 
@@ -103,6 +104,8 @@ ReplayLaunch::ReplayLaunch(const Replay& replay, std::unique_ptr<AudioBackend> a
         return;
     }
     DataFolder::set(scratch_);
+    // The goals of the day the launch was recorded on, not of today.
+    if (replay.day != 0) Goals::setToday(replay.day);
     if (replay.saveFile) files::writeTextAtomic(scratch_ / kSaveFileName, *replay.saveFile);
 
     EngineOptions options;

@@ -294,7 +294,8 @@ void RulesReferee::checkRunEnd(const PlayState& prev, const PlayState& now, cons
 
 void RulesReferee::checkCoins(const PlayState& prev, const PlayState& now, const Fail& fail) {
     const int paid = now.runCoins - prev.runCoins;
-    const int stored = now.coins - prev.coins;
+    // A goal met pays into the store beside the run's own payments.
+    const int stored = now.coins - prev.coins - static_cast<int>(now.goalCoins - prev.goalCoins);
     if (paid == 0 && stored == 0) return;
     // What this frame's events pay: the bar's end, a shield taken, a giant ship sunk; what is left
     // are the shots that struck an enemy or an asteroid, one coin each, no more than the shots in
@@ -312,7 +313,8 @@ void RulesReferee::checkCoins(const PlayState& prev, const PlayState& now, const
                           (shield ? "a shield taken, " : "") + std::to_string(sunk) +
                           " giant ships sunk and " + std::to_string(inFlight) +
                           " of the plane's shots in flight");
-    // The store moves with the run's payments; only a purchase, off the flight, takes from it.
+    // The store moves with the run's payments (and the goals'); only a purchase, off the
+    // flight, takes from it.
     const bool purchase = paid == 0 && stored < 0 && !flies(now);
     if (stored != paid && !purchase)
         fail("stored coins", "the stored coins moved by " + std::to_string(stored) +

@@ -12,6 +12,7 @@
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/particle_effect.h"
 #include "platform/services/tween_animation.h"
+#include "progress/goals.h"
 #include "progress/sounds_setting.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
@@ -103,6 +104,7 @@ void PlaneDetection::shieldPickup(SceneObject& pickup) {
     shield = true;
     ShieldParticle->setActive(true);
     gm.PayCoins(5, GameManager::CoinsFor::Pickups);
+    ++RunGoals::tally.shieldsPicked;
     callLater("ShieldFalse", shieldTime, [this] { ShieldFalse(); });
 }
 
@@ -124,6 +126,7 @@ void PlaneDetection::refuel(SceneObject& pickup) {
     if (tank.value() == tank.maxValue()) return;
     pickup.setActive(false);
     tank.setValue(tank.value() + tank.maxValue() / 2);
+    ++RunGoals::tally.fuelPicked;
     settleFuelBar();
     playIfSoundOn(GameManager::Instance->fuelPickSound);
 }

@@ -4,6 +4,7 @@
 #include "content/video_button.h"
 
 #include "content/control_hints.h"
+#include "content/goal_rows.h"
 #include "content/menu_scenes.h"
 #include "content/scene_kit.h"
 #include "content/settings_panel.h"
@@ -63,6 +64,9 @@ StartPanel buildStartPanel(Scene& s) {
         "START");
     addForGamepad(hints, *out.menu, "MENU  (Esc)", "MENU");
     out.shop = {240, 500, 800, 88};
+    // The goals, under the panel.
+    card(s, "GoalsBackdrop", {240, 616, 800, 92}, &start);
+    buildGoalRows(s, start, {264, 620, 760, 84}, style::hintSize + 1);
     return out;
 }
 
@@ -113,6 +117,7 @@ void buildRunOverPanel(Scene& s, GameManager& gm) {
     gm.BestScore = label(s, "Best", {640, 305, 260, 36}, "", 24, &over, Text::Align::Right);
     label(s, "DistanceCaption", {380, 350, 260, 36}, "This run", 24, &over, Text::Align::Left);
     gm.totalScore = label(s, "Distance", {640, 350, 260, 36}, "", 24, &over, Text::Align::Right);
+    buildGoalRows(s, over, {370, 390, 540, 66}, style::hintSize);
     Button& restart = button(s, "RestartButton", {370, 470, 260, 80}, "RESTART", &over, 32);
     Button& menu = button(s, "MenuButton", {650, 470, 260, 80}, "MAIN MENU", &over, 28);
     over.setActive(false);

@@ -5,11 +5,14 @@
 
 #include <vector>
 
+#include "content/best_run_ghost.h"
 #include "content/control_hints.h"
 #include "content/flight_feel.h"
 #include "content/gameplay_hud.h"
 #include "content/gameplay_panels.h"
 #include "content/gameplay_sounds.h"
+#include "content/goal_rows.h"
+#include "content/look_palette.h"
 #include "content/menu_keys.h"
 #include "content/menu_scenes.h"
 #include "content/persistent.h"
@@ -144,6 +147,9 @@ void buildGamePlayScene(Scene& s) {
     buildTrack(s, logic, *shots.enemy);
 
     Hud hud = buildHud(s, gm, logic);
+    buildGoalHud(s);
+    buildBestRunGhost(s);
+    buildLookPalette(s);
     StartPanel start = buildStartPanel(s);
     buildPausePanel(s, gm);
     buildRunOverPanel(s, gm);

@@ -16,6 +16,7 @@
 #include "content/scene_fade.h"
 #include "content/scene_kit.h"
 #include "content/settings_panel.h"
+#include "content/stats_panel.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -178,8 +179,11 @@ void buildMainMenuScene(Scene& s) {
     tune.playOnWake = true;
     settings.audios.push_back(tune);  // the music switch silences it
     Button& settingsButton =
-        button(s, "SettingsButton", {kColumn, kSettingsTop, kColumnWidth, kRowHeight}, "SETTINGS",
-               &menu, style::buttonSize);
+        button(s, "SettingsButton", {390, kSettingsTop, 240, kRowHeight}, "SETTINGS", &menu,
+               style::buttonSize);
+    // Paired as RATE US and MORE GAMES are below: the settings, and the runs so far.
+    Button& statsButton =
+        button(s, "StatsButton", {650, kSettingsTop, 240, kRowHeight}, "STATS", &menu, 22);
     button(s, "RateButton", {390, kRateTop, 240, kRowHeight}, "RATE US", &menu, 22).addHandler([] {
         if (AdsManager::instance) AdsManager::instance->RateUs();
     });
@@ -190,6 +194,7 @@ void buildMainMenuScene(Scene& s) {
     // Once a best run is kept (maybe while the menu is up), it can be watched again.
     Button& watch = button(s, "WatchBestButton", {kColumn, kWatchTop, kColumnWidth, kRowHeight},
                            "WATCH BEST RUN", &menu, 22);
+
     watch.addHandler([] {
         if (!Replays::watchBestRun()) Log::info("No replay viewer here: the best run stays");
     });
@@ -204,11 +209,15 @@ void buildMainMenuScene(Scene& s) {
     buildCrossPromotionPanel(s, &menu, {920, 460, kCrossPromotionWidth, kCrossPromotionHeight});
     Ref<SettingsPanel> panel = buildSettingsPanel(s);
     settingsButton.addHandler([panel] { panel->open(nullptr); });
-    // The menu is where every way back ends; Esc only closes the settings over it.
+    // The runs so far, drawn.
+    Ref<StatsPanel> stats = buildStatsPanel(s);
+    statsButton.addHandler([stats] { stats->open(); });
+    // The menu is where every way back ends; Esc only closes the panel over it.
     auto& keys = menu.addComponent<MenuKeys>();
     keys.preferred = {"PlayButton"};
-    keys.back = [panel] {
+    keys.back = [panel, stats] {
         if (panel->isOpen()) panel->close();
+        if (stats->isOpen()) stats->close();
     };
     buildSceneFade(s);
     buildSaveNotice(s);

@@ -38,6 +38,12 @@ RunSnapshot snapshotRun() {
     // A crash while the plane is down takes a life even with none left; none left is 0.
     if (PlaneDetection* pd = PlaneDetection::Instance.get()) r.lives = std::max(0, pd->lifes);
     r.boosterReady = logic->boosterBtn && logic->boosterBtn->interactable && !GameLogic::booster;
+    if (gm->currentPlayer) {
+        Vec3 p = gm->currentPlayer->transform().position();
+        r.planeX = p.x;
+        r.planeY = p.y;
+        r.planeZ = p.z;
+    }
     return r;
 }
 

@@ -19,6 +19,7 @@ struct RunSnapshot {
     int totalCoins = 0;
     int lives = 0;
     bool boosterReady = false;
+    float planeX = 0, planeY = 0, planeZ = 0;  // the plane flown, in the world
 };
 
 RunSnapshot snapshotRun();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "content/best_run_ghost.h"
+#include "content/look_palette.h"
 #include "content/scene_kit.h"
 #include "platform/services/device.h"
 #include "progress/sounds_setting.h"
@@ -16,7 +18,7 @@ using namespace kit;
 
 namespace {
 
-constexpr Rect kArea{340, 120, 600, 470};
+constexpr Rect kArea{340, 84, 600, 540};
 constexpr float kLeft = kArea.x + style::padding;
 constexpr float kWidth = kArea.width - 2 * style::padding;
 constexpr float kRow = 56;
@@ -169,8 +171,14 @@ SettingsPanel& buildSettingsPanel(Scene& s) {
         {kLeft + half + style::gap, rowY(3), half, kRow},
         [] { return stored::ReducedMotion.get(0) != 0; },
         [](bool v) { stored::ReducedMotion.set(v ? 1 : 0); });
+    // Around the run: the best run's ghost.
+    toggle(s, panel, "Ghost", "Ghost", {column(0), rowY(4), third, kRow}, ghostOn, setGhostOn);
+    toggle(s, panel, "ColourSafe", "Safe hues", {column(1), rowY(4), third, kRow}, colourSafe,
+           setColourSafe);
+    toggle(s, panel, "HighContrastHud", "Contrast", {column(2), rowY(4), third, kRow},
+           highContrastHud, setHighContrastHud);
     Ref<SettingsPanel> p = panel;
-    button(s, "BackButton", {kArea.x + kArea.width / 2 - 150, rowY(4) + 10, 300, 60}, "BACK  (Esc)",
+    button(s, "BackButton", {kArea.x + kArea.width / 2 - 150, rowY(5) + 10, 300, 60}, "BACK  (Esc)",
            &o)
         .addHandler([p] { p->close(); });
     o.setActive(false);

@@ -1,6 +1,6 @@
-// The settings panel: the music, sound and vibration switches, the two volumes, full screen and
-// reduced motion, all stored. The main menu and the pause panel open it; it is modal, and the
-// panel it came from is hidden while it is up (one modal panel at a time).
+// The settings panel: the music, sound and vibration switches, the two volumes, full screen,
+// reduced motion and the best run's ghost, all stored. The main menu and the pause panel open it;
+// it is modal, and the panel it came from is hidden while it is up (one modal panel at a time).
 #pragma once
 
 #include <functional>

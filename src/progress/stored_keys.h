@@ -30,6 +30,27 @@ struct TextPref {
     bool exists() const;
 };
 
+// Goals, the run history and the looks around the run: the two goals drawn (an index of the
+// goal table each), what the ones counted over several runs have so far, what each pays and the
+// runs it has been up for, how many have been met, the day the daily goal is for and whether it is
+// met, the last runs (JSON), and the ghost, colour-safe and high-contrast switches.
+#define CONTRAIL_GOAL_AND_LOOK_PREFS(X) \
+    X(IntPref, GoalKind0)               \
+    X(IntPref, GoalKind1)               \
+    X(IntPref, GoalProgress0)           \
+    X(IntPref, GoalProgress1)           \
+    X(IntPref, GoalReward0)             \
+    X(IntPref, GoalReward1)             \
+    X(IntPref, GoalTries0)              \
+    X(IntPref, GoalTries1)              \
+    X(IntPref, GoalsMet)                \
+    X(IntPref, DailyGoalDay)            \
+    X(IntPref, DailyGoalDone)           \
+    X(TextPref, RunHistory)             \
+    X(IntPref, GhostOn)                 \
+    X(IntPref, ColourSafe)              \
+    X(IntPref, HighContrastHud)
+
 // The fixed keys: type and key, the name in code being the key text. Stored flags are
 // integers, 1 for yes and 0 for no.
 #define CONTRAIL_FIXED_PREFS(X)      \
@@ -55,7 +76,8 @@ struct TextPref {
     X(FloatPref, MusicVolume)        \
     X(FloatPref, EffectsVolume)      \
     X(IntPref, FullScreen)           \
-    X(IntPref, ReducedMotion)
+    X(IntPref, ReducedMotion)        \
+    CONTRAIL_GOAL_AND_LOOK_PREFS(X)
 
 namespace stored {
 

@@ -11,6 +11,7 @@
 #include "platform/services/audio_source.h"
 #include "platform/services/mesh_renderer.h"
 #include "platform/services/particle_effect.h"
+#include "progress/goals.h"
 #include "progress/sounds_setting.h"
 #include "run/game_logic.h"
 #include "run/game_manager.h"
@@ -71,6 +72,7 @@ void PlayerBulletScript::hitTarget(SceneObject& target, bool armed) {
     // In the heavy-enemy phase a target takes three hits; the count is this projectile's.
     bool destroys = !GameLogic::Instance->heavyEnemies || ++enemyHit >= kHeavyHits;
     if (destroys) kill(target, 5, armed ? 1 : -1);
+    if (destroys && armed) ++RunGoals::tally.enemiesShot;
     hitTail();
 }
 
@@ -91,6 +93,7 @@ void PlayerBulletScript::hitShip(SceneObject& ship) {
     plane.gaintShip = false;
     kill(ship, 10, 0);
     GameManager::Instance->PayCoins(10, GameManager::CoinsFor::Ships);
+    ++RunGoals::tally.shipsSunk;
     GameManager& gm = *GameManager::Instance;
     gm.buzzerImage->object().setActive(false);
     gm.buzzerSound->stop();

@@ -55,6 +55,8 @@ TEST(CommandLine, BadFlagsAndValuesExitTwoWithTheUsage) {
     };
     const Case cases[] = {
         {{"--bogus"}, 2},
+        {{"--plot", "runs.png", "--seconds", "5"}, 2},  // only after a headless session
+        {{"--headless", "--plot", "runs.png", "--replay", "x.replay", "--screenshot", "a.png"}, 2},
         {{"--seconds", "-1"}, 2},
         {{"--seconds", "soon"}, 2},
         {{"--seed", "abc"}, 2},
@@ -362,6 +364,50 @@ TEST(Screenshot, FlightShowsTheHudBarsAndThePlane) {
         }
     EXPECT_GT(planePixels, 800);
     SDL_FreeSurface(img);
+}
+
+// --plot: the session's runs drawn as the STATS panel draws them, after the session.
+TEST(Plot, AScriptedSessionsRunsAreDrawnAsBarsAfterIt) {
+    TempDir dir{"contrail-app"};
+    AppOptions o;
+    o.player = "autopilot";
+    o.seed = 4;
+    o.seconds = 400;
+    o.dataDir = dir.path().string();
+    o.plot = (dir / "runs.png").string();
+    int rc = -1;
+    nlohmann::json s = summaryOf(run(o, &rc));
+    EXPECT_EQ(rc, 0);
+    ASSERT_GE(s["runs"].get<int>(), 2);
+    SDL_Surface* raw = IMG_Load(o.plot.c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_EQ(img->w, 1280);
+    // A column of the chart holds a bar when some pixel of it, just above the chart's floor,
+    // is far brighter than the chart's dark ground.
+    auto bright = [&](int x, int y) {
+        auto* p = static_cast<Uint8*>(img->pixels) + y * img->pitch + x * 4;
+        return p[0] + p[1] + p[2] > 300;
+    };
+    int bars = 0;
+    bool inBar = false;
+    for (int x = 200; x < 1100; ++x) {
+        bool b = bright(x, 375);
+        bars += b && !inBar;
+        inBar = b;
+    }
+    SDL_FreeSurface(img);
+    // Every run ended or left is one bar; the run flying at the end is left when it stops.
+    EXPECT_GE(bars, s["runs"].get<int>());
+    EXPECT_LE(bars, s["runs"].get<int>() + 1);
+
+    o.plot = (dir / "no-such-folder" / "runs.png").string();
+    testing::internal::CaptureStderr();
+    run(o, &rc);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find("could not be written"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/play_session.h"
 #include "app/replay_recorder.h"
 #include "app/replay_run.h"
+#include "content/best_run_ghost.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "content/run_report.h"
@@ -35,6 +36,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "progress/goals.h"
+#include "progress/stored_keys.h"
 #include "run/plane_controller.h"
 #include "support/temp_dir.h"
 #include "support/test_world.h"
@@ -432,6 +435,159 @@ TEST(KeptRuns, TheLastAndTheBestRunAreKeptAndTheMenuOffersTheBest) {
     broken.seconds(0.2);
     EXPECT_FALSE(broken.shows("WatchBestButton"));
     EXPECT_EQ(log.count(LogLevel::Warning, "cannot be read"), 1);
+}
+
+BestRunGhost* ghostOf(Launch& launch) {
+    BestRunGhost* ghost = nullptr;
+    launch.engine().scene().forEachObject([&](SceneObject& o) {
+        if (auto g = o.getComponent<BestRunGhost>()) ghost = g.get();
+    });
+    return ghost;
+}
+
+// The best run's path is kept with it, and the next run's ghost flies along it in step with
+// the run's own clock, its distance on the HUD.
+TEST(KeptRuns, TheBestRunsPathFliesAsAGhostInTheNextRun) {
+    TempDir dir{"contrail-replay"};
+    fs::path folder = replayFolder(dir.path());
+    Launch launch(dir.path(), kGamePlayScene, 4);
+    launch.seconds(1);
+    ASSERT_NE(ghostOf(launch), nullptr);
+    EXPECT_FALSE(ghostOf(launch)->model->activeSelf()) << "no best run yet, no ghost";
+    launch.run(12);
+    launch.recorder().finishWriting();
+    std::string why;
+    auto best = readReplayFile(folder / kBestRunReplay, &why);
+    ASSERT_TRUE(best && best->run) << why;
+    const std::vector<ReplayPoint>& path = best->run->path;
+    ASSERT_GT(path.size(), 100u);
+    EXPECT_EQ(path.front().time, 0.0f);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        EXPECT_NEAR(path[i].time - path[i - 1].time, Replay::kPathStep, 0.02f) << i;
+        EXPECT_GE(path[i].distance, path[i - 1].distance) << i;
+    }
+    EXPECT_NEAR(path.back().distance, best->run->distance, 0.2f);
+    EXPECT_EQ(Replays::bestPath(), path) << "the next run flies the run just kept";
+
+    launch.tap(KeyCode::Space);
+    launch.seconds(7);
+    BestRunGhost& ghost = *ghostOf(launch);
+    ASSERT_TRUE(ghost.model->activeSelf());
+    std::size_t from = 0;
+    ReplayPoint p = BestRunGhost::at(path, ghost.seconds(), from);
+    Vec3 at = ghost.model->transform().position();
+    EXPECT_NEAR(at.x, p.x, 1e-3f);
+    EXPECT_NEAR(at.z, p.z, 1e-3f);
+    EXPECT_GT(at.z, path.front().z + 10) << "it has flown off the runway";
+    EXPECT_NEAR(ghost.seconds(), 7.0f, 0.1f);
+    EXPECT_EQ(ghost.distanceText->text.rfind("GHOST  ", 0), 0u) << ghost.distanceText->text;
+    EXPECT_TRUE(ghost.readout->activeSelf());
+}
+
+// A best run kept by an older build (format 1: no path, no checksum, refused) or by another
+// build flies no ghost, and says so once.
+TEST(KeptRuns, ABestRunWithoutAPathOrFromAnotherBuildFliesNoGhost) {
+    TempDir dir{"contrail-replay"};
+    fs::path folder = replayFolder(dir.path());
+    {
+        Launch launch(dir.path(), kGamePlayScene, 4);
+        launch.seconds(1);
+        launch.run(6);
+        launch.recorder().finishWriting();
+    }
+    std::string why;
+    auto best = readReplayFile(folder / kBestRunReplay, &why);
+    ASSERT_TRUE(best && best->run) << why;
+    Replay old = *best;
+    old.run->path.clear();
+    std::string formatOne = encodeReplay(old);
+    formatOne[16] = 1;     // the format version, just after the magic line
+    formatOne.pop_back();  // the path's count (0), which format 1 does not have
+    Replay other = *best;
+    other.program = "contrail 0.9.0+gdeadbeef";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+        bool watchable;
+    };
+    const Case cases[] = {{"format 1", formatOne, "format version 1 is not known", false},
+                          {"another build", encodeReplay(other), "from another build", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(files::writeTextAtomic(folder / kBestRunReplay, c.bytes));
+        LogCapture log;
+        Launch launch(dir.path(), kGamePlayScene, 5);
+        launch.seconds(0.5);
+        launch.tap(KeyCode::Space);
+        launch.seconds(6);
+        EXPECT_EQ(Replays::bestRunKept(), c.watchable) << "still the best run, to be watched";
+        EXPECT_FALSE(ghostOf(launch)->model->activeSelf());
+        EXPECT_FALSE(ghostOf(launch)->readout->activeSelf());
+        EXPECT_EQ(log.count(LogLevel::Warning, c.says), 1);
+        EXPECT_EQ(log.count(LogLevel::Warning), 1);
+    }
+}
+
+// A goal met in a run is part of its replay: the goals stored at the launch come back with it,
+// the coins it paid are in the digests, and the replay verifies.
+TEST(KeptRuns, AGoalMetInARunReplaysAsItWasMet) {
+    TempDir dir{"contrail-replay"};
+    fs::path folder = replayFolder(dir.path());
+    int coins = -1;
+    for (std::size_t i = 0; i < goalTable().size(); ++i)
+        if (goalTable()[i].measure == GoalMeasure::RunCoins) coins = static_cast<int>(i);
+    {
+        Launch before(dir.path(), kMainMenuScene, 3);
+        stored::GoalKind0.set(coins);
+        stored::GoalReward0.set(Goals::rewardFor(coins, 0));
+        before.seconds(0.1);
+    }
+    {
+        Launch launch(dir.path(), kGamePlayScene, 4);
+        launch.seconds(1);
+        launch.run(32);  // past the first stretch's bonus, which pays more than the goal asks
+        launch.recorder().finishWriting();
+        EXPECT_EQ(stored::GoalsMet.get(), 1);
+    }
+    std::string why;
+    auto best = readReplayFile(folder / kBestRunReplay, &why);
+    ASSERT_TRUE(best && best->run) << why;
+    EXPECT_GE(best->run->coins, 100) << best->run->distance << " km";
+    ASSERT_EQ(best->store.count("GoalKind0"), 1u);
+    EXPECT_EQ(std::get<int>(best->store.at("GoalKind0")), coins);
+    EXPECT_EQ(best->day, Goals::today());
+    EXPECT_EQ(verify(folder / kBestRunReplay), 0);
+    // Played again on any day, it meets the goals of the day it was recorded on.
+    Replay onAnotherDay = *best;
+    onAnotherDay.day = 20200229;
+    {
+        ReplayLaunch again(onAnotherDay);
+        ASSERT_TRUE(again.error().empty()) << again.error();
+        EXPECT_EQ(Goals::today(), 20200229);
+        EXPECT_EQ(Goals::current()[2].kind, Goals::dailyKind(20200229));
+    }
+    SharedState::resetAll();
+}
+
+// SETTINGS turns the ghost off; it stays off across launches.
+TEST(KeptRuns, TheGhostSwitchedOffStaysAway) {
+    TempDir dir{"contrail-replay"};
+    {
+        Launch launch(dir.path(), kGamePlayScene, 4);
+        launch.seconds(1);
+        launch.run(6, /*toTheMenu=*/true);
+        launch.recorder().finishWriting();
+        setGhostOn(false);
+        launch.seconds(0.2);
+    }
+    Launch launch(dir.path(), kGamePlayScene, 5);
+    ASSERT_FALSE(Replays::bestPath().empty());
+    launch.seconds(0.5);
+    launch.tap(KeyCode::Space);
+    launch.seconds(6);
+    EXPECT_FALSE(ghostOf(launch)->model->activeSelf());
+    EXPECT_FALSE(ghostOf(launch)->readout->activeSelf());
 }
 
 TEST(PlayHarness, AViolationNamesTheReplayOfItsLaunchWhichVerifies) {

@@ -13,10 +13,12 @@
 #include "content/scene_kit.h"
 #include "content/scenes.h"
 #include "content/settings_panel.h"
+#include "content/stats_panel.h"
 #include "platform/engine/time.h"
 #include "platform/sdk/simulated_sdk.h"
 #include "platform/services/input.h"
 #include "platform/ui/button.h"
+#include "progress/run_history.h"
 #include "progress/sounds_setting.h"
 #include "progress/stored_keys.h"
 #include "run/game_logic.h"
@@ -265,6 +267,61 @@ TEST_F(Menus, TheHudShowsTheLivesLeft) {
     PlaneDetection::Instance->lifes = 0;
     world.step();
     EXPECT_EQ(lit(), 0);
+}
+
+// The STATS panel draws the runs kept: a bar each, the longest the tallest and marked, the
+// endings' shares filling the bar between them; Esc closes it.
+TEST_F(Menus, StatsDrawTheRunsKeptWithTheBestMarked) {
+    const RunRecord runs[] = {{10, 5, "crash", "2027-01-01"},
+                              {40, 20, "fuel", "2027-01-02"},
+                              {20, 0, "crash", "2027-01-03"},
+                              {30, 8, "left", "2027-01-04"}};
+    for (const RunRecord& r : runs) RunHistory::add(r);
+    launch(kMainMenuScene);
+    button("Menu/StatsButton")->click();
+    world.step();
+    ASSERT_TRUE(StatsPanel::openNow && StatsPanel::openNow->isOpen());
+    StatsPanel& stats = *StatsPanel::openNow;
+    int shown = 0;
+    for (auto& bar : stats.bars) shown += bar->object().activeSelf();
+    EXPECT_EQ(shown, 4);
+    float tallest = 0;
+    for (int i = 0; i < 4; ++i) tallest = std::max(tallest, stats.bars[i]->rect.height);
+    EXPECT_EQ(stats.bars[1]->rect.height, tallest);
+    EXPECT_NEAR(stats.bars[0]->rect.height, tallest / 4, 0.5f);
+    EXPECT_EQ(stats.bars[0]->rect.y + stats.bars[0]->rect.height,
+              stats.bars[1]->rect.y + stats.bars[1]->rect.height)
+        << "the bars stand on one line";
+    EXPECT_EQ(stats.bars[1]->color, style::accent) << "the best run is marked";
+    EXPECT_NE(stats.bars[2]->color, style::accent);
+    EXPECT_NE(stats.bestMark->text.find("40.00"), std::string::npos);
+    EXPECT_EQ(stats.coinsTotal->text, "COINS EARNED  33");
+    EXPECT_FALSE(stats.coinBars[2]->object().activeSelf()) << "no coins, no bar";
+    // Two crashes of four, one out of fuel, none past a ship, one left.
+    EXPECT_EQ(stats.shareTexts[0]->text, "CRASH  50%");
+    EXPECT_EQ(stats.shareTexts[1]->text, "FUEL  25%");
+    EXPECT_EQ(stats.shareTexts[2]->text, "SHIP  0%");
+    EXPECT_FALSE(stats.shares[2]->object().activeSelf());
+    EXPECT_NEAR(stats.shares[0]->rect.width, 2 * stats.shares[1]->rect.width, 0.01f);
+    EXPECT_NEAR(stats.shares[3]->rect.x + stats.shares[3]->rect.width - stats.shares[0]->rect.x,
+                4 * stats.shares[1]->rect.width, 0.01f);
+    for (Button* b : MenuKeys::reachable(world.scene()))
+        EXPECT_EQ(b->object().parent()->name(), "StatsPanel") << b->object().name();
+    key(KeyCode::Escape);
+    EXPECT_FALSE(StatsPanel::openNow);
+    EXPECT_EQ(scene(), kMainMenuScene);
+}
+
+TEST_F(Menus, StatsWithNoRunsSayHowToGetSome) {
+    stored::RunHistory.set("not a list");
+    launch(kMainMenuScene);
+    button("Menu/StatsButton")->click();
+    world.step();
+    StatsPanel& stats = *StatsPanel::openNow;
+    EXPECT_TRUE(stats.empty->object().activeInHierarchy());
+    for (auto& bar : stats.bars) EXPECT_FALSE(bar->object().activeSelf());
+    EXPECT_EQ(stats.summary->text, "NO RUNS YET");
+    EXPECT_EQ(world.log().count(LogLevel::Warning, "RunHistory"), 1);
 }
 
 }  // namespace

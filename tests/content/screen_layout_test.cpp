@@ -153,7 +153,8 @@ TEST_F(Screens, TheMainMenuKeepsOneStepBetweenItsRows) {
             ASSERT_TRUE(above && below && below->activeInHierarchy()) << rows[i];
             Rect a = above->getComponent<Button>()->rect, b = below->getComponent<Button>()->rect;
             EXPECT_EQ(b.y - (a.y + a.height), style::gap) << rows[i - 1] << " to " << rows[i];
-            if (rows[i] != "RateButton") {  // a pair, RATE US and MORE GAMES
+            // Pairs: SETTINGS and STATS, RATE US and MORE GAMES.
+            if (rows[i] != "RateButton" && rows[i] != "SettingsButton") {
                 EXPECT_EQ(b.x + b.width / 2, 640) << rows[i] << " centred";
             }
             Rect caption = below->child(0).getComponent<Text>()->rect;

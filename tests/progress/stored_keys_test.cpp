@@ -25,7 +25,7 @@ TEST(StoredKeys, FixedKeysAreDistinct) {
     auto keys = stored::fixedKeys();
     std::set<std::string_view> distinct(keys.begin(), keys.end());
     EXPECT_EQ(distinct.size(), keys.size());
-    EXPECT_EQ(keys.size(), 23u);
+    EXPECT_EQ(keys.size(), 38u);
     for (std::string_view key : {"Coins", "isConsentdFormOpened", "result_gdpr_sdk", "pause",
                                  "MusicVolume", "ReducedMotion"})
         EXPECT_TRUE(distinct.count(key)) << key;

@@ -306,6 +306,7 @@ std::string encodeReplay(const Replay& r) {
         h["run"] = nullptr;
     }
     h["note"] = r.note;
+    h["day"] = r.day;
 
     std::string out(kMagic);
     putVarint(out, Replay::kVersion);
@@ -324,6 +325,12 @@ std::string encodeReplay(const Replay& r) {
         putBytes(out, c.button);
         last = c.frame;
     }
+    const std::vector<ReplayPoint> none;
+    const std::vector<ReplayPoint>& path = r.run ? r.run->path : none;
+    putVarint(out, path.size());
+    for (const ReplayPoint& p : path)
+        for (float v : {p.time, p.x, p.y, p.z, p.distance})
+            putU32(out, std::bit_cast<std::uint32_t>(finiteOrZero(v)));
     out += sha256::hex(out);
     return out;
 }
@@ -345,9 +352,11 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string* error) {
     Reader head(bytes.substr(kMagic.size()));
     std::uint64_t version = 0;
     if (!head.varint(version, "the format version")) return failed(head.error());
-    if (version != static_cast<std::uint64_t>(Replay::kVersion))
+    if (version < static_cast<std::uint64_t>(Replay::kOldestVersion) ||
+        version > static_cast<std::uint64_t>(Replay::kVersion))
         return failed("format version " + std::to_string(version) +
-                      " is not known (this program reads version " +
+                      " is not known (this program reads versions " +
+                      std::to_string(Replay::kOldestVersion) + " to " +
                       std::to_string(Replay::kVersion) + ")");
     // The whole file, checked before anything in it is believed.
     const std::size_t versionBytes = bytes.size() - kMagic.size() - head.left();
@@ -367,6 +376,12 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string* error) {
     bool hasRun = false;
     std::string why;
     if (!readHeader(header, r, hasRun, why)) return failed(why);
+    {
+        Fields f{header, "the header", {}};
+        std::int64_t day = 0;
+        if (!f.integer("day", 0, 99991231, day)) return failed(f.error);
+        r.day = static_cast<int>(day);
+    }
 
     if (!in.store(r.store, "the stored progress")) return failed(in.error());
     std::uint8_t hasSave = 0;
@@ -413,6 +428,25 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string* error) {
         frame += static_cast<std::int64_t>(gap);
         if (frame < 1) return failed("a click before the first frame");
         r.clicks.push_back({frame, std::string(button)});
+    }
+    {
+        std::uint64_t points = 0;
+        if (!in.count(points, 20, "the run's path")) return failed(in.error());
+        if (points > 0 && !r.run) return failed("a path for a run the header does not have");
+        std::vector<ReplayPoint> path(points);
+        float last = 0;
+        for (ReplayPoint& p : path) {
+            for (float* v : {&p.time, &p.x, &p.y, &p.z, &p.distance}) {
+                std::uint32_t bits = 0;
+                if (!in.u32(bits, "the run's path")) return failed(in.error());
+                *v = std::bit_cast<float>(bits);
+                if (!std::isfinite(*v) || std::fabs(*v) > 1e9f)
+                    return failed("a point of the run's path out of range");
+            }
+            if (p.time < last) return failed("the run's path goes back in time");
+            last = p.time;
+        }
+        if (r.run) r.run->path = std::move(path);
     }
     if (in.left() != 0)
         return failed(std::to_string(in.left()) + " bytes after the end of the replay");

@@ -6,8 +6,9 @@
 // The file: the magic line "CONTRAIL-REPLAY\n", the format version (varint), the header (varint
 // length, JSON text: the plain facts), then in binary what must come back exactly: the store,
 // the save file, the store at the run's START, the tape, the digests (8 bytes each, little-
-// endian) and the clicks. Lengths and counts are varints. Last comes the checksum: the SHA-256
-// of every byte before it, as 64 hex digits; nothing may follow.
+// endian), the clicks and the run's path: a count, then five floats a point (time, x, y, z,
+// distance; 4 bytes each, little-endian). Lengths and counts are varints. Last comes the
+// checksum: the SHA-256 of every byte before it, as 64 hex digits; nothing may follow.
 #pragma once
 
 #include <cstdint>
@@ -33,20 +34,35 @@ struct ReplayClick {
     bool operator==(const ReplayClick&) const = default;
 };
 
+// Where the run's plane was, every tenth of a second of game time from START: what a ghost of
+// the run flies along without playing the launch again.
+struct ReplayPoint {
+    float time = 0;  // game seconds since START
+    float x = 0, y = 0, z = 0;
+    float distance = 0;  // the run's, as stored
+    bool operator==(const ReplayPoint&) const = default;
+};
+
 // The run a replay was kept for, when it was.
 struct ReplayRun {
     std::int64_t startFrame = 0;  // START was pressed
     std::int64_t endFrame = 0;    // it ended, or its scene was left
     float distance = 0;
     int coins = 0;
-    StoredValues startedFrom;  // the stored progress at its START
+    StoredValues startedFrom;       // the stored progress at its START
+    std::vector<ReplayPoint> path;  // empty in files of format 1
     bool operator==(const ReplayRun&) const = default;
 };
 
 struct Replay {
-    static constexpr int kVersion = 2;  // 2: the checksum at the end
+    // Format 2 adds the local day to the header, the run's path after the clicks and the
+    // checksum at the end. Files of format 1 (no checksum) are refused: nothing in them could
+    // tell an edited byte.
+    static constexpr int kVersion = 2;
+    static constexpr int kOldestVersion = 2;
     static constexpr std::size_t kChecksumBytes = 64;
-    static constexpr int kDigestFrames = 60;                      // a digest at every 60th frame
+    static constexpr float kPathStep = 0.1f;  // game seconds between the path's points
+    static constexpr int kDigestFrames = 60;  // a digest at every 60th frame
     static constexpr std::int64_t kMaxFrames = 24LL * 3600 * 60;  // a day of play
     static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
@@ -56,6 +72,7 @@ struct Replay {
     bool adsFill = false, adsVisible = false;
     int displayWidth = 1280, displayHeight = 720;
     bool bestRunKept = false;             // a best run's replay existed at the launch
+    int day = 0;                          // the local date of the launch, yyyymmdd (0: unknown)
     StoredValues store;                   // the preference store as the launch found it
     std::optional<std::string> saveFile;  // the save file's text, when there was one
     std::int64_t frames = 0;
@@ -87,13 +104,18 @@ class Replays {
     static void setWatcher(std::function<void()> watcher) { watcher_ = std::move(watcher); }
     // Asks the watcher, if there is one (false when there is none).
     static bool watchBestRun();
+    // The path of the best run kept, for its ghost (empty: no ghost to fly).
+    static const std::vector<ReplayPoint>& bestPath() { return bestPath_; }
+    static void setBestPath(std::vector<ReplayPoint> path) { bestPath_ = std::move(path); }
 
   private:
     static inline bool bestRunKept_ = false;
     static inline std::function<void()> watcher_;
+    static inline std::vector<ReplayPoint> bestPath_;
     static inline SharedState::Reset resetShared{[] {
         bestRunKept_ = false;
         watcher_ = nullptr;
+        bestPath_.clear();
     }};
 };
 
