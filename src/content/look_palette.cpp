@@ -165,8 +165,9 @@ void LookPalette::apply() {
             keep(widgets_, i.get(), i->color,
                  [&](Color c) { return contrast_ ? contrasted(c, false) : c; });
         if (auto b = o.getComponent<Slider>())
-            keep(barBacks_, b.get(), b->backColor,
-                 [&](Color c) { return contrast_ ? Color{0, 0, 0, 1} : c; });
+            keep(barBacks_, b.get(), b->backColor, [&](Color c) {
+                return contrast_ ? Color{0, 0, 0, 1} : c;
+            });
     });
 }
 

@@ -178,9 +178,8 @@ void buildMainMenuScene(Scene& s) {
     AudioSource& tune = sound(s, tunes, "MenuMusic", "music_menu", true, 0.6f);
     tune.playOnWake = true;
     settings.audios.push_back(tune);  // the music switch silences it
-    Button& settingsButton =
-        button(s, "SettingsButton", {390, kSettingsTop, 240, kRowHeight}, "SETTINGS", &menu,
-               style::buttonSize);
+    Button& settingsButton = button(s, "SettingsButton", {390, kSettingsTop, 240, kRowHeight},
+                                    "SETTINGS", &menu, style::buttonSize);
     // Paired as RATE US and MORE GAMES are below: the settings, and the runs so far.
     Button& statsButton =
         button(s, "StatsButton", {650, kSettingsTop, 240, kRowHeight}, "STATS", &menu, 22);

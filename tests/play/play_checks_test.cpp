@@ -259,7 +259,8 @@ TEST(RulesReferee, EachStagedFaultIsReportedByItsRule) {
              r.step(2);
          }},
         {"rules/run end", [](CheckedRun& r) { GameManager::Instance->RevivePanel(1), r.step(); }},
-        {"rules/coins", [](CheckedRun&) { GameManager::Instance->PayCoins(7, GameManager::CoinsFor::Hits); }},
+        {"rules/coins",
+         [](CheckedRun&) { GameManager::Instance->PayCoins(7, GameManager::CoinsFor::Hits); }},
         {"rules/stored coins", [](CheckedRun&) { stored::Coins.set(stored::Coins.get() + 3); }},
     };
     for (const Case& c : cases) {
