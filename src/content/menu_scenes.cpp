@@ -181,8 +181,8 @@ void buildMainMenuScene(Scene& s) {
     Button& settingsButton = button(s, "SettingsButton", {390, kSettingsTop, 240, kRowHeight},
                                     "SETTINGS", &menu, style::buttonSize);
     // Paired as RATE US and MORE GAMES are below: the settings, and the runs so far.
-    Button& statsButton =
-        button(s, "StatsButton", {650, kSettingsTop, 240, kRowHeight}, "STATS", &menu, 22);
+    Button& statsButton = button(s, "StatsButton", {650, kSettingsTop, 240, kRowHeight}, "STATS",
+                                 &menu, style::buttonSize);
     button(s, "RateButton", {390, kRateTop, 240, kRowHeight}, "RATE US", &menu, 22).addHandler([] {
         if (AdsManager::instance) AdsManager::instance->RateUs();
     });
