@@ -417,6 +417,52 @@ TEST(Preferences, BackgroundCheckpointsLetTheLogStartOver) {
     EXPECT_EQ(store->getInt("Coins"), 199);
 }
 
+// A checkpoint pass that keeps failing is said once, not at every pass; once a pass works again,
+// the next failure is said again.
+TEST(Preferences, AFailingCheckpointIsSaidOnceUntilOneWorks) {
+    TempFolder folder;
+    auto store = PreferenceStore::open(folder.file());
+    auto other = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.file().c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 1000);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    // The pass that has copied the whole log fails to start it over.
+    const char* refuse =
+        "CREATE TRIGGER refuse BEFORE UPDATE ON wal_marker BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END";
+    int value = 0;
+    // Frames until `passes` more passes have run, each frame's commit saying what the thread
+    // ran into, with time between frames for the thread's passes.
+    auto framesUntil = [&](int passes) {
+        const int goal = store->checkpointsDone() + passes;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (store->checkpointsDone() < goal && std::chrono::steady_clock::now() < end) {
+            for (int i = 0; i < 40; ++i) {
+                store->setInt("Coins", ++value);
+                store->commit();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GE(store->checkpointsDone(), goal) << "the checkpoint thread ran too few passes";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        store->commit();
+    };
+    LogCapture log;
+    other(refuse);
+    framesUntil(4);
+    EXPECT_EQ(log.count(LogLevel::Warning, "log restart failed"), 1);
+    other("DROP TRIGGER refuse");
+    framesUntil(2);
+    EXPECT_EQ(log.count(LogLevel::Warning, "log restart failed"), 1);
+    other(refuse);
+    framesUntil(3);
+    EXPECT_EQ(log.count(LogLevel::Warning, "log restart failed"), 2);
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(value));
+}
+
 TEST(Preferences, CurrentStoreAndFallback) {
     TempFolder folder;
     {

@@ -556,11 +556,12 @@ void PreferenceDatabase::checkpointLoop() {
         lock.unlock();
         std::string error = checkpointOnce();
         lock.lock();
-        if (!error.empty() && !failing && backgroundError_.empty()) {
+        const bool failed = !error.empty();
+        if (failed && !failing && backgroundError_.empty()) {
             backgroundError_ = std::move(error);
             hasBackgroundError_ = true;
         }
-        failing = !error.empty();
+        failing = failed;
     }
 }
 
