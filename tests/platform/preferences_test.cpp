@@ -434,20 +434,22 @@ TEST(Preferences, AFailingCheckpointIsSaidOnceUntilOneWorks) {
         "CREATE TRIGGER refuse BEFORE UPDATE ON wal_marker BEGIN SELECT RAISE(ABORT, 'refused'); "
         "END";
     int value = 0;
-    // Frames until `passes` more passes have run, each frame's commit saying what the thread
-    // ran into, with time between frames for the thread's passes.
+    // Frames until `passes` more passes have run. Each pass is left to finish before the next
+    // frame, whose commit says what the thread ran into.
     auto framesUntil = [&](int passes) {
         const int goal = store->checkpointsDone() + passes;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (store->checkpointsDone() < goal && std::chrono::steady_clock::now() < end) {
-            for (int i = 0; i < 40; ++i) {
-                store->setInt("Coins", ++value);
-                store->commit();
+        int seen = store->checkpointsDone();
+        while (seen < goal && std::chrono::steady_clock::now() < end) {
+            store->setInt("Coins", ++value);
+            store->commit();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (store->checkpointsDone() != seen) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                seen = store->checkpointsDone();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_GE(store->checkpointsDone(), goal) << "the checkpoint thread ran too few passes";
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_GE(seen, goal) << "the checkpoint thread ran too few passes";
         store->commit();
     };
     LogCapture log;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -119,7 +120,7 @@ class PreferenceDatabase {
     void closeBackground();
     void requestCheckpoint();
     void checkpointLoop();
-    std::string checkpointOnce();
+    std::optional<std::string> checkpointOnce();
     void stopBackground();
     void logBackgroundError();
 
