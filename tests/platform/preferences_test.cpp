@@ -60,6 +60,15 @@ std::optional<std::string> readCommitted(const fs::path& file, const std::string
     return out;
 }
 
+// Runs `sql` on the store's file as another program would, through a connection of its own.
+void runElsewhere(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 1000);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 TEST(Preferences, AbsentKeysAndTypes) {
     TestWorld world;
     PreferenceStore& p = world.prefs();
@@ -273,13 +282,7 @@ TEST(Preferences, BusyDatabaseDefersTheCommitInsteadOfWaiting) {
 TEST(Preferences, FailingCommitIsRolledBackSaidOnceAndRetried) {
     TempFolder folder;
     auto store = PreferenceStore::open(folder.file());
-    auto other = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(folder.file().c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 1000);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    };
+    auto other = [&](const char* sql) { runElsewhere(folder.file(), sql); };
     other(
         "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'Falcon' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -422,13 +425,7 @@ TEST(Preferences, BackgroundCheckpointsLetTheLogStartOver) {
 TEST(Preferences, AFailingCheckpointIsSaidOnceUntilOneWorks) {
     TempFolder folder;
     auto store = PreferenceStore::open(folder.file());
-    auto other = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(folder.file().c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 1000);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    };
+    auto other = [&](const char* sql) { runElsewhere(folder.file(), sql); };
     // The pass that has copied the whole log fails to start it over.
     const char* refuse =
         "CREATE TRIGGER refuse BEFORE UPDATE ON wal_marker BEGIN SELECT RAISE(ABORT, 'refused'); "
