@@ -10,7 +10,12 @@ configure_file(${packaging}/contrail.6.in ${made}/contrail.6 @ONLY)
 add_custom_command(OUTPUT ${made}/contrail.6.gz
   COMMAND gzip -9nkf ${made}/contrail.6
   DEPENDS ${made}/contrail.6 VERBATIM)
-add_custom_target(contrail_manual ALL DEPENDS ${made}/contrail.6.gz)
+# The package's changelog, by its version; Debian keeps it compressed the same way.
+configure_file(${packaging}/changelog.in ${made}/changelog @ONLY)
+add_custom_command(OUTPUT ${made}/changelog.gz
+  COMMAND gzip -9nkf ${made}/changelog
+  DEPENDS ${made}/changelog VERBATIM)
+add_custom_target(contrail_docs ALL DEPENDS ${made}/contrail.6.gz ${made}/changelog.gz)
 
 install(TARGETS contrail RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/contrail)
@@ -19,6 +24,10 @@ install(FILES ${packaging}/${CONTRAIL_APP_ID}.desktop
 install(DIRECTORY ${packaging}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${made}/${CONTRAIL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${made}/contrail.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The licences (LICENSE, in the form Debian reads) and the changelog.
+install(FILES ${packaging}/copyright ${made}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME contrail)
 
 # An installation into a scratch folder, its program run from elsewhere, and the validators.
 add_test(NAME InstalledGame

@@ -339,6 +339,7 @@ void AdsManager::ShowInterstitial(Placements placeMentId) {
     sdk::Ads* a = ads();
     if (!a) return;
     const int type = sdk::AdType::Interstitial;
+    // NOLINTNEXTLINE(bugprone-branch-clone): the placement's ad, else the default one
     if (a->isLoaded(type) && a->canShow(type, placementName(placeMentId))) {
         a->show(type);
     } else if (a->isLoaded(type) && a->canShow(type, "default") && !a->isPrecache(type)) {

@@ -79,9 +79,9 @@ std::string shownValue(std::string_view text) {
 // Surrounding white space is layout, never part of a name or an identifier.
 std::string trimmed(std::string s) {
     constexpr const char* space = " \t\r\n";
-    const auto first = s.find_first_not_of(space);
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(space) - first + 1);
+    s.erase(s.find_last_not_of(space) + 1);  // all space: npos + 1 erases everything
+    s.erase(0, s.find_first_not_of(space));
+    return s;
 }
 
 pugi::xml_node lastElementChild(const pugi::xml_node& node) {

@@ -178,7 +178,7 @@ void readRun(const std::vector<Ref<Component>>& ships, PlayState& s, PlaneParts&
 
 std::string objectPath(const SceneObject& o) {
     std::string path = o.name();
-    for (const SceneObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    for (const SceneObject* p = o.parent(); p; p = p->parent()) path.insert(0, p->name() + "/");
     return path;
 }
 

@@ -391,7 +391,8 @@ int watchReplay(const Replay& r, const std::string& name, const WatchOptions& o,
         if (window->seen()) window->draw(launch.engine().scene());
         window->present();
     }
-    sound->open();
+    // `launch` owns the gate from its start (it gives it to the engine), and outlives this.
+    sound->open();  // NOLINT(clang-analyzer-cplusplus.NewDelete)
 
     const double step = 1.0 / kFramesPerSecond;
     double backlog = 0;

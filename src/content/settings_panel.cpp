@@ -33,7 +33,7 @@ float rowY(int i) {
 
 // A switch: its caption names it and its state; a press turns it over.
 void toggle(Scene& s, SettingsPanel& panel, const char* name, const char* caption, Rect r,
-            std::function<bool()> isOn, std::function<void(bool)> set) {
+            const std::function<bool()>& isOn, const std::function<void(bool)>& set) {
     Button& b = button(s, name, r, "", &panel.object(), style::bodySize);
     Ref<Text> text = b.object().child(0).getComponent<Text>();
     std::string what = caption;

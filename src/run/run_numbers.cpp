@@ -20,7 +20,8 @@ std::string fixed(double v, int decimals, int minIntDigits) {
     std::string_view digits(buf, static_cast<std::size_t>(end - buf));
     bool negative = r < 0;
     if (negative) digits.remove_prefix(1);
-    std::size_t width = static_cast<std::size_t>(minIntDigits + 1 + decimals);
+    std::size_t width =
+        static_cast<std::size_t>(minIntDigits) + 1 + static_cast<std::size_t>(decimals);
     std::string out(negative ? "-" : "");
     if (digits.size() < width) out.append(width - digits.size(), '0');
     out += digits;

@@ -284,8 +284,8 @@ TEST_F(PlacementTest, AnInterstitialRefusedForItsPlacementShowsUnderDefaultUnles
         bool precache;
         std::vector<std::string> calls;
     };
-    for (Case c : {Case{false, {"canShow(3,onpause)", "canShow(3,default)", "show(3)"}},
-                   Case{true, {"canShow(3,onpause)", "canShow(3,default)", "cache(3)"}}}) {
+    for (const Case& c : {Case{false, {"canShow(3,onpause)", "canShow(3,default)", "show(3)"}},
+                          Case{true, {"canShow(3,onpause)", "canShow(3,default)", "cache(3)"}}}) {
         ads().makeLoaded(sdk::AdType::Interstitial, c.precache);
         ads().refused = {"onpause"};
         EXPECT_EQ(placementCalls(P::onpause), c.calls) << "precache " << c.precache;
@@ -351,9 +351,9 @@ TEST_F(PlacementTest, BannerAtTheTopOrBottomAndNothingForAnotherPosition) {
         AdsManager::BannerPosition position;
         std::vector<std::string> calls;
     };
-    for (Case c : {Case{AdsManager::BannerPosition::Top, {"show(16,banner)"}},
-                   Case{AdsManager::BannerPosition::Bottom, {"show(8,banner)"}},
-                   Case{static_cast<AdsManager::BannerPosition>(7), {}}}) {
+    for (const Case& c : {Case{AdsManager::BannerPosition::Top, {"show(16,banner)"}},
+                          Case{AdsManager::BannerPosition::Bottom, {"show(8,banner)"}},
+                          Case{static_cast<AdsManager::BannerPosition>(7), {}}}) {
         manager->bannerPosition = c.position;
         EXPECT_EQ(placementCalls(P::banner), c.calls);
     }

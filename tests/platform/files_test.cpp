@@ -36,7 +36,7 @@ class FilesTest : public ::testing::Test {
 TEST_F(FilesTest, WholeTextRoundTripsAndReplacesTheOldFile) {
     fs::path file = dir / "SavedGame.json";
     EXPECT_FALSE(files::exists(file));
-    const std::string texts[] = {"{\n    \"Coins\": 0\n}", std::string("nul\0and ✈", 12), "",
+    const std::string texts[] = {"{\n    \"Coins\": 0\n}", std::string("nul\0and ✈", 11), "",
                                  std::string(1 << 20, 'x')};
     for (const std::string& text : texts) {
         std::string error;

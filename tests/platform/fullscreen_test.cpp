@@ -23,6 +23,7 @@ extern char** environ;
 
 // SDL's X11 driver starts the input method over D-Bus, whose library keeps what it allocated
 // until the process ends; under the leak checker that is not this program's leak.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the leak checker calls
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }

@@ -130,7 +130,7 @@ TEST(TapeReader, ADamagedTapeIsRefusedWithWhereAndWhat) {
          "after the last frame"},
         {"a number cut short", "\x81", 1, "ends inside a number"},
         {"a record with nothing in it", varint((1 << 7) | 64), 2, "nothing in it"},
-        {"a drag told twice", "\x4c\x00", 1, "told twice"},
+        {"a drag told twice", std::string("\x4c\x00", 2), 1, "told twice"},
         {"a key that does not exist", "\x50\x01" + varint(62 << 3), 1, "does not exist"},
         {"an unknown event", "\x50\x01" + varint((63 << 3) | 4), 1, "unknown event"},
         {"a pointer out of range", "\x41" + varint(beyondTheEdge), 1, "out of range"},

@@ -7,7 +7,6 @@
 namespace contrail::test {
 namespace {
 
-using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 constexpr float kDt = 1.0f / 60.0f;

@@ -64,6 +64,15 @@ std::optional<std::string> readCommitted(const fs::path& file, const std::string
     return out;
 }
 
+// Runs `sql` on the store's file as another program would, through a connection of its own.
+void runElsewhere(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 1000);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 TEST(Preferences, AbsentKeysAndTypes) {
     TestWorld world;
     PreferenceStore& p = world.prefs();
@@ -403,13 +412,7 @@ TEST(Preferences, BusyDatabaseDefersTheCommitInsteadOfWaiting) {
 TEST(Preferences, FailingCommitIsRolledBackSaidOnceAndRetried) {
     TempFolder folder;
     auto store = PreferenceStore::open(folder.file());
-    auto other = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(folder.file().c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 1000);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    };
+    auto other = [&](const char* sql) { runElsewhere(folder.file(), sql); };
     other(
         "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'Falcon' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -545,6 +548,48 @@ TEST(Preferences, BackgroundCheckpointsLetTheLogStartOver) {
     frames(200);
     EXPECT_EQ(fs::file_size(wal), logSize);
     EXPECT_EQ(store->getInt("Coins"), 199);
+}
+
+// A checkpoint pass that keeps failing is said once, not at every pass; once a pass works again,
+// the next failure is said again.
+TEST(Preferences, AFailingCheckpointIsSaidOnceUntilOneWorks) {
+    TempFolder folder;
+    auto store = PreferenceStore::open(folder.file());
+    auto other = [&](const char* sql) { runElsewhere(folder.file(), sql); };
+    // The pass that has copied the whole log fails to start it over.
+    const char* refuse =
+        "CREATE TRIGGER refuse BEFORE UPDATE ON wal_marker BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END";
+    int value = 0;
+    // Frames until `passes` more passes have run. Each pass is left to finish before the next
+    // frame, whose commit says what the thread ran into.
+    auto framesUntil = [&](int passes) {
+        const int goal = store->checkpointsDone() + passes;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int seen = store->checkpointsDone();
+        while (seen < goal && std::chrono::steady_clock::now() < end) {
+            store->setInt("Coins", ++value);
+            store->commit();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (store->checkpointsDone() != seen) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                seen = store->checkpointsDone();
+            }
+        }
+        ASSERT_GE(seen, goal) << "the checkpoint thread ran too few passes";
+        store->commit();
+    };
+    LogCapture log;
+    other(refuse);
+    framesUntil(4);
+    EXPECT_EQ(log.count(LogLevel::Warning, "log restart failed"), 1);
+    other("DROP TRIGGER refuse");
+    framesUntil(2);
+    EXPECT_EQ(log.count(LogLevel::Warning, "log restart failed"), 1);
+    other(refuse);
+    framesUntil(3);
+    EXPECT_EQ(log.count(LogLevel::Warning, "log restart failed"), 2);
+    EXPECT_EQ(readCommitted(folder.file(), "Coins"), std::to_string(value));
 }
 
 TEST(Preferences, CurrentStoreAndFallback) {

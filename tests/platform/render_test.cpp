@@ -219,7 +219,7 @@ TEST_F(RenderTest, FarBoxesFadeIntoTheSky) {
     Pixels p = draw();
     // The near box covers the centre; sample the far one beside it.
     Square nearSq = project(0, 0, 19.5f, 1);
-    Rgb farPixel = p.at(static_cast<int>(kW / 2 + nearSq.half + 12), kH / 2);
+    Rgb farPixel = p.at(static_cast<int>(static_cast<float>(kW) / 2 + nearSq.half + 12), kH / 2);
     EXPECT_TRUE(near(farPixel, cam.background, 16))
         << farPixel.r << "," << farPixel.g << "," << farPixel.b;
     EXPECT_FALSE(near(farPixel, cam.background, 0)) << "the far box is still drawn";

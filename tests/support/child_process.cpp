@@ -49,7 +49,7 @@ Findings run(const std::function<void(Findings&)>& body, bool ordinary) {
         for (const auto& [name, value] : found) {
             std::string v;
             for (char c : value) v += c == '\n' ? std::string("\\n") : std::string(1, c);
-            text += name + "\t" + v + "\n";
+            text.append(name).append("\t").append(v).append("\n");
         }
         writeAll(fds[1], text);
         _exit(0);

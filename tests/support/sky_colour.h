@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/services/camera.h"
@@ -11,7 +12,7 @@ namespace contrail::test {
 
 inline bool looksLikeSky(int r, int g, int b) {
     Camera sky;
-    auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
     int r0 = byte(sky.skyTop.r), g0 = byte(sky.skyTop.g), b0 = byte(sky.skyTop.b);
     int r1 = byte(sky.background.r), g1 = byte(sky.background.g), b1 = byte(sky.background.b);
     // Where along the blend the green says the pixel is; then red and blue must agree.

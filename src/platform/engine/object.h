@@ -33,6 +33,7 @@ class Object {
     Object() : life_(std::make_shared<char>(0)) {}
     // A copy is a new object with its own identity.
     Object(const Object&) : Object() {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): it keeps its identity, copies nothing
     Object& operator=(const Object&) { return *this; }
     virtual ~Object() = default;
 
@@ -104,6 +105,7 @@ class Ref {
     }
     Ref(const Ref& o) : p_(o.p_), life_(o.life_) { noteForRemap(); }
     Ref(Ref&& o) noexcept : p_(o.p_), life_(std::move(o.life_)) { o.p_ = nullptr; }
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copying its own members is harmless
     Ref& operator=(const Ref& o) {
         p_ = o.p_;
         life_ = o.life_;

@@ -473,6 +473,8 @@ struct Physics::Impl {
         // identity, so it is not worked out.
         static constexpr Quat kSquare;
         Quat rotation = t.rotation();
+        // Bit for bit: a -0 or any other quaternion takes the general way, which is right too.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
         if (std::memcmp(&rotation, &kSquare, sizeof rotation) == 0)
             pose.setBasis(btMatrix3x3::getIdentity());
         else

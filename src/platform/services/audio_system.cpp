@@ -39,8 +39,10 @@ std::optional<float> SilentAudio::clipLength(const std::string& clip) {
         Uint32 bytes = 0;
         if (SDL_LoadWAV(file->string().c_str(), &spec, &buffer, &bytes)) {
             int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-            if (frameBytes > 0 && spec.freq > 0)
-                length = static_cast<float>(bytes / frameBytes) / static_cast<float>(spec.freq);
+            if (frameBytes > 0 && spec.freq > 0) {
+                const Uint32 frames = bytes / static_cast<Uint32>(frameBytes);  // whole frames
+                length = static_cast<float>(frames) / static_cast<float>(spec.freq);
+            }
             SDL_FreeWAV(buffer);
         } else {
             Log::warning("Sound '" + clip + "' could not be read: " + SDL_GetError());

@@ -797,43 +797,46 @@ void PreferenceDatabase::checkpointLoop() {
         if (stopping_) return;
         requested_ = false;
         lock.unlock();
-        std::string error = checkpointOnce();
+        std::optional<std::string> error = checkpointOnce();
         lock.lock();
-        if (!error.empty() && !failing && backgroundError_.empty()) {
-            backgroundError_ = std::move(error);
+        if (!error) continue;  // a pass that was held off tells nothing either way
+        const bool failed = !error->empty();
+        if (failed && !failing && backgroundError_.empty()) {
+            backgroundError_ = std::move(*error);
             hasBackgroundError_ = true;
         }
-        failing = !error.empty();
+        failing = failed;
     }
 }
 
-// One checkpoint pass. Returns an error text, or empty.
+// One checkpoint pass. Returns an error text, empty when the pass worked, or nothing when it
+// was held off (the database busy, or the game wrote while it copied) and tried nothing.
 //
 // The pass holds the game's commits off (`holder_` has the write lock) while it copies and
 // syncs: a commit then finds the database busy and its writes wait in memory for the next
 // frame; the frame itself never waits. Holding them off also keeps the game's writes away from
 // the file system while it syncs (a write during a sync can stall on the journal), and it lets
 // the pass copy the whole log, so the log starts over instead of growing.
-std::string PreferenceDatabase::checkpointOnce() {
-    if (execute(holder_, "BEGIN IMMEDIATE") != SQLITE_OK) return {};
+std::optional<std::string> PreferenceDatabase::checkpointOnce() {
+    if (execute(holder_, "BEGIN IMMEDIATE") != SQLITE_OK) return std::nullopt;
     int logFrames = 0, copied = 0;
     int rc = sqlite3_wal_checkpoint_v2(background_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
                                        &copied);
     execute(holder_, "ROLLBACK");
-    if (rc == SQLITE_BUSY) return {};  // someone else checkpoints; try again later
+    if (rc == SQLITE_BUSY) return std::nullopt;  // someone else checkpoints; try again later
     if (rc != SQLITE_OK) return std::string("checkpoint failed: ") + sqlite3_errmsg(background_);
     ++checkpoints_;
-    if (copied != logFrames) return {};
+    if (copied != logFrames) return std::nullopt;
     // The whole log is in the database, so the next write starts it over, and that write syncs
     // the log's new header. Make it this thread's write, not the game's.
-    if (execute(holder_, "BEGIN IMMEDIATE") != SQLITE_OK) return {};
+    if (execute(holder_, "BEGIN IMMEDIATE") != SQLITE_OK) return std::nullopt;
     rc = markerBump_.run();
     if (rc == SQLITE_DONE) rc = execute(holder_, "COMMIT");
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         execute(holder_, "ROLLBACK");
         return std::string("log restart failed: ") + sqlite3_errmsg(holder_);
     }
-    return {};
+    return std::string();
 }
 
 void PreferenceDatabase::stopBackground() {

@@ -140,7 +140,7 @@ class PreferenceDatabase {
     void closeBackground();
     void requestCheckpoint();
     void checkpointLoop();
-    std::string checkpointOnce();
+    std::optional<std::string> checkpointOnce();
     void stopBackground();
     void logBackgroundError();
 
