@@ -87,6 +87,7 @@ bool same(const std::optional<std::variant<int, float, std::string>>& a,
     if (a->index() != b->index()) return false;
     if (auto* f = std::get_if<float>(&*a)) {
         float g = std::get<float>(*b);
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): a NaN read back is the same bits
         return std::memcmp(f, &g, sizeof g) == 0;
     }
     return *a == *b;

@@ -142,21 +142,25 @@ void RunFigures::losses(const PlayState& now) {
     int lost = std::max(0, prev_.lives - now.lives);
     bool runEnd = now.endPending && !prev_.endPending;
     if (!lost && !runEnd) return;
+    const bool hurdle = now.hurdleCrash && !prev_.hurdleCrash;
+    const bool enemy = now.enemyCrash && !prev_.enemyCrash;
+    const bool fire = now.hits >= kWreckingHits && prev_.hits < kWreckingHits;
+    // The giant ship at its zone's end holds the plane; and only it both ends the run and takes
+    // a life, so sunk in the same step (it has let go of the plane by the frame's end) it is
+    // known by that.
+    const bool ship =
+        (now.stopped && !prev_.stopped) || (runEnd && lost && !hurdle && !enemy && !fire);
     std::string cause = "other";
-    if (now.stopped && !prev_.stopped)
+    if (ship)
         cause = "giantShip";
     else if (runEnd && !lost && now.fuel <= 0.001f)
         cause = "fuel";
-    else if (now.hurdleCrash && !prev_.hurdleCrash)
+    else if (hurdle)
         cause = "hurdle";
-    else if (now.enemyCrash && !prev_.enemyCrash)
+    else if (enemy)
         cause = "collision";
-    else if (now.hits >= kWreckingHits && prev_.hits < kWreckingHits)
+    else if (fire)
         cause = "enemyFire";
-    else if (runEnd && lost)
-        // Only the giant ship at its zone's end both ends the run and takes a life; sunk in the
-        // same step, it has let go of the plane by the frame's end.
-        cause = "giantShip";
     // The last life ends the run without counting down; the giant ship does both at once.
     if (cause != "fuel") {
         int n = std::max(lost, 1);

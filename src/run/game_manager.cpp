@@ -249,8 +249,8 @@ void GameManager::CallPlaneSelectionAd() {
 }
 
 void GameManager::PayCoins(int coins, CoinsFor why) {
-    int& counted = coinsFor_[static_cast<std::size_t>(why)];
-    counted = addCoins(counted, coins);
+    int& balance = coinsFor_[static_cast<std::size_t>(why)];
+    balance = addCoins(balance, coins);
     gamePlayCoins = addCoins(gamePlayCoins, coins);
     stored::Coins.set(addCoins(stored::Coins.get(), coins));
     CoinsCollectInGame->text = std::to_string(gamePlayCoins);

@@ -20,6 +20,7 @@ namespace {
 // the physics is not told it moved. Bits, not ==: -0 and 0 are two values here.
 template <class T>
 bool sameBits(const T& a, const T& b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits are the point
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 }  // namespace

@@ -558,6 +558,7 @@ struct Physics::Impl {
         const btMatrix3x3& ra = a.getBasis();
         const btMatrix3x3& rb = b.getBasis();
         auto sameRow = [](const btVector3& x, const btVector3& y) {
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits are the point
             return std::memcmp(x.m_floats, y.m_floats, 3 * sizeof(btScalar)) == 0;
         };
         return sameRow(a.getOrigin(), b.getOrigin()) && sameRow(ra[0], rb[0]) &&
