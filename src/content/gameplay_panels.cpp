@@ -106,20 +106,22 @@ void buildRunOverPanel(Scene& s, GameManager& gm) {
     gm.restartPanel = s.create("RunOverPanel");
     SceneObject& over = *gm.restartPanel;
     modalBackdrop(s, {340, 160, 600, 420}, over);
-    label(s, "Title", {340, 172, 600, 62}, "RUN OVER", 52, &over, Text::Align::Center,
+    // From the top: the title and why the run ended, its figures, where its coins came from
+    // (run_end_extras), the goals, the way on.
+    label(s, "Title", {340, 166, 600, 60}, "RUN OVER", 52, &over, Text::Align::Center,
           palette::gold);
-    endReason(s, {340, 232, 600, 24}, over);
-    label(s, "CoinsCaption", {380, 260, 260, 36}, "Coins", 24, &over, Text::Align::Left);
-    coinIcon(s, {470, 265, 26, 26}, &over);
+    endReason(s, {340, 224, 600, 22}, over);
+    label(s, "CoinsCaption", {380, 250, 260, 32}, "Coins", 24, &over, Text::Align::Left);
+    coinIcon(s, {470, 253, 26, 26}, &over);
     gm.gameOverCoinText =
-        label(s, "Coins", {640, 260, 260, 36}, "0", 24, &over, Text::Align::Right, palette::gold);
-    label(s, "BestCaption", {380, 305, 260, 36}, "Best", 24, &over, Text::Align::Left);
-    gm.BestScore = label(s, "Best", {640, 305, 260, 36}, "", 24, &over, Text::Align::Right);
-    label(s, "DistanceCaption", {380, 350, 260, 36}, "This run", 24, &over, Text::Align::Left);
-    gm.totalScore = label(s, "Distance", {640, 350, 260, 36}, "", 24, &over, Text::Align::Right);
-    buildGoalRows(s, over, {370, 390, 540, 66}, style::hintSize);
-    Button& restart = button(s, "RestartButton", {370, 470, 260, 80}, "RESTART", &over, 32);
-    Button& menu = button(s, "MenuButton", {650, 470, 260, 80}, "MAIN MENU", &over, 28);
+        label(s, "Coins", {640, 250, 260, 32}, "0", 24, &over, Text::Align::Right, palette::gold);
+    label(s, "BestCaption", {380, 284, 260, 32}, "Best", 24, &over, Text::Align::Left);
+    gm.BestScore = label(s, "Best", {640, 284, 260, 32}, "", 24, &over, Text::Align::Right);
+    label(s, "DistanceCaption", {380, 318, 260, 32}, "This run", 24, &over, Text::Align::Left);
+    gm.totalScore = label(s, "Distance", {640, 318, 260, 32}, "", 24, &over, Text::Align::Right);
+    buildGoalRows(s, over, {370, 402, 540, 66}, style::hintSize);
+    Button& restart = button(s, "RestartButton", {370, 480, 260, 76}, "RESTART", &over, 32);
+    Button& menu = button(s, "MenuButton", {650, 480, 260, 76}, "MAIN MENU", &over, 28);
     over.setActive(false);
 
     Ref<GameManager> g = gm;
@@ -133,7 +135,7 @@ void buildRevivePanel(Scene& s, GameManager& gm) {
     gm.revivePanel = s.create("RevivePanel", gm.restartPanel.get());
     SceneObject& revive = *gm.revivePanel;
     card(s, "Backdrop", {960, 240, 290, 260}, &revive, style::panelSolid);
-    label(s, "Title", {960, 255, 290, 60}, "CONTINUE?", 34, &revive);
+    label(s, "Title", {960, 255, 250, 60}, "CONTINUE?", 34, &revive);  // clear of the badge
     gm.reviveFillImage = panel(s, "ReviveFill", {985, 330, 240, 18}, palette::gold, &revive);
     Button& video = button(s, "VideoButton", {985, 380, 240, 80}, VideoButton::kReady, &revive, 24);
     auto& press = video.object().addComponent<VideoButton>();

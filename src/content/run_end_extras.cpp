@@ -73,9 +73,11 @@ void buildRunEndExtras(Scene& s, GameManager& gm) {
         SceneObject& holder = s.create("ReviveCountdown", gm.revivePanel.get());
         auto& countdown = holder.addComponent<ReviveCountdownShown>();
         countdown.fill = gm.reviveFillImage;
-        countdown.badge = panel(s, "Badge", {806, 214, 72, 72}, style::accent, &holder, 36);
-        countdown.seconds = label(s, "Seconds", {806, 214, 72, 72}, "4", 44, &holder,
-                                  Text::Align::Center, style::panelSolid);
+        // The offer's card is {960, 240, 290, 260}, beside the run-over panel.
+        constexpr Rect kBadge{1206, 208, 64, 64};
+        countdown.badge = panel(s, "Badge", kBadge, style::accent, &holder, 32);
+        countdown.seconds =
+            label(s, "Seconds", kBadge, "4", 40, &holder, Text::Align::Center, style::panelSolid);
     }
     if (!gm.restartPanel) return;
     SceneObject& extras = s.create("RunOverExtras", gm.restartPanel.get());
@@ -88,9 +90,9 @@ void buildRunEndExtras(Scene& s, GameManager& gm) {
           style::panelSolid);
     banner.setActive(false);
     run.banner = banner;
-    label(s, "CoinsFrom", {360, 392, 560, 22}, "WHERE THE COINS CAME FROM", style::hintSize,
+    label(s, "CoinsFrom", {360, 352, 560, 20}, "WHERE THE COINS CAME FROM", style::hintSize,
           &extras, Text::Align::Center, style::textDim);
-    run.breakdown = label(s, "Breakdown", {360, 414, 560, 30}, "", style::bodySize, &extras,
+    run.breakdown = label(s, "Breakdown", {360, 372, 560, 26}, "", style::bodySize, &extras,
                           Text::Align::Center, style::text);
     auto& fanfare = extras.addComponent<AudioSource>();
     fanfare.clip = "new_best";
