@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 
 #include "app/play_checks.h"
 #include "app/play_session.h"
@@ -72,6 +73,30 @@ struct CheckedRun {
     }
     SceneObject& plane() { return PlaneController::Instance->object(); }
 };
+
+// A fault put into a sound run, and the kind of violation it must bring.
+struct StagedFault {
+    const char* kind;
+    std::function<void(CheckedRun&)> stage;
+};
+
+// Each fault, staged on a run of its own that the checks passed until then, is reported under
+// its kind, with its player, seed and frame.
+void expectEachReported(std::span<const StagedFault> cases) {
+    for (const StagedFault& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CheckedRun run;
+        ASSERT_EQ(run.checker.violationCount(), 0) << run.kinds();
+        c.stage(run);
+        run.check();
+        ASSERT_GE(run.checker.violationCount(), 1);
+        EXPECT_NE(run.kinds().find(c.kind), std::string::npos) << run.kinds();
+        for (const Violation& v : run.checker.violations()) {
+            if (v.kind != c.kind) continue;
+            EXPECT_NE(v.describe().find("fixture seed 7, frame "), std::string::npos);
+        }
+    }
+}
 
 // The reader counts live enemies and shots and finds the SDK's dialogs from a list it keeps
 // between frames: whatever changes which objects those are (made, cloned, renamed, re-tagged,
@@ -154,11 +179,7 @@ TEST(PlayChecks, TheSessionDigestTakesInEverySecondInBoundedRoom) {
 }
 
 TEST(PlayChecks, EachStagedFaultIsReportedByName) {
-    struct Case {
-        const char* kind;
-        std::function<void(CheckedRun&)> stage;
-    };
-    const Case cases[] = {
+    const StagedFault cases[] = {
         {"flight/hidden", [](CheckedRun& r) { r.plane().child(0).setActive(false); }},
         {"flight/frozen", [](CheckedRun&) { PlaneController::Instance->startMoving = false; }},
         {"flight/still",  // flying, but with no speed left
@@ -198,30 +219,16 @@ TEST(PlayChecks, EachStagedFaultIsReportedByName) {
         {"log/Something broke", [](CheckedRun&) { Log::error("Something broke"); }},
         {"log/Something odd", [](CheckedRun&) { Log::warning("Something odd"); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        CheckedRun run;
-        ASSERT_EQ(run.checker.violationCount(), 0) << run.kinds();
-        c.stage(run);
-        run.check();
-        ASSERT_GE(run.checker.violationCount(), 1);
-        EXPECT_NE(run.kinds().find(c.kind), std::string::npos) << run.kinds();
-        EXPECT_NE(run.checker.violations()[0].describe().find("fixture seed 7, frame "),
-                  std::string::npos);
-    }
+    expectEachReported(cases);
 }
 
 // The rules referee: each figure put wrong on the real game-play scene in flight, with nothing
 // frozen or hidden, is reported under its rule.
 TEST(RulesReferee, EachStagedFaultIsReportedByItsRule) {
-    struct Case {
-        const char* kind;
-        std::function<void(CheckedRun&)> stage;
-    };
     auto lifeIcons = [](CheckedRun& r) -> std::vector<Ref<Image>>& {
         return r.world.scene().findObjectsOfType<LivesShown>().at(0)->icons;
     };
-    const Case cases[] = {
+    const StagedFault cases[] = {
         {"rules/speed",  // the zone's speed out of the zone
          [](CheckedRun& r) {
              PlaneController::Instance->movingSpeed = 10;
@@ -263,19 +270,7 @@ TEST(RulesReferee, EachStagedFaultIsReportedByItsRule) {
          [](CheckedRun&) { GameManager::Instance->PayCoins(7, GameManager::CoinsFor::Hits); }},
         {"rules/stored coins", [](CheckedRun&) { stored::Coins.set(stored::Coins.get() + 3); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        CheckedRun run;
-        ASSERT_EQ(run.checker.violationCount(), 0) << run.kinds();
-        c.stage(run);
-        run.check();
-        ASSERT_GE(run.checker.violationCount(), 1);
-        EXPECT_NE(run.kinds().find(c.kind), std::string::npos) << run.kinds();
-        for (const Violation& v : run.checker.violations()) {
-            if (v.kind != c.kind) continue;
-            EXPECT_NE(v.describe().find("fixture seed 7, frame "), std::string::npos);
-        }
-    }
+    expectEachReported(cases);
 }
 
 // A run played on, with the booster and a pickup, meets every rule.
