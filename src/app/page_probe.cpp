@@ -43,6 +43,7 @@ extern "C" const char* contrail_probe() {
              {"coins", s.coins},
              {"runCoins", s.runCoins},
              {"distance", s.distance},
+             {"kilometersRecord", s.kilometersRecord},
              {"fuel", s.fuel},
              {"plane", s.plane},
              {"planeX", s.planePosition.x},

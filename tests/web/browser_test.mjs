@@ -296,6 +296,20 @@ await page.reload();
 const again = await until('the page loads again', (s) => s.frame >= 1, 60);
 check(kept > 0 && again.coins === kept, `a reload keeps the coins (${kept} before, ${again.coins} after)`);
 
+// A page closed in mid-flight keeps what it had a second before: the distance is stored every
+// frame and copied out within a second (and the closing page copies out what it has).
+await tap('PlayButton');
+await tap('StartButton');
+await until('the plane flies again', (s) => s.started && !s.died && s.distance > 1, 40);
+const flown = (await probe()).kilometersRecord;
+await page.waitForTimeout(1200);
+await page.close();
+page = listen(await context.newPage());
+await page.goto(url);
+const reopened = await until('the page opens again', (s) => s.frame >= 1, 60);
+check(flown > 1 && reopened.kilometersRecord >= flown,
+      `a page closed in mid-flight keeps the distance it had a second before (${flown.toFixed(2)} then, ${reopened.kilometersRecord.toFixed(2)} kept)`);
+
 // The browser's sampling profiler over `seconds` of the page: its busy time per game step, and
 // the functions that take most of it (self time).
 async function profilePage(seconds) {
