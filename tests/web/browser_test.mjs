@@ -225,14 +225,25 @@ await until('the plane leaves the runway', (s) => s.steering, 60);
 // A drag to the right, then one to the left: the plane follows each way.
 const box = await page.evaluate(() => { const r = Module.canvas.getBoundingClientRect(); return { w: r.width, h: r.height }; });
 const mid = { x: box.w / 2, y: box.h * 0.6 };
+// A plane that is down steers nowhere (a crash or a shielded pass may come in the middle of a
+// drag): each drag is made again, up to three times, once the plane flies.
+async function steer(toX) {
+  let x = (await probe()).planeX;
+  for (let i = 0; i < 3; i++) {
+    await until('the plane flies', (s) => s.started && !s.died && s.steering, 20);
+    const from = (await probe()).planeX;
+    await drag(mid, { x: toX, y: mid.y }, 20);
+    await page.waitForTimeout(300);
+    const now = await probe();
+    x = now.planeX;
+    if (!now.died && Math.abs(x - from) > 0.5) break;
+  }
+  return x;
+}
 const before = (await probe()).planeX;
-await drag(mid, { x: box.w * 0.85, y: mid.y }, 20);
-await page.waitForTimeout(300);
-const right = (await probe()).planeX;
+const right = await steer(box.w * 0.85);
 if (shots) await page.screenshot({ path: path.join(shots, 'web-flight.png') });
-await drag(mid, { x: box.w * 0.15, y: mid.y }, 20);
-await page.waitForTimeout(300);
-const left = (await probe()).planeX;
+const left = await steer(box.w * 0.15);
 const steered = Math.abs(right - before) > 0.5 && Math.sign(left - right) === -Math.sign(right - before);
 // Frames a second in flight, the same way.
 const g0 = await probe();
@@ -500,6 +511,7 @@ if (shots) await page.screenshot({ path: path.join(shots, 'web-phone-sideways-fl
 check(fireButton && shootingWhile && Math.abs(twoFinger.planeX - planeBefore) > 0.5 && !twoFinger.shooting,
       `one finger holds FIRE while another steers (shooting ${shootingWhile} while held; x ${planeBefore.toFixed(2)} -> ${twoFinger.planeX.toFixed(2)}; ${twoFinger.shooting ? 'still' : 'not'} shooting after)`);
 const sideways = await gameSpeed(5);
+const sidewaysProfile = profileFlight ? await profilePage(4) : null;
 // The smallest button in flight, pressed from its margin: 20 CSS pixels off its middle.
 await tapAt('PauseButton', -18, 18);
 const paused = await until('a tap in the pause button\'s margin pauses', (s) => s.timeScale === 0 && s.buttons.some((b) => b.name === 'ResumeButton'), 10);
@@ -544,6 +556,7 @@ await until('the plane leaves the runway', (s) => s.started && s.steering, 60);
 await page.setViewportSize({ width: 390, height: 844 });  // held upright again in flight
 await page.waitForTimeout(500);
 const upright = await gameSpeed(5);
+const uprightProfile = profileFlight ? await profilePage(4) : null;
 await context.close();
 
 const small = sizesSeen.filter((b) => b.reach < 44);
@@ -562,6 +575,8 @@ console.log(`time to first frame: ${firstFrameMs} ms`);
 console.log(`frames per second (headless Chromium, software WebGL): ${fps.toFixed(1)} on the menu, ${flightFps.toFixed(1)} in flight`);
 console.log(`game seconds per real second in flight: ${wide.speed.toFixed(3)} at 1280x720, ${sideways.speed.toFixed(3)} at 844x390, ${upright.speed.toFixed(3)} at 390x844`);
 if (profile) console.log(`page work in flight (1280x720, the browser's profiler): ${profile}`);
+if (sidewaysProfile) console.log(`page work in flight (844x390, scale 3): ${sidewaysProfile}`);
+if (uprightProfile) console.log(`page work in flight (390x844, scale 3): ${uprightProfile}`);
 await stopServer();
 for (const d of userDirs) fs.rmSync(d, { recursive: true, force: true });
 finish();
