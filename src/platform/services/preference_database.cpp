@@ -251,12 +251,13 @@ std::unique_ptr<PreferenceDatabase> PreferenceDatabase::open(const std::filesyst
             return db;
         }
         db.reset();  // closed before the file is moved
+        // A setup that failed once it had written (the file found wanting, or SQLite out of
+        // room for a file that asks for more pages than it may have) rolled every page back,
+        // but may have left the file longer (whole pages, whole chunks): it is put back at the
+        // length it was found with, as it was found, whether it goes aside or stays.
+        if (std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > foundSize)
+            std::filesystem::resize_file(file, foundSize, ec);
         if (attempt == 0 && isBadFile(code) && std::filesystem::exists(file)) {
-            // The setup found the file wanting only once it had written: SQLite rolled every page
-            // back, but may have left the file longer (whole pages, whole chunks). It goes aside
-            // at the length it was found with, as it was found.
-            if (std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > foundSize)
-                std::filesystem::resize_file(file, foundSize, ec);
             salvaged = salvage(file);
             std::filesystem::path aside = moveAside(file);
             if (!aside.empty()) {
